@@ -26,6 +26,7 @@
 #include "gui/preferences/settings/appearance_settings.h"
 #include "gui/preferences/settings/companion_settings.h"
 #include "gui/preferences/settings/data_safety.h"
+#include "dictation/microphones.h"
 #include "gui/preferences/settings/focus_settings.h"
 #include "gui/preferences/settings/memory_profile.h"
 #include "gui/preferences/settings/privacy_settings.h"
@@ -77,7 +78,9 @@ struct TabSections {
         look.signed_in = [] { return false; };
         look.set_api_key = [&config](const std::string& key) { config.set_api_key(key); };
         (new gs::AppearanceSettings(ui, std::move(look), o))->install(s);
-        (new gs::FocusSettings(gs::FocusWindow{}, o))->install(s);
+        gs::FocusWindow focus;
+        focus.list_input_devices = [] { return std::vector<dictation::InputDevice>{}; };
+        (new gs::FocusSettings(ui, std::move(focus), o))->install(s);
         (new gs::MemoryProfileSettings(ui, gs::MemoryProfileWindow{}, o))->install(s);
         static std::vector<std::string> safety_steps;
         static orvane::test::SafetyWindow safety(safety_steps);

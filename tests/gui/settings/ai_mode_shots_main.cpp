@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     gs::FocusWindow f;
     f.list_input_devices = [] { return std::vector<dictation::InputDevice>{{2, "USB Headset"}}; };
     f.on_whisper_model_changed = [ai](QComboBox* list) { ai->_on_whisper_model_changed(list); };
-    auto* focus = new gs::FocusSettings(std::move(f));
+    auto* focus = new gs::FocusSettings(ui, std::move(f));
 
     gs::SettingsServices s = orvane::test::settings_services(config);
     s.core.is_dev_mode = [] { return false; };

@@ -51,6 +51,15 @@ namespace {
 
 using Devices = std::vector<dictation::InputDevice>;
 
+// What the sections ask of the UI ports: their warnings, in order.
+struct FocusPorts : orvane::test::FakeUiPorts {
+    QStringList warnings;
+    void toast(QWidget* over, const QString& kind, const QString& text) override {
+        if (kind == QLatin1String("warning")) warnings << text;
+        FakeUiPorts::toast(over, kind, text);
+    }
+};
+
 // The Focus sections (and, when asked, the Appearance ones) on a page over
 // config.json written from the defaults with the given values
 // ("section.key" -> value; a null value removes the key).
@@ -59,12 +68,13 @@ struct FocusRig {
     std::string path = dir.file("config.json");
     std::unique_ptr<ConfigManager> config;
     QByteArray bytes_at_start;
-    QStringList warnings, slot_anchors;
+    FocusPorts ui;
+    QStringList& warnings = ui.warnings;
+    QStringList slot_anchors;
     std::map<QString, QWidget*> targets;
     int notes = 0;
     // Runs inside every repaint of the notes, which follows each write.
     std::function<void()> at_notes;
-    orvane::test::FakeUiPorts ui;
     FocusSettings* focus = nullptr;
     AppearanceSettings* appearance = nullptr;
     std::unique_ptr<SettingsPage> page;
@@ -97,9 +107,8 @@ struct FocusRig {
             if (fails) throw std::runtime_error("no audio library");
             return devices;
         };
-        w.toast_warning = [this](const QString& t) { warnings << t; };
         if (o.adjust) o.adjust(w);
-        focus = new FocusSettings(std::move(w));
+        focus = new FocusSettings(ui, std::move(w));
 
         SettingsServices s = orvane::test::settings_services(*config);
         s.core.is_dev_mode = [] { return false; };
@@ -543,6 +552,11 @@ TEST(FocusSettings, TheListingRunsOffTheGuiThread) {
     std::lock_guard lock(mu);
     EXPECT_NE(listed_on, nullptr);
     EXPECT_NE(listed_on, qApp->thread());
+}
+
+TEST(FocusSettings, RefusesAWindowWithoutTheMicrophoneListing) {
+    FocusPorts ui;
+    EXPECT_THROW(FocusSettings(ui, FocusWindow{}), std::invalid_argument);
 }
 
 // ----------------------------------------------------- offline model and style

@@ -18,6 +18,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/settings_services.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/preferences/settings/focus_settings.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -60,8 +61,8 @@ int main(int argc, char** argv) {
     w.show_helm = [] {};
     w.open_dictionary_window = [](DictationDictionary&, QWidget*) {};
     w.show_history_popup = [](DictationHistory&, QWidget*) -> QWidget* { return nullptr; };
-    w.toast_warning = [](const QString&) {};
-    auto* focus = new gs::FocusSettings(std::move(w));
+    orvane::test::FakeUiPorts ui;
+    auto* focus = new gs::FocusSettings(ui, std::move(w));
     gs::SettingsServices s = orvane::test::settings_services(config);
     s.core.is_dev_mode = [] { return false; };
     s.shell.switch_to_tab = [](const QString&) { return true; };

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <exception>
+#include <stdexcept>
 #include <thread>
 
 #include "core/caught.h"
@@ -27,10 +28,10 @@
 #include "dictation/local_model.h"
 #include "dictation/microphones.h"
 #include "gui/toolkit/controls/sizing.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/preferences/settings/section_kit.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/palettes.h"
 
 namespace orvane::gui::settings_page {
@@ -231,7 +232,10 @@ int saved_mic_row(const std::vector<dictation::InputDevice>& devices, const json
 
 // ------------------------------------------------------------------ class
 
-FocusSettings::FocusSettings(FocusWindow window, QObject* parent) : QObject(parent), w_(std::move(window)) {}
+FocusSettings::FocusSettings(controls::UiPorts& ui, FocusWindow window, QObject* parent)
+    : QObject(parent), ui_(ui), w_(std::move(window)) {
+    if (!w_.list_input_devices) throw std::invalid_argument("the Focus sections need the microphone listing");
+}
 
 void FocusSettings::install(SettingsServices& services) {
     QPointer<FocusSettings> self(this);
@@ -255,11 +259,7 @@ QWidget* FocusSettings::over() const { return page_ && page_->settings_root ? pa
 
 void FocusSettings::toast_warning(const QString& text) {
     try {
-        if (w_.toast_warning) {
-            w_.toast_warning(text);
-            return;
-        }
-        if (QWidget* w = over()) surfaces::toast_warning(w, text);
+        if (QWidget* w = over()) ui_.toast(w, QStringLiteral("warning"), text);
     } catch (const std::exception&) {
         log_caught("focus settings toast");
     }
@@ -635,7 +635,6 @@ void FocusSettings::on_mic_changed(int row) {
 void FocusSettings::start_mic_listing() {
     if (!page_) return;
     auto list = w_.list_input_devices;
-    if (!list) list = [] { return dictation::get_input_devices(); };
     auto hop = page_->services().shell.run_on_main;
     QPointer<FocusSettings> self(this);
     start_named("mic-list", [list = std::move(list), hop = std::move(hop), self] {

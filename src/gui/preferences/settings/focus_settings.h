@@ -36,6 +36,9 @@ class DictationHistory;
 namespace orvane::dictation {
 struct InputDevice;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::surfaces {
 class CollapsibleSection;
 }
@@ -74,8 +77,8 @@ int saved_mic_row(const std::vector<orvane::dictation::InputDevice>& devices, co
 
 struct FocusWindow {
     // The usable microphones (device index, clean name).  Called on a thread
-    // of its own; may throw (then System Default stays alone).  Empty: the
-    // dictation area's listing.
+    // of its own; may throw (then System Default stays alone).  Always given
+    // (the window's is the dictation area's listing).
     std::function<std::vector<orvane::dictation::InputDevice>()> list_input_devices;
     // Opens the dictation dictionary window over the store, modally.  No
     // stand-in: while empty, "Open dictation dictionary" is disabled.
@@ -93,14 +96,14 @@ struct FocusWindow {
     // The offline model list changed (the list carries the names as data).
     // Empty: the Settings page autosaves the chosen name alone.
     std::function<void(QComboBox* list)> on_whisper_model_changed;
-    // Toasts over the window (default: the program's toasts over the page).
-    std::function<void(const QString& text)> toast_warning;
 };
 
 class FocusSettings : public QObject {
     Q_OBJECT
 public:
-    explicit FocusSettings(FocusWindow window, QObject* parent = nullptr);
+    // Its toasts go through the UI ports.  Throws std::invalid_argument for
+    // a window without the microphone listing.
+    FocusSettings(controls::UiPorts& ui, FocusWindow window, QObject* parent = nullptr);
 
     // Puts the four builders into the page's table.
     void install(SettingsServices& services);
@@ -163,6 +166,7 @@ private:
     void show_custom_row();
     QWidget* over() const;
 
+    controls::UiPorts& ui_;
     FocusWindow w_;
     QPointer<SettingsPage> page_;
     Controls c_;

@@ -16,6 +16,7 @@
 #include "core/log.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "dictation/microphones.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/account/account_page.h"
@@ -183,6 +184,7 @@ QWidget* Dashboard::make_settings_page() {
     appearance_settings_ = new settings_page::AppearanceSettings(ui(), std::move(a), this);
     appearance_settings_->install(s);
     settings_page::FocusWindow f;
+    f.list_input_devices = [] { return dictation::get_input_devices(); };
     f.window_history = [this] { return stores_.dictation_history; };
     f.window_dictionary = [this] { return stores_.dictation_dictionary; };
     f.show_helm = [this] { frame_.show_helm(*this); };
@@ -193,7 +195,7 @@ QWidget* Dashboard::make_settings_page() {
         return frame_.show_dictation_history_popup(*this, history);
     };
     f.on_whisper_model_changed = [this](QComboBox* list) { ai_mode()->_on_whisper_model_changed(list); };
-    focus_settings_ = new settings_page::FocusSettings(std::move(f), this);
+    focus_settings_ = new settings_page::FocusSettings(ui(), std::move(f), this);
     focus_settings_->install(s);
     memory_profile()->install(s);
     install_backup_restore_section(*this, s);
