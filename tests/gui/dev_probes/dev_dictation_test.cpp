@@ -1,24 +1,28 @@
 // The dictation bench over the program's own dictionary, cloud fallback and
 // typing: the dry run of an empty dictionary, the fallback readout before
 // any failure, the offline failure simulated twice and after a reset, the
-// speed bench's question (a failed one counts as no), and the typing test
-// on a machine that cannot type or while our own window is in front.
+// speed bench's question (a failed one counts as no), the typing test on a
+// machine that cannot type or while our own window is in front, and the
+// transcriber readout over what it reads.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QRegularExpression>
 
 #include "core/clock.h"
+#include "core/config_manager.h"
+#include "core/defaults.h"
 #include "data/dictation_dictionary.h"
 #include "dev_outlets_rig.h"
 #include "dictation/cloud_fallback.h"
 #include "dictation/local_model.h"
 #include "dictation/speech_engine.h"
 #include "fakes/test_util.h"
-#include "gui/toolkit/controls/modals.h"
+#include "fakes/ui_ports.h"
 #include "gui/developer/dev_probes/dev_dictation.h"
 #include "gui/anywhere/dictation/dictation_pill.h"
 #include "gui/anywhere/dictation/typing_pill.h"
+#include "gui/anywhere/shortcuts/hotkey_table.h"
 
 namespace orvane::test {
 namespace {
@@ -56,11 +60,50 @@ TEST(DevDictationWords, TheTypingResultSaysWhyItStopped) {
     EXPECT_FALSE(typing_result_text(r).contains("Nothing went in"));
 }
 
+// The readout's text over facts given outright.
+TEST(DevDictationWords, TheTranscriberReadoutNamesWhatIsInUse) {
+    BackendFacts facts;
+    facts.cloud_url = "https://api.example.com";
+    facts.warm_failed = true;
+    facts.model = "base.en";
+    facts.threads = 4;
+    facts.key = QStringLiteral("Ctrl + Alt + D");
+    facts.can_type = true;
+    const QStringList lines = dictation_backend_text(facts).split('\n');
+    ASSERT_EQ(lines.size(), 20);
+    EXPECT_EQ(lines[0], "WHO DOES THE TRANSCRIBING");
+    EXPECT_EQ(lines[2], "  cloud endpoint: https://api.example.com/v1/transcribe");
+    EXPECT_EQ(lines[3], "  signed in, so the cloud will answer: NO, every dictation goes local");
+    EXPECT_EQ(lines[5], "  connection held open: unknown");
+    EXPECT_EQ(lines[6], "  last warm attempt failed recently: YES, so the next dictation goes straight to local");
+    EXPECT_EQ(lines[8], "THE LOCAL MODEL, WHICH IS THE FALLBACK ON THE CLOUD BACKEND");
+    EXPECT_EQ(lines[10], "  downloaded to this machine: NO, first use fetches about 141 MB");
+    EXPECT_EQ(lines[12], "  int8 on the CPU, 4 threads");
+    EXPECT_EQ(lines[15], "  key: Ctrl + Alt + D");
+    EXPECT_EQ(lines[18], "  a plain sentence like 'the words you just said': typed, clipboard untouched");
+    EXPECT_EQ(lines[19],
+              "  anything with a line break, or over 4000 characters: pasted, and the clipboard is put back "
+              "afterwards");
+    facts.can_type = false;
+    facts.cloud_url.clear();
+    const QString without = dictation_backend_text(facts);
+    EXPECT_TRUE(without.contains("  cloud endpoint: (none)\n"));
+    EXPECT_TRUE(without.contains("': pasted\n"));
+}
+
+// A box that could not be put up.
+struct NoScreenForABox : FakeUiPorts {
+    bool confirm(QWidget*, const QString&, const QString&, const QString&, const QString&, bool, bool) override {
+        throw std::runtime_error("no screen for a box");
+    }
+};
+
 struct Bench : ::testing::Test {
     ManualClock clock{1'765'000'000.0};
     ScopedClock scoped{clock};
     OutletRecorder rec;
     TempDir dir;
+    FakeUiPorts ui;
     DictationSources sources;
     std::unique_ptr<DictationBench> bench;
     std::vector<std::string> notices;
@@ -73,14 +116,16 @@ struct Bench : ::testing::Test {
             notices.push_back(m);
             return true;
         };
-        sources.local_model_loaded = [] { return false; };
+        sources.machine.can_type = [] { return false; };
+        sources.machine.own_window_in_front = [] { return true; };
+        sources.machine.local_model_loaded = [] { return false; };
     }
     ~Bench() override {
         fallback::wait_for_fallback_warm();
         fallback::reset_cloud_fallback_state();
     }
     DictationBench& make() {
-        bench = std::make_unique<DictationBench>(sources, rec.outlets());
+        bench = std::make_unique<DictationBench>(ui, sources, rec.outlets());
         return *bench;
     }
 };
@@ -166,26 +211,17 @@ TEST_F(Bench, OfflineTwiceSpeaksOnceAndAfterTheResetSpeaksAgain) {
 }
 
 TEST_F(Bench, TheSpeedBenchRunsOnlyOnAYes) {
-    int asked = 0;
-    gui::controls::ModalPresenter answers;
-    std::function<bool()> answer = [] { return false; };
-    answers.confirm = [&](QWidget*, const QString& title, const QString&, const QString& ok, const QString& cancel,
-                          bool) {
-        ++asked;
-        EXPECT_EQ(title, "Run the dictation bench?");
-        EXPECT_EQ(ok, "Run it");
-        EXPECT_EQ(cancel, "Not now");
-        return answer();
-    };
-    gui::controls::ScopedModalPresenter scoped(answers);
     make().dictation_bench();
-    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].rfind("confirm: Run the dictation bench? | ", 0), 0u) << ui.boxes[0];
+    EXPECT_TRUE(QString::fromStdString(ui.boxes[0]).endsWith("[Run it/Not now]")) << ui.boxes[0];
     EXPECT_TRUE(rec.seen.empty());
-    answer = []() -> bool { throw std::runtime_error("no screen for a box"); };
-    bench->dictation_bench();
+    NoScreenForABox no_screen;
+    DictationBench failing(no_screen, sources, rec.outlets());
+    failing.dictation_bench();
     EXPECT_TRUE(rec.seen.empty()) << "a question that failed is a no";
-    EXPECT_EQ(bench->last_worker(), nullptr);
-    answer = [] { return true; };
+    EXPECT_EQ(failing.last_worker(), nullptr);
+    ui.confirms = {true};
     sources.bench_program = QStringLiteral("tools/dictation_bench");  // not an absolute path
     make().dictation_bench();
     ASSERT_EQ(rec.seen.size(), 1u);
@@ -196,9 +232,7 @@ TEST_F(Bench, TheSpeedBenchRunsOnlyOnAYes) {
 }
 
 TEST_F(Bench, TheSpeedBenchIsASeparateProgramRunOffTheGuiThread) {
-    gui::controls::ModalPresenter yes;
-    yes.confirm = [](QWidget*, const QString&, const QString&, const QString&, const QString&, bool) { return true; };
-    gui::controls::ScopedModalPresenter scoped(yes);
+    ui.confirms = {true, true};
     const auto script = [&](const std::string& name, const std::string& body) {
         const std::string path = dir.file(name);
         QFile f(QString::fromStdString(path));
@@ -228,23 +262,19 @@ TEST_F(Bench, TheSpeedBenchIsASeparateProgramRunOffTheGuiThread) {
 }
 
 TEST_F(Bench, TheTypingTestTypesNothingWhereItCannotOrWhileOurWindowIsInFront) {
-    sources.can_type = [] { return false; };
     make().dictation_typing_test();
     EXPECT_EQ(rec.last().text,
               "This machine cannot have keystrokes injected, so a dictation here would paste instead.");
     EXPECT_TRUE(rec.last().error);
 
-    std::vector<std::pair<int, std::function<void()>>> timers;
-    sources.can_type = [] { return true; };
-    sources.own_window_in_front = [] { return true; };
-    sources.single_shot = [&](int ms, std::function<void()> fn) { timers.emplace_back(ms, std::move(fn)); };
+    sources.machine.can_type = [] { return true; };
+    sources.machine.own_window_in_front = [] { return true; };
     make().dictation_typing_test();
     EXPECT_EQ(rec.last().what, "toast");
     EXPECT_EQ(rec.last().text,
               "Click into a text field in another app. I will type a sample paragraph there in 5 seconds.");
-    ASSERT_EQ(timers.size(), 1u);
-    EXPECT_EQ(timers[0].first, 5000);
-    timers[0].second();
+    EXPECT_EQ(ui.timer_delays(), std::vector<int>{5000});
+    EXPECT_EQ(ui.run_timers(), 1);
     EXPECT_EQ(rec.last().title, "Typing test");
     EXPECT_EQ(rec.last().text,
               "Orvane was still in front, so I typed nothing. Press the button again and click into "
@@ -253,56 +283,65 @@ TEST_F(Bench, TheTypingTestTypesNothingWhereItCannotOrWhileOurWindowIsInFront) {
 }
 
 TEST_F(Bench, TheStoppedNoticeStepsThroughItsThreeWordings) {
-    std::vector<std::pair<int, std::function<void()>>> timers;
-    sources.single_shot = [&](int ms, std::function<void()> fn) { timers.emplace_back(ms, std::move(fn)); };
     make();
     for (const char* kept : {"kept", "off", "private", "kept"}) {
-        timers.clear();
         bench->dictation_stopped_notice();
         auto* pill = bench->typing_pill();
         ASSERT_NE(pill, nullptr);
         EXPECT_EQ(pill->kept(), kept);
         EXPECT_EQ(pill->state(), "typing");
-        ASSERT_EQ(timers.size(), 1u);
-        EXPECT_EQ(timers[0].first, 1500);
-        timers[0].second();
+        EXPECT_EQ(ui.timer_delays(), std::vector<int>{1500});
+        EXPECT_EQ(ui.run_timers(), 1);
         EXPECT_EQ(pill->state(), "stopped") << kept;
     }
     EXPECT_TRUE(rec.seen.empty()) << "nothing is typed, stored or reported";
 }
 
-TEST_F(Bench, TheTranscriberReadoutNamesWhatIsInUse) {
-    BackendFacts facts;
-    facts.cloud_url = "https://api.example.com";
-    facts.warm_failed = true;
-    facts.model = "base.en";
-    facts.threads = 4;
-    facts.key = QStringLiteral("Ctrl + Alt + D");
-    facts.can_type = true;
-    sources.backend_facts = [&] { return facts; };
+// The readout reads the configuration, the account and the machine it is
+// handed when it is pressed; a fact that cannot be read keeps its fallback.
+TEST_F(Bench, TheTranscriberReadoutReadsWhatTheBenchIsHanded) {
+    ConfigManager config(dir.file("config.json"), default_config());
+    config.set({"settings", "voice_backend"}, " local ");
+    sources.config = &config;
+    bool signed_in = true;
+    sources.signed_in = [&] { return signed_in; };
+    sources.machine.can_type = [] { return true; };
+    sources.machine.local_model_loaded = [] { return true; };
     make().dictation_backend();
     EXPECT_EQ(rec.last().title, "Dictation: what is in use right now");
     EXPECT_FALSE(rec.last().error);
-    const QStringList lines = rec.last().text.split('\n');
+    QStringList lines = rec.last().text.split('\n');
     ASSERT_EQ(lines.size(), 20);
-    EXPECT_EQ(lines[0], "WHO DOES THE TRANSCRIBING");
-    EXPECT_EQ(lines[2], "  cloud endpoint: https://api.example.com/v1/transcribe");
+    EXPECT_EQ(lines[1], "  setting (voice_backend): local");
+    EXPECT_EQ(lines[3], "  signed in, so the cloud will answer: yes");
+    EXPECT_EQ(lines[11], "  in memory right now: yes, a fallback would be quick");
+    EXPECT_EQ(lines[15], "  key: " + gui::shortcuts::pretty_for("dictation_hotkey", &config));
+    EXPECT_EQ(lines[17], "  typing available on this machine: yes");
+
+    signed_in = false;
+    sources.machine.can_type = []() -> bool { throw std::runtime_error("no display"); };
+    sources.machine.local_model_loaded = []() -> bool { throw std::runtime_error("no cache"); };
+    make().dictation_backend();
+    lines = rec.last().text.split('\n');
+    ASSERT_EQ(lines.size(), 20);
     EXPECT_EQ(lines[3], "  signed in, so the cloud will answer: NO, every dictation goes local");
-    EXPECT_EQ(lines[5], "  connection held open: unknown");
-    EXPECT_EQ(lines[6], "  last warm attempt failed recently: YES, so the next dictation goes straight to local");
-    EXPECT_EQ(lines[8], "THE LOCAL MODEL, WHICH IS THE FALLBACK ON THE CLOUD BACKEND");
-    EXPECT_EQ(lines[10], "  downloaded to this machine: NO, first use fetches about 141 MB");
-    EXPECT_EQ(lines[12], "  int8 on the CPU, 4 threads");
-    EXPECT_EQ(lines[15], "  key: Ctrl + Alt + D");
-    EXPECT_EQ(lines[18], "  a plain sentence like 'the words you just said': typed, clipboard untouched");
-    EXPECT_EQ(lines[19],
-              "  anything with a line break, or over 4000 characters: pasted, and the clipboard is put back "
-              "afterwards");
-    facts.can_type = false;
-    facts.cloud_url.clear();
-    bench->dictation_backend();
-    EXPECT_TRUE(rec.last().text.contains("  cloud endpoint: (none)\n"));
-    EXPECT_TRUE(rec.last().text.contains("': pasted\n"));
+    EXPECT_EQ(lines[11], "  in memory right now: no, it is cold");
+    EXPECT_EQ(lines[17], "  typing available on this machine: no, it will paste");
+}
+
+// What the bench asks of the machine is handed in whole.
+TEST_F(Bench, ABenchHandedAMachineWithAnEmptySlotIsRefused) {
+    const std::pair<const char*, std::function<bool()> DictationMachine::*> rows[] = {
+        {"can type", &DictationMachine::can_type},
+        {"own window in front", &DictationMachine::own_window_in_front},
+        {"local model loaded", &DictationMachine::local_model_loaded},
+    };
+    for (const auto& [name, slot] : rows) {
+        SCOPED_TRACE(name);
+        DictationSources s = sources;
+        s.machine.*slot = {};
+        EXPECT_THROW(DictationBench(ui, std::move(s), rec.outlets()), std::invalid_argument);
+    }
 }
 
 }  // namespace

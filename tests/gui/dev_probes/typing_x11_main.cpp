@@ -11,6 +11,7 @@
 
 #include "dev_outlets_rig.h"
 #include "fakes/private_home.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/developer/dev_probes/dev_dictation.h"
 #include "oslayer/key_injection.h"
@@ -60,15 +61,16 @@ std::string sample_utf8() { return QString::fromStdU16String(gui::dev_probes::DE
 
 struct TypingOnX : ::testing::Test {
     test::OutletRecorder rec;
+    test::FakeUiPorts ui;
     gui::dev_probes::DictationSources sources;
     std::unique_ptr<gui::dev_probes::DictationBench> bench;
-    TypingOnX() {
-        // The countdown is the test's own wait: it runs at once.
-        sources.single_shot = [](int, std::function<void()> fn) { fn(); };
-    }
+    // The program's answers: this display's key injection and window stack.
+    TypingOnX() { sources.machine = gui::dev_probes::dictation_machine(nullptr); }
     void press() {
-        bench = std::make_unique<gui::dev_probes::DictationBench>(sources, rec.outlets());
+        bench = std::make_unique<gui::dev_probes::DictationBench>(ui, sources, rec.outlets());
         bench->dictation_typing_test();
+        // The countdown is the test's own wait: it runs at once.
+        ui.run_timers();
     }
     bool wait_for_result(int ms = 30000) {
         return test::spin_until([&] { return !rec.seen.empty() && rec.last().what == "result"; }, ms);

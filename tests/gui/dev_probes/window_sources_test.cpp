@@ -52,7 +52,7 @@ TEST_F(Window, ThePreviewsReachTheWindowsToolsAndItsDispatcher) {
 TEST_F(Window, TheBenchReachesDictationsHandlesAndTheReadoutsTheHolds) {
     int toggles = 0;
     gui::dictation::DictationHandles::of(window.get())->toggle = [&] { ++toggles; };
-    DictationBench bench(dictation_sources(*window), rec.outlets());
+    DictationBench bench(window->ui(), dictation_sources(*window), rec.outlets());
     bench.toggle_dictation();
     EXPECT_EQ(toggles, 1);
     // No gesture bound: dictation anywhere is off.

@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QStringList>
 #include <QThread>
-#include <QTimer>
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -18,7 +17,7 @@
 #include "dictation/backend_access.h"
 #include "dictation/local_model.h"
 #include "dictation/transcribe_client.h"
-#include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/developer/dev_probes/text_helpers.h"
 #include "gui/anywhere/dictation/dictation_pill.h"
 #include "gui/anywhere/dictation/gesture_readout.h"
@@ -217,52 +216,56 @@ QString dictation_backend_text(const BackendFacts& f) {
     return lines.join(QLatin1Char('\n'));
 }
 
+DictationMachine dictation_machine(ConfigManager* config) {
+    DictationMachine m;
+    m.can_type = [] { return os::can_type(); };
+    m.own_window_in_front = [] {
+        os::WindowStack* stack = os::platform().window_stack;
+        const std::uint64_t front = os::foreground_window();
+        if (!stack || !front) return false;
+        const std::optional<std::int64_t> pid = stack->pid(front);
+        return pid && *pid == QCoreApplication::applicationPid();
+    };
+    m.local_model_loaded = [config] { return ::orvane::dictation::local_model_is_loaded(config); };
+    return m;
+}
+
+BackendFacts read_backend_facts(ConfigManager* config, const std::function<bool()>& signed_in,
+                                const DictationMachine& machine) {
+    namespace d = ::orvane::dictation;
+    BackendFacts f;
+    // Each fact that cannot be read keeps its fallback.
+    const auto guard = [](const char* what, const std::function<void()>& fn) {
+        try {
+            fn();
+        } catch (...) {
+            log_caught(what);
+        }
+    };
+    guard("dev: voice backend", [&] {
+        if (!config) return;
+        const json v = config->setting("voice_backend", "cloud");
+        if (v.is_string()) f.voice_backend = QString::fromStdString(v.get<std::string>()).trimmed().toStdString();
+    });
+    guard("dev: cloud address", [&] { f.cloud_url = d::cloud_backend_url(config); });
+    guard("dev: signed in", [&] { f.signed_in = signed_in && signed_in(); });
+    guard("dev: warm verdict", [&] { f.warm_failed = d::recent_warm_failed(f.cloud_url); });
+    guard("dev: model name", [&] { f.model = d::resolve_whisper_model_name(config); });
+    guard("dev: model files", [&] { f.downloaded = d::model_is_downloaded(f.model); });
+    guard("dev: model loaded", [&] { f.loaded = machine.local_model_loaded(); });
+    guard("dev: threads", [&] { f.threads = d::decode_threads(); });
+    guard("dev: key", [&] { f.key = shortcuts::pretty_for("dictation_hotkey", config); });
+    guard("dev: can type", [&] { f.can_type = machine.can_type(); });
+    return f;
+}
+
 // ---------------------------------------------------------- the handlers
 
-DictationBench::DictationBench(DictationSources sources, DevOutlets outlets, QObject* parent)
-    : QObject(parent), src_(std::move(sources)), out_(std::move(outlets)) {
-    if (!src_.single_shot)
-        src_.single_shot = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
-    if (!src_.can_type) src_.can_type = [] { return os::can_type(); };
-    if (!src_.own_window_in_front)
-        src_.own_window_in_front = [] {
-            os::WindowStack* stack = os::platform().window_stack;
-            const std::uint64_t front = os::foreground_window();
-            if (!stack || !front) return false;
-            const std::optional<std::int64_t> pid = stack->pid(front);
-            return pid && *pid == QCoreApplication::applicationPid();
-        };
-    if (!src_.backend_facts)
-        src_.backend_facts = [this] {
-            namespace d = ::orvane::dictation;
-            BackendFacts f;
-            // Each fact that cannot be read keeps its fallback.
-            const auto guard = [](const char* what, const std::function<void()>& fn) {
-                try {
-                    fn();
-                } catch (...) {
-                    log_caught(what);
-                }
-            };
-            guard("dev: voice backend", [&] {
-                if (!src_.config) return;
-                const json v = src_.config->setting("voice_backend", "cloud");
-                if (v.is_string())
-                    f.voice_backend = QString::fromStdString(v.get<std::string>()).trimmed().toStdString();
-            });
-            guard("dev: cloud address", [&] { f.cloud_url = d::cloud_backend_url(src_.config); });
-            guard("dev: signed in", [&] { f.signed_in = src_.signed_in && src_.signed_in(); });
-            guard("dev: warm verdict", [&] { f.warm_failed = d::recent_warm_failed(f.cloud_url); });
-            guard("dev: model name", [&] { f.model = d::resolve_whisper_model_name(src_.config); });
-            guard("dev: model files", [&] { f.downloaded = d::model_is_downloaded(f.model); });
-            guard("dev: model loaded", [&] { f.loaded = src_.local_model_loaded(); });
-            guard("dev: threads", [&] { f.threads = d::decode_threads(); });
-            guard("dev: key", [&] { f.key = shortcuts::pretty_for("dictation_hotkey", src_.config); });
-            guard("dev: can type", [&] { f.can_type = src_.can_type(); });
-            return f;
-        };
-    if (!src_.local_model_loaded)
-        src_.local_model_loaded = [c = src_.config] { return ::orvane::dictation::local_model_is_loaded(c); };
+DictationBench::DictationBench(controls::UiPorts& ui, DictationSources sources, DevOutlets outlets, QObject* parent)
+    : QObject(parent), ui_(ui), src_(std::move(sources)), out_(std::move(outlets)) {
+    const DictationMachine& m = src_.machine;
+    if (!m.can_type || !m.own_window_in_front || !m.local_model_loaded)
+        throw std::invalid_argument("the dictation bench needs what it asks of this machine");
 }
 
 void DictationBench::open_dictation_dictionary() {
@@ -295,7 +298,7 @@ void DictationBench::open_dictation_dictionary() {
 void DictationBench::dictation_backend() {
     BackendFacts facts;
     try {
-        if (src_.backend_facts) facts = src_.backend_facts();
+        facts = read_backend_facts(src_.config, src_.signed_in, src_.machine);
     } catch (...) {
         log_caught("dev: dictation readout");
     }
@@ -305,11 +308,11 @@ void DictationBench::dictation_backend() {
 void DictationBench::dictation_bench() {
     bool go = false;
     try {
-        go = controls::confirm(src_.window, QStringLiteral("Run the dictation bench?"),
+        go = ui_.confirm(src_.window, QStringLiteral("Run the dictation bench?"),
                                QStringLiteral("I will say a sentence to myself, send it through the whole dictation "
                                               "path, and time each part. It takes about half a minute, uses one cloud "
                                               "transcription, and reads none of your own dictations."),
-                               QStringLiteral("Run it"), QStringLiteral("Not now"));
+                         QStringLiteral("Run it"), QStringLiteral("Not now"));
     } catch (...) {
         // A question that could not be asked is not a yes: the bench spends
         // one of the day's cloud transcriptions.
@@ -359,7 +362,7 @@ void DictationBench::dictation_typing_test() {
     const QString title = QStringLiteral("Typing test");
     bool can = false;
     try {
-        can = src_.can_type();
+        can = src_.machine.can_type();
     } catch (...) {
         can = false;
     }
@@ -373,7 +376,7 @@ void DictationBench::dictation_typing_test() {
     out_.say_toast(
         QStringLiteral("Click into a text field in another app. I will type a sample paragraph there in 5 seconds."));
     QPointer<DictationBench> self(this);
-    src_.single_shot(TYPING_COUNTDOWN_MS, [self] {
+    ui_.single_shot(TYPING_COUNTDOWN_MS, this, [self] {
         if (self) self->type_now();
     });
 }
@@ -382,7 +385,7 @@ void DictationBench::type_now() {
     const QString title = QStringLiteral("Typing test");
     bool own = true;
     try {
-        own = src_.own_window_in_front();
+        own = src_.machine.own_window_in_front();
     } catch (...) {
         own = true;  // in doubt, type nothing into what may be our own window
     }
@@ -423,7 +426,7 @@ void DictationBench::dictation_stopped_notice() {
         auto holder = std::make_shared<::orvane::gui::dictation::TypingPill>(kept, src_.open_history);
         typing_pill_ = holder;
         holder->start();
-        src_.single_shot(STOPPED_NOTICE_MS, [holder] {
+        ui_.single_shot(STOPPED_NOTICE_MS, this, [holder] {
             try {
                 holder->done(QStringLiteral("stopped"));
             } catch (...) {
@@ -491,7 +494,7 @@ void DictationBench::dictation_gesture_readout() {
         pill->show_bottom();
         ui::HandsFreeBubble* bubble = pill->show_hands_free_bubble();
         QPointer<ui::DictationIndicator> held(pill);
-        src_.single_shot(static_cast<int>(ui::HandsFreeBubble::SECONDS * 1000) + 400, [held] {
+        ui_.single_shot(static_cast<int>(ui::HandsFreeBubble::SECONDS * 1000) + 400, this, [held] {
             if (held) held->close();
         });
         return bubble;
@@ -509,7 +512,7 @@ void DictationBench::cloud_transcribe_status() {
     }
     bool loaded = false;
     try {
-        loaded = src_.local_model_loaded();
+        loaded = src_.machine.local_model_loaded();
     } catch (...) {
         loaded = false;
     }

@@ -3,7 +3,9 @@
 // a dictation takes, how fast typing into another program is, what the
 // stopped notice says, and how the cloud transcriber falls back and speaks.
 // Each handler starts on the GUI thread and reports through DevOutlets; the
-// speed bench and the typing test work on threads of their own.
+// speed bench and the typing test work on threads of their own.  Its
+// question and its timers go through the window's UI ports; what it asks of
+// this machine is handed in with its sources.
 #pragma once
 
 #include <QObject>
@@ -32,6 +34,9 @@ class TypingPill;
 }  // namespace orvane::gui::dictation
 namespace orvane::gui::shortcuts {
 class TapOrHold;
+}
+namespace orvane::gui::controls {
+class UiPorts;
 }
 
 namespace orvane::gui::dev_probes {
@@ -87,6 +92,26 @@ struct BackendFacts {
 };
 QString dictation_backend_text(const BackendFacts& f);
 
+// What the bench asks of this machine and this process; every slot is
+// given (`dictation_machine` has the program's).
+struct DictationMachine {
+    // Keystrokes can be injected here.
+    std::function<bool()> can_type;
+    // The window in front belongs to this process.
+    std::function<bool()> own_window_in_front;
+    // The local model is in memory.
+    std::function<bool()> local_model_loaded;
+};
+// The program's: the OS layer's answers, the window in front by its
+// process id, and the dictation area's model cache under `config`.
+DictationMachine dictation_machine(ConfigManager* config);
+
+// The transcriber readout's facts, read from the configuration, the
+// account (`signed_in`, none: not signed in), the dictation area and
+// `machine`; a fact that cannot be read keeps its fallback.
+BackendFacts read_backend_facts(ConfigManager* config, const std::function<bool()>& signed_in,
+                                const DictationMachine& machine);
+
 struct DictationSources {
     QPointer<QWidget> window;
     ConfigManager* config = nullptr;
@@ -98,10 +123,7 @@ struct DictationSources {
     // (none: nowhere).
     ::orvane::dictation::NoticeSink notices;
     std::function<void()> open_dictionary_window;
-    // Keystrokes can be injected here (default: the OS layer's answer).
-    std::function<bool()> can_type;
-    // The window in front belongs to this process (default: by its pid).
-    std::function<bool()> own_window_in_front;
+    DictationMachine machine;
     // How the typing test types (tests slow it between pieces).
     os::TypeOptions typing_options;
     // The speed bench program by absolute path; empty when this build has none.
@@ -110,23 +132,20 @@ struct DictationSources {
     std::function<void()> toggle_dictation;
     // The history opener of the stopped notice's Open history button.
     std::function<void()> open_history;
-    // Whether the local model is in memory (default: the dictation area's answer).
-    std::function<bool()> local_model_loaded;
-    std::function<void(int ms, std::function<void()>)> single_shot;
     // The dictation key's tap-or-hold (null: dictation anywhere is off) and
     // the key as a person reads it.
     std::function<shortcuts::TapOrHold*()> gesture;
     std::function<QString()> key_text;
     // The real dictation pill when one is on screen (else null).
     std::function<::orvane::gui::dictation::DictationIndicator*()> real_pill;
-    // The transcriber readout's facts (default: read from the dictation area).
-    std::function<BackendFacts()> backend_facts;
 };
 
 class DictationBench : public QObject {
     Q_OBJECT
 public:
-    DictationBench(DictationSources sources, DevOutlets outlets, QObject* parent = nullptr);
+    // `ui` outlives the bench.  Throws std::invalid_argument for a machine
+    // with an empty slot.
+    DictationBench(controls::UiPorts& ui, DictationSources sources, DevOutlets outlets, QObject* parent = nullptr);
 
     void open_dictation_dictionary();
     void dictation_backend();
@@ -149,6 +168,7 @@ public:
 private:
     void type_now();
 
+    controls::UiPorts& ui_;
     DictationSources src_;
     DevOutlets out_;
     QPointer<QThread> last_worker_;

@@ -236,6 +236,7 @@ DictationSources dictation_sources(dashboard::Dashboard& window) {
     s.open_dictionary_window = [w] {
         if (w) w->open_dictation_dictionary();
     };
+    s.machine = dictation_machine(window.config());
     s.toggle_dictation = [w] {
         auto* handles = w ? dictation::DictationHandles::of(w) : nullptr;
         if (handles && handles->toggle) handles->toggle();

@@ -28,7 +28,8 @@ dev_probes::MonitorReadouts& readouts(DevTools& dev) {
 
 dev_probes::DictationBench& bench(DevTools& dev) {
     return kept_probe<dev_probes::DictationBench>(dev, "devDictationBench", [](DevTools& d) {
-        return new dev_probes::DictationBench(dev_probes::dictation_sources(d.window()), dev_outlets(d));
+        return new dev_probes::DictationBench(d.window().ui(), dev_probes::dictation_sources(d.window()),
+                                              dev_outlets(d));
     });
 }
 
