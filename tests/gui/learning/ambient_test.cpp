@@ -60,6 +60,11 @@ public:
         s.modal_up = [this] { return modal_; };
         s.overlays_held = [this] { return overlays_held_; };
         s.track_usage = [this](const QString& e) { usage_.push_back(e); };
+        // The program's surfaces, their clips recorded.
+        s.make_surface = [](LearningStore* store, const LearningItem& card, const QString& style,
+                            const QString& corner) {
+            return make_card_surface(store, card, style, corner, test::recording_players());
+        };
         ambient_ = std::make_unique<AmbientLearning>(ui_, std::move(s));
         settings::learning_ambient_enabled.set(config_, true);
     }

@@ -45,13 +45,11 @@ TEST(CardAudio, ASecondPlayRestartsWithTheNewClip) {
     EXPECT_EQ(audio.source(), second);
 }
 
-TEST(CardAudio, TheFactoryStandsInForTheSurfaces) {
-    struct Quiet final : gui::card_audio::ClipPlayer {
-        bool play(const QString&) override { return true; }
-        void stop() override {}
-    };
-    gui::card_audio::set_factory([] { return std::make_unique<Quiet>(); });
-    EXPECT_TRUE(dynamic_cast<Quiet*>(gui::card_audio::make_player().get()));
-    gui::card_audio::set_factory({});
-    EXPECT_TRUE(dynamic_cast<CardAudio*>(gui::card_audio::make_player().get()));
+TEST(CardAudio, TheProgramsPlayersAreOneCardAudioPerSurface) {
+    const gui::card_audio::Factory players = gui::card_audio::clip_players();
+    const auto first = players();
+    const auto second = players();
+    EXPECT_TRUE(dynamic_cast<CardAudio*>(first.get()));
+    EXPECT_TRUE(dynamic_cast<CardAudio*>(second.get()));
+    EXPECT_NE(first.get(), second.get());
 }

@@ -54,8 +54,9 @@ TEST_F(CardSurfaceTest, AnAudioOnlyCardShowsItsPlayButtonAndPlaysOnlyWhenAsked) 
     const LearningItem card = add("", "perro", "Spanish", make_clip("front.wav"), make_clip("back.wav"));
     for (const bool full : {false, true}) {
         test::played_clips().clear();
-        CardSurface* s = full ? static_cast<CardSurface*>(new LearningOverlay(&store_, card))
-                              : new LearningPopup(&store_, card, QStringLiteral("top_right"));
+        const auto players = test::recording_players();
+        CardSurface* s = full ? static_cast<CardSurface*>(new LearningOverlay(&store_, card, players))
+                              : new LearningPopup(&store_, card, players, QStringLiteral("top_right"));
         auto w = watch(s);
         s->present();
         EXPECT_EQ(s->front_label()->text(), full ? "Listen and identify  (P to replay)" : "Listen and identify");
@@ -81,7 +82,7 @@ TEST_F(CardSurfaceTest, AnAudioOnlyCardShowsItsPlayButtonAndPlaysOnlyWhenAsked) 
 
 TEST_F(CardSurfaceTest, AClipWhoseFileIsMissingHasNoButton) {
     const LearningItem card = add("hola", "hello", "", "nowhere.mp3", "");
-    LearningPopup popup(&store_, card);
+    LearningPopup popup(&store_, card, test::recording_players());
     EXPECT_FALSE(popup.front_play_button());
     EXPECT_EQ(popup.front_label()->text(), "hola");
     EXPECT_TRUE(popup.front_clip().isEmpty());
@@ -115,7 +116,7 @@ TEST_F(CardSurfaceTest, TheFullScreenKeysBeforeAndAfterTheReveal) {
         SCOPED_TRACE(c.name);
         test::played_clips().clear();
         const LearningItem card = add("word", "meaning", "", front, back);
-        auto* overlay = new LearningOverlay(&store_, card);
+        auto* overlay = new LearningOverlay(&store_, card, test::recording_players());
         auto w = watch(overlay);
         overlay->show_overlay();
         for (int key : c.keys)
@@ -147,8 +148,9 @@ TEST_F(CardSurfaceTest, LaterTheCloseButtonAndEscapeLeaveTheCardDueAndCloseOnce)
     for (int way = 0; way < 5; ++way) {
         SCOPED_TRACE(way);
         const bool full = way >= 2;
-        CardSurface* s = full ? static_cast<CardSurface*>(new LearningOverlay(&store_, card))
-                              : new LearningPopup(&store_, card, QStringLiteral("bottom_left"));
+        const auto players = test::recording_players();
+        CardSurface* s = full ? static_cast<CardSurface*>(new LearningOverlay(&store_, card, players))
+                              : new LearningPopup(&store_, card, players, QStringLiteral("bottom_left"));
         auto w = watch(s);
         s->present();
         if (way == 0 || way == 2) s->later_button()->click();
@@ -176,12 +178,18 @@ TEST_F(CardSurfaceTest, TheFrontsSizeFollowsItsLengthAndTheCompactLook) {
                                            "a front of well over thirty characters", 24}}) {
         SCOPED_TRACE(c.front);
         fit::force_height(c.height);
-        LearningOverlay overlay(&store_, add(c.front));
+        LearningOverlay overlay(&store_, add(c.front), test::recording_players());
         EXPECT_EQ(overlay.budget().compact, c.height < 800);
         EXPECT_EQ(overlay.front_label()->font().pixelSize(), c.px);
         EXPECT_EQ(overlay.grade_row()->findChild<QPushButton*>()->minimumHeight(), c.height < 800 ? 38 : 46);
     }
     EXPECT_EQ(front_pixel_size(QStringLiteral("  abc  "), false), 76) << "the length of the trimmed text";
+}
+
+TEST_F(CardSurfaceTest, NeitherSurfaceIsBuiltWithoutItsClipPlayers) {
+    const LearningItem card = add("hola");
+    EXPECT_THROW(LearningOverlay(&store_, card, {}), std::invalid_argument);
+    EXPECT_THROW(LearningPopup(&store_, card, {}), std::invalid_argument);
 }
 
 TEST_F(CardSurfaceTest, TheCornerCardHugsItsCornerAndKeepsItsHeightOnTheReveal) {
@@ -190,7 +198,7 @@ TEST_F(CardSurfaceTest, TheCornerCardHugsItsCornerAndKeepsItsHeightOnTheReveal) 
                                   "Canberra, chosen in 1908 as a compromise between Sydney and Melbourne.", "Geography");
     for (const char* corner : {"bottom_right", "bottom_left", "top_right", "top_left", "sideways"}) {
         SCOPED_TRACE(corner);
-        auto* popup = new LearningPopup(&store_, card, QString::fromLatin1(corner));
+        auto* popup = new LearningPopup(&store_, card, test::recording_players(), QString::fromLatin1(corner));
         auto w = watch(popup);
         popup->show_in_corner();
         EXPECT_EQ(popup->width(), POPUP_WIDTH);
@@ -219,7 +227,7 @@ TEST_F(CardSurfaceTest, ALongBackScrollsWhileTheGradesAndLaterStayOnScreen) {
     fit::force_height(560);
     std::string back;
     for (int i = 0; i < 60; ++i) back += "A long answer line that keeps going. ";
-    auto* overlay = new LearningOverlay(&store_, add("Explain everything", back));
+    auto* overlay = new LearningOverlay(&store_, add("Explain everything", back), test::recording_players());
     auto w = watch(overlay);
     overlay->resize(1000, 560);
     overlay->show_overlay();
@@ -237,7 +245,7 @@ TEST_F(CardSurfaceTest, ALongBackScrollsWhileTheGradesAndLaterStayOnScreen) {
 
 TEST_F(CardSurfaceTest, AFullScreenCardThatCannotBePlacedClosesUngraded) {
     const LearningItem card = add("lost");
-    auto* overlay = new LearningOverlay(&store_, card);
+    auto* overlay = new LearningOverlay(&store_, card, test::recording_players());
     auto w = watch(overlay);
     overlay->show_overlay();
     overlay->card_frame()->setFixedSize(120, 40);  // too small for anyone to use

@@ -50,6 +50,11 @@ public:
     void stop() override {}
 };
 
+// The players a test's card surfaces are handed: each records its clips.
+inline gui::card_audio::Factory recording_players() {
+    return [] { return std::unique_ptr<gui::card_audio::ClipPlayer>(std::make_unique<RecordingPlayer>()); };
+}
+
 class FakeMonitor final : public monitor::WindowMonitor {
 public:
     bool held = false;
@@ -75,10 +80,8 @@ public:
           store_(dir_.file("learning.json")) {
         set_local(10, 0);
         played_clips().clear();
-        gui::card_audio::set_factory([] { return std::make_unique<RecordingPlayer>(); });
         gui::theme::motion::set_reduce_motion(true);
     }
-    ~LearningFixture() override { gui::card_audio::set_factory({}); }
 
     // Today (a fixed date) at a local time.
     void set_local(int hour, int minute, int day_offset = 0) {

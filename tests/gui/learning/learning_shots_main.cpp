@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
     QFrame* page = backdrop_page(area);
 
     // The corner card, bottom right, before and after the reveal.
-    QPointer<gl::LearningPopup> popup = new gl::LearningPopup(&store, *weather, QStringLiteral("bottom_right"));
+    QPointer<gl::LearningPopup> popup =
+        new gl::LearningPopup(&store, *weather, gui::card_audio::clip_players(), QStringLiteral("bottom_right"));
     popup->show_in_corner();
     // The card alone: the window's free space above it is see-through.
     const auto card_area = [&popup] {
@@ -114,7 +115,8 @@ int main(int argc, char** argv) {
 
     // The full-screen card: roomy, revealed; then compact, on its front.
     {
-        QPointer<gl::LearningOverlay> overlay = new gl::LearningOverlay(&store, *capital);
+        QPointer<gl::LearningOverlay> overlay =
+            new gl::LearningOverlay(&store, *capital, gui::card_audio::clip_players());
         overlay->show_overlay();
         overlay->reveal();
         settle(600);
@@ -124,7 +126,8 @@ int main(int argc, char** argv) {
     }
     {
         gui::overlay_fit::force_height(700);
-        QPointer<gl::LearningOverlay> overlay = new gl::LearningOverlay(&store, *weather);
+        QPointer<gl::LearningOverlay> overlay =
+            new gl::LearningOverlay(&store, *weather, gui::card_audio::clip_players());
         gui::overlay_fit::force_height(0);
         overlay->show_overlay();
         settle(600);

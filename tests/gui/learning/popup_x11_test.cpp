@@ -65,7 +65,8 @@ TEST(CornerCardOnX11, NeverTakesTheKeyboardFromTheWindowInFront) {
     ASSERT_TRUE(corner_wait_until([&] { return corner_focus() == editor_id; }, 5000));
 
     QPointer<gui::learning::LearningPopup> popup =
-        new gui::learning::LearningPopup(&store, *card, QStringLiteral("bottom_right"));
+        new gui::learning::LearningPopup(&store, *card, gui::card_audio::clip_players(),
+                                         QStringLiteral("bottom_right"));
     popup->show_in_corner();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
     QTest::qWait(500);  // the window manager has placed it and would have moved focus by now

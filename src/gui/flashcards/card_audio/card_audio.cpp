@@ -75,24 +75,8 @@ qint64 CardAudio::position_ms() const { return parts_->player ? parts_->player->
 
 bool CardAudio::failed() const { return parts_->player && parts_->player->error() != QMediaPlayer::NoError; }
 
-namespace {
-Factory& factory() {
-    static Factory f;
-    return f;
-}
-}  // namespace
-
-void set_factory(Factory f) { factory() = std::move(f); }
-
-std::unique_ptr<ClipPlayer> make_player() {
-    if (factory()) {
-        try {
-            if (auto p = factory()()) return p;
-        } catch (const std::exception&) {
-            log_caught("card audio: factory");
-        }
-    }
-    return std::make_unique<CardAudio>();
+Factory clip_players() {
+    return [] { return std::unique_ptr<ClipPlayer>(std::make_unique<CardAudio>()); };
 }
 
 }  // namespace orvane::gui::card_audio

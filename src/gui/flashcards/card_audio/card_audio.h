@@ -6,8 +6,9 @@
 // Nothing here ever throws: without a media backend every operation is a
 // harmless no-op, and a clip that cannot be played leaves no trace.
 //
-// The surfaces make their player through `make_player`, so tests put a
-// recording player in its place.  GUI thread only.
+// Each surface is handed the factory of its player by whoever builds it
+// (the program's is `clip_players`), so tests hand a recording player's.
+// GUI thread only.
 #pragma once
 
 #include <QString>
@@ -57,9 +58,7 @@ private:
 };
 
 using Factory = std::function<std::unique_ptr<ClipPlayer>()>;
-// Replaces how surfaces make their player (tests); empty puts back CardAudio.
-void set_factory(Factory factory);
-// A new player: the factory's, else a CardAudio; never null.
-std::unique_ptr<ClipPlayer> make_player();
+// The program's players: a new CardAudio each time.
+Factory clip_players();
 
 }  // namespace orvane::gui::card_audio

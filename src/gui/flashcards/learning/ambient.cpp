@@ -90,7 +90,9 @@ AmbientSources ambient_sources(ConfigManager* config, LearningStore* store, QWid
     s.store = store;
     s.window = window;
     s.modal_up = [w = QPointer<QWidget>(window)] { return controls::modal_besides(w.data()); };
-    s.make_surface = make_card_surface;
+    s.make_surface = [](LearningStore* store, const LearningItem& card, const QString& style, const QString& corner) {
+        return make_card_surface(store, card, style, corner, card_audio::clip_players());
+    };
     return s;
 }
 

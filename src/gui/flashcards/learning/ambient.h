@@ -123,7 +123,8 @@ struct AmbientSources {
 
 // The sources every ambient review starts from: the configuration, the
 // flashcard store and the window, with the application's own modal check
-// over that window and the program's card surfaces (`make_card_surface`).
+// over that window and the program's card surfaces (`make_card_surface`
+// playing through `card_audio::clip_players`).
 AmbientSources ambient_sources(ConfigManager* config, LearningStore* store, QWidget* window);
 
 class AmbientLearning : public QObject {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <stdexcept>
 
 #include "core/caught.h"
 #include "gui/flashcards/card_audio/card_audio.h"
@@ -56,8 +57,9 @@ QHBoxLayout* centred(QWidget* w) {
 
 // ------------------------------------------------------------------ shared
 
-CardSurface::CardSurface(LearningStore* store, LearningItem card, QWidget* parent)
-    : QWidget(parent), store_(store), card_(std::move(card)) {
+CardSurface::CardSurface(LearningStore* store, LearningItem card, card_audio::Factory players, QWidget* parent)
+    : QWidget(parent), store_(store), card_(std::move(card)), players_(std::move(players)) {
+    if (!players_) throw std::invalid_argument("a card surface needs its clip players");
     front_clip_ = resolved(store_, card_.audio_front);
     back_clip_ = resolved(store_, card_.audio_back);
 }
@@ -103,8 +105,8 @@ void CardSurface::dismiss() { close_surface(); }
 void CardSurface::play_audio(const QString& path) {
     if (path.isEmpty()) return;
     try {
-        if (!player_) player_ = card_audio::make_player();
-        player_->play(path);
+        if (!player_) player_ = players_();
+        if (player_) player_->play(path);
     } catch (const std::exception&) {
         log_caught("card surface: play");
     }
@@ -155,8 +157,9 @@ QPoint corner_position(const QRect& area, const QSize& size, const QString& corn
     return {x, y};
 }
 
-LearningPopup::LearningPopup(LearningStore* store, LearningItem card, const QString& corner, QWidget* parent)
-    : CardSurface(store, std::move(card), parent), corner_(corner_name(corner)) {
+LearningPopup::LearningPopup(LearningStore* store, LearningItem card, card_audio::Factory players,
+                             const QString& corner, QWidget* parent)
+    : CardSurface(store, std::move(card), std::move(players), parent), corner_(corner_name(corner)) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::NoDropShadowWindowHint |
                    Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -303,8 +306,9 @@ void paint_learning_backdrop(QPainter& p, const QRect& r, const QColor& accent) 
     p.fillRect(r, g);
 }
 
-LearningOverlay::LearningOverlay(LearningStore* store, LearningItem card, QWidget* parent)
-    : CardSurface(store, std::move(card), parent) {
+LearningOverlay::LearningOverlay(LearningStore* store, LearningItem card, card_audio::Factory players,
+                                 QWidget* parent)
+    : CardSurface(store, std::move(card), std::move(players), parent) {
     accent_ = QColor(theme::palettes::current_accent());
     if (!accent_.isValid()) accent_ = QColor(QString::fromLatin1(DEFAULT_ACCENT));
     const QString accent = accent_.name();
@@ -523,9 +527,9 @@ void LearningOverlay::paintEvent(QPaintEvent*) {
 }
 
 CardSurface* make_card_surface(LearningStore* store, const LearningItem& card, const QString& style,
-                               const QString& corner) {
-    if (style == QLatin1String("corner")) return new LearningPopup(store, card, corner);
-    return new LearningOverlay(store, card);
+                               const QString& corner, const card_audio::Factory& players) {
+    if (style == QLatin1String("corner")) return new LearningPopup(store, card, players, corner);
+    return new LearningOverlay(store, card, players);
 }
 
 }  // namespace orvane::gui::learning

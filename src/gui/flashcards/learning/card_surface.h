@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "data/learning_store.h"
+#include "gui/flashcards/card_audio/card_audio.h"
 #include "gui/nudges/takeover/overlay_fit.h"
 
 class QFrame;
@@ -31,9 +32,6 @@ class QScrollArea;
 class QVBoxLayout;
 class QVariantAnimation;
 
-namespace orvane::gui::card_audio {
-class ClipPlayer;
-}
 namespace orvane::gui::takeover {
 class Takeover;
 }
@@ -83,7 +81,9 @@ signals:
     void reviewed();
 
 protected:
-    CardSurface(LearningStore* store, LearningItem card, QWidget* parent);
+    // The clips play through a player `players` makes on the first play;
+    // refuses an empty factory (`std::invalid_argument`).
+    CardSurface(LearningStore* store, LearningItem card, card_audio::Factory players, QWidget* parent);
     // Emits `closed` once, hides, closes and schedules deletion.
     void close_surface();
     void emit_closed_once();
@@ -111,6 +111,7 @@ protected:
     QPushButton* back_play_ = nullptr;
 
 private:
+    card_audio::Factory players_;
     std::unique_ptr<card_audio::ClipPlayer> player_;
     bool closed_emitted_ = false;
     bool closing_ = false;
@@ -134,8 +135,8 @@ QPoint corner_position(const QRect& area, const QSize& size, const QString& corn
 class LearningPopup : public CardSurface {
     Q_OBJECT
 public:
-    LearningPopup(LearningStore* store, LearningItem card, const QString& corner = QStringLiteral("top_right"),
-                  QWidget* parent = nullptr);
+    LearningPopup(LearningStore* store, LearningItem card, card_audio::Factory players,
+                  const QString& corner = QStringLiteral("top_right"), QWidget* parent = nullptr);
 
     const QString& corner() const { return corner_; }
     void present() override { show_in_corner(); }
@@ -168,7 +169,7 @@ void paint_learning_backdrop(QPainter& p, const QRect& r, const QColor& accent);
 class LearningOverlay : public CardSurface {
     Q_OBJECT
 public:
-    LearningOverlay(LearningStore* store, LearningItem card, QWidget* parent = nullptr);
+    LearningOverlay(LearningStore* store, LearningItem card, card_audio::Factory players, QWidget* parent = nullptr);
     ~LearningOverlay() override;
 
     // Shows, raises, activates, takes the keyboard and fades in.
@@ -208,8 +209,8 @@ private:
 
 // The surface the ambient style asks for: the corner card (in `corner`)
 // for "corner", the full-screen card for any other style; not yet on
-// screen.
+// screen.  Its clips play through the players `players` makes.
 CardSurface* make_card_surface(LearningStore* store, const LearningItem& card, const QString& style,
-                               const QString& corner);
+                               const QString& corner, const card_audio::Factory& players);
 
 }  // namespace orvane::gui::learning
