@@ -41,6 +41,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/settings_services.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/preferences/agent_settings/claude_card.h"
@@ -87,7 +88,8 @@ Page page_with_section(gs::SettingsPage& page, as::AgentAccessWindow w) {
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(24, 24, 24, 24);
     w.window = p.holder.get();
-    p.section = std::make_unique<as::AgentAccessSettings>(std::move(w));
+    static orvane::test::FakeUiPorts ui;
+    p.section = std::make_unique<as::AgentAccessSettings>(ui, std::move(w));
     auto* card = p.section->make_agent_access_section(page, inner);
     col->addWidget(card);
     card->set_duration_ms(0);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +36,7 @@
 #include "fakes/settings_services.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/ui_ports.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -71,6 +73,7 @@ struct Rig {
     std::shared_ptr<agent::PairingDesk> desk;
     std::unique_ptr<agent::DeclaredActivityStore> store;
     std::unique_ptr<agent::AgentAccess> access;
+    orvane::test::FakeUiPorts ui;
     std::unique_ptr<as::AgentAccessSettings> section;
     as::AgentAccessWindow w;
 
@@ -79,6 +82,7 @@ struct Rig {
     bool copied_secret = false;
     std::vector<bool> confirm_answers;  // in turn; none left: the real box
     std::optional<QString> prompt_answer;
+    QStringList prompts;  // each one-line card: its title and what its field held
     std::function<QAbstractButton*(gui::controls::MessageDialog&)> box;
     std::function<bool(const as::ConsentSheet&)> consent;
     std::function<void(QDialog&)> dialog;
@@ -135,7 +139,16 @@ struct Rig {
             confirm_answers.erase(confirm_answers.begin());
             return a;
         };
-        w.prompt = [this](const QString&, const QString&, const QString&) { return prompt_answer; };
+        // The one-line card: the answer typed into its field and OK, or
+        // Cancel without one.
+        ui.dialog_with = [this](QDialog& d) {
+            auto* card = qobject_cast<gui::controls::ZuveveModal*>(&d);
+            if (!card || !card->input()) return static_cast<int>(QDialog::Rejected);
+            prompts << card->windowTitle() + QStringLiteral(": ") + card->input()->text();
+            if (!prompt_answer) return static_cast<int>(QDialog::Rejected);
+            card->input()->setText(*prompt_answer);
+            return static_cast<int>(QDialog::Accepted);
+        };
         w.run_box = [this](gui::controls::MessageDialog& b) -> QAbstractButton* {
             box_texts.push_back(b.text());
             box_informative.push_back(b.informative_text());
@@ -159,7 +172,7 @@ struct Rig {
     }
 
     gui::surfaces::CollapsibleSection* build() {
-        section = std::make_unique<as::AgentAccessSettings>(w);
+        section = std::make_unique<as::AgentAccessSettings>(ui, w);
         auto* s = section->make_agent_access_section(*page, window.get());
         return s;
     }
@@ -723,8 +736,14 @@ TEST(AgentAccessSection, SiteNamesAreEscapedAndRenameAndCharacterReachTheRegistr
     EXPECT_EQ(r.registry->get(chrome.id)->character(), "work");
     EXPECT_EQ(r.last_toast(), QStringLiteral("Got it. I will give this browser the benefit of the doubt."));
 
-    r.prompt_answer = QStringLiteral("Work Chrome");
+    // Cancel keeps the name; OK stores what the field holds, trimmed.
     r.find_in<QPushButton>(chrome.id, QStringLiteral("clientRename"))->click();
+    EXPECT_EQ(r.registry->get(chrome.id)->name, chrome.name);
+    r.prompt_answer = QStringLiteral("  Work Chrome ");
+    r.find_in<QPushButton>(chrome.id, QStringLiteral("clientRename"))->click();
+    // Both times the field held the name the browser had before.
+    const QString asked = QStringLiteral("Rename this browser: ") + QString::fromStdString(chrome.name);
+    EXPECT_EQ(r.prompts, QStringList({asked, asked}));
     EXPECT_EQ(r.registry->get(chrome.id)->name, "Work Chrome");
     EXPECT_TRUE(r.titles()[0].startsWith(QStringLiteral("Work Chrome   (")));
 }

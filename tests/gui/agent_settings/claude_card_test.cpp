@@ -35,6 +35,7 @@
 #include "fakes/settings_services.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/ui_ports.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/preferences/agent_settings/claude_card.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -86,6 +87,7 @@ struct Rig {
     std::shared_ptr<agent::PairingDesk> desk;
     std::unique_ptr<as::AgentAccessSettings> section;
     std::unique_ptr<as::ClaudeCard> card;
+    orvane::test::FakeUiPorts ui;
     as::AgentAccessWindow w;
     as::ClaudeCard::Hooks hooks;
 
@@ -148,7 +150,7 @@ struct Rig {
 
     void build() {
         card = std::make_unique<as::ClaudeCard>(hooks);
-        section = std::make_unique<as::AgentAccessSettings>(w);
+        section = std::make_unique<as::AgentAccessSettings>(ui, w);
         auto* s = section->make_agent_access_section(*page, window.get());
         s->set_duration_ms(0);
         s->setExpanded(true);

@@ -28,6 +28,7 @@
 #include "core/settings.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/developer/dev_probes/agent_probes.h"
@@ -151,7 +152,8 @@ int main(int argc, char** argv) {
     gui::agent_settings::AgentAccessWindow aw;
     aw.config = &config;
     aw.window = &window;
-    gui::agent_settings::AgentAccessSettings settings_section(std::move(aw));
+    orvane::test::FakeUiPorts ui;
+    gui::agent_settings::AgentAccessSettings settings_section(ui, std::move(aw));
     settings_section.start_pairing_watch(access.desk());
     gui::dev_probes::PairingSources ps;
     ps.desk = [&] { return access.desk(); };

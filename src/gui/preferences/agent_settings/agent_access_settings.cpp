@@ -55,8 +55,8 @@ QString loopback_address(int port) { return QStringLiteral("http://127.0.0.1:%1/
 
 }  // namespace
 
-AgentAccessSettings::AgentAccessSettings(AgentAccessWindow window, QObject* parent)
-    : QObject(parent), w_(std::move(window)) {
+AgentAccessSettings::AgentAccessSettings(controls::UiPorts& ui, AgentAccessWindow window, QObject* parent)
+    : QObject(parent), ui_(ui), w_(std::move(window)) {
     // "Last used" and the titles move on while the section is on screen.
     words_timer_ = new QTimer(this);
     words_timer_->setInterval(kClientWordsMs);

@@ -50,6 +50,7 @@ struct ConnectedApp;
 }  // namespace orvane::planning
 namespace orvane::gui::controls {
 class MessageDialog;
+class UiPorts;
 }
 namespace orvane::gui::settings_page {
 class SettingsPage;
@@ -146,14 +147,13 @@ struct AgentAccessWindow {
     std::function<void(QDialog& dialog)> run_dialog;
     // Asks yes or no: the program's confirm (title, rich body, yes, no).
     std::function<bool(const QString& title, const QString& body, const QString& yes, const QString& no)> confirm;
-    // A one-line prompt: the text on OK, nothing on cancel.
-    std::function<std::optional<QString>(const QString& title, const QString& label, const QString& text)> prompt;
 };
 
 class AgentAccessSettings : public QObject {
     Q_OBJECT
 public:
-    explicit AgentAccessSettings(AgentAccessWindow window, QObject* parent = nullptr);
+    // Its one-line questions run through the UI ports.
+    AgentAccessSettings(controls::UiPorts& ui, AgentAccessWindow window, QObject* parent = nullptr);
     ~AgentAccessSettings() override;
 
     AgentAccessWindow& window() { return w_; }
@@ -252,6 +252,7 @@ private:
     void autosave_enabled(bool on);
     std::vector<agent::LocalClient> browser_clients();
 
+    controls::UiPorts& ui_;
     AgentAccessWindow w_;
     QPointer<settings_page::SettingsPage> page_;
     Controls c_;

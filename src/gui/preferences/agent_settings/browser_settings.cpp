@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -31,6 +32,7 @@
 #include "gui/preferences/agent_settings/text_helpers.h"
 #include "gui/window/consent_dialog/consent_dialog.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/theme/palettes.h"
 
@@ -446,8 +448,14 @@ void AgentAccessSettings::rename_browser_client(const std::shared_ptr<agent::Loc
     const QString title = QStringLiteral("Rename this browser");
     const QString label =
         QStringLiteral("What should it be called? Leave it empty to go back to what the browser calls itself.");
-    std::optional<QString> text =
-        w_.prompt ? w_.prompt(title, label, q(client.name)) : controls::prompt(w_.window, title, label, q(client.name));
+    // The program's one-line card, its field holding the name as it is.
+    controls::ModalOptions options;
+    options.input_default = q(client.name);
+    QPointer<controls::ZuveveModal> card = new controls::ZuveveModal(w_.window, title, label, options);
+    const bool accepted = ui_.run_dialog(*card) == QDialog::Accepted;
+    std::optional<QString> text;
+    if (card && accepted) text = card->input_value().trimmed();
+    delete card.data();
     if (!text) return;
     try {
         if (registry) registry->rename_browser(client.id, text->toStdString());

@@ -54,7 +54,7 @@ agent_settings::AgentAccessSettings* Dashboard::agent_access_settings() {
     a.refresh_claude_card = [this] { claude_card()->refresh(); };
     a.extension_block = [this](QWidget* parent) { return extension_get_block(parent); };
     a.refresh_extension_block = [this] { refresh_extension_get(); };
-    agent_access_settings_ = new agent_settings::AgentAccessSettings(std::move(a), this);
+    agent_access_settings_ = new agent_settings::AgentAccessSettings(ui(), std::move(a), this);
     return agent_access_settings_;
 }
 
