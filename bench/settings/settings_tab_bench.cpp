@@ -69,10 +69,10 @@ struct TabSections {
             };
         }
         QObject* o = owner.get();
-        (new gs::CompanionSettings(gs::CompanionWindow{}, o))->install(s);
+        static orvane::test::FakeUiPorts ui;
+        (new gs::CompanionSettings(ui, gs::CompanionWindow{}, o))->install(s);
         gs::AiModeWindow ai = gs::ai_mode_services();
         ai.config = &config;
-        static orvane::test::FakeUiPorts ui;
         (new gs::AiModeDiagnostics(ui, std::move(ai), o))->install(s);
         gs::AppearanceWindow look;
         look.signed_in = [] { return false; };

@@ -28,6 +28,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/settings_services.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -60,6 +61,11 @@ struct CompanionRig {
         rule_refreshes = 0;
     QVBoxLayout* rules_holder = nullptr;
     std::unique_ptr<ai::ProfileStore> profiles;
+    // The section's toasts, sorted by kind.
+    struct CompanionPorts : orvane::test::FakeUiPorts {
+        CompanionRig* rig = nullptr;
+        void toast(QWidget* over, const QString& kind, const QString& text) override;
+    } ui;
     CompanionSettings* companion = nullptr;
     std::unique_ptr<SettingsPage> page;
     QWidget* root = nullptr;
@@ -78,8 +84,7 @@ struct CompanionRig {
 
         CompanionWindow w;
         w.invalidate_ai_clients = [this] { ++invalidations; };
-        w.toast_info = [this](const QString& t) { infos << t; };
-        w.toast_success = [this](const QString& t) { successes << t; };
+        ui.rig = this;
         w.schedule_saved = [this] { ++schedules; };
         w.show_chat_widget_now = [this] { ++pops; };
         w.set_custom_rules_container = [this](QVBoxLayout* h) { rules_holder = h; };
@@ -92,7 +97,7 @@ struct CompanionRig {
             w.preview_sound = [this](const QString& s) { previews << s; };
         }
         if (adjust) adjust(w);
-        companion = new CompanionSettings(std::move(w));
+        companion = new CompanionSettings(ui, std::move(w));
 
         SettingsServices s = orvane::test::settings_services(*config);
         s.core.is_dev_mode = [] { return false; };
@@ -126,6 +131,12 @@ struct CompanionRig {
         combo->setCurrentIndex(i);
     }
 };
+
+void CompanionRig::CompanionPorts::toast(QWidget* over, const QString& kind, const QString& text) {
+    FakeUiPorts::toast(over, kind, text);
+    EXPECT_TRUE(kind == QLatin1String("info") || kind == QLatin1String("success")) << kind.toStdString();
+    (kind == QLatin1String("success") ? rig->successes : rig->infos) << text;
+}
 
 // What a control shows, as the person reads it.
 QString companion_shown(QWidget* w) {

@@ -20,6 +20,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/settings_services.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/preferences/settings/companion_settings.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -57,8 +58,8 @@ int main(int argc, char** argv) {
     w.open_adaptive_review = [] {};
     w.open_companion_activity = [] {};
     w.preview_sound = [](const QString&) {};
-    w.toast_info = [](const QString&) {};
-    auto* companion = new gs::CompanionSettings(std::move(w));
+    orvane::test::FakeUiPorts ui;
+    auto* companion = new gs::CompanionSettings(ui, std::move(w));
     gs::SettingsServices s = orvane::test::settings_services(config);
     s.core.is_dev_mode = [] { return false; };
     companion->install(s);

@@ -26,6 +26,7 @@
 #include "core/rule_words.h"
 #include "core/settings.h"
 #include "gui/toolkit/controls/flow_layout.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/preferences/settings/section_kit.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/capsule.h"
@@ -285,7 +286,8 @@ QFormLayout* companion_form(QWidget* host) {
 
 }  // namespace
 
-CompanionSettings::CompanionSettings(CompanionWindow window, QObject* parent) : QObject(parent), w_(std::move(window)) {}
+CompanionSettings::CompanionSettings(controls::UiPorts& ui, CompanionWindow window, QObject* parent)
+    : QObject(parent), ui_(ui), w_(std::move(window)) {}
 
 void CompanionSettings::install(SettingsServices& services) {
     QPointer<CompanionSettings> self(this);
@@ -309,15 +311,9 @@ CollapsibleSection* CompanionSettings::new_section(const QString& title, QWidget
 
 void CompanionSettings::show_toast(bool success, const QString& text) {
     try {
-        auto& fn = success ? w_.toast_success : w_.toast_info;
-        if (fn) {
-            fn(text);
-            return;
-        }
         QWidget* over = page_ && page_->settings_root ? page_->settings_root->window() : nullptr;
         if (!over) return;
-        if (success) surfaces::toast_success(over, text);
-        else surfaces::toast_info(over, text);
+        ui_.toast(over, success ? QStringLiteral("success") : QStringLiteral("info"), text);
     } catch (const std::exception&) {
         // A toast that cannot show changes nothing that was saved.
         log_caught("companion settings toast");

@@ -37,6 +37,10 @@ namespace orvane::gui::surfaces {
 class CollapsibleSection;
 }
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::settings_page {
 
 class SettingsPage;
@@ -93,15 +97,13 @@ struct CompanionWindow {
     std::function<void(QVBoxLayout* holder)> set_custom_rules_container;
     std::function<void()> refresh_custom_rules_list;
     ai::ProfileStore* profiles = nullptr;
-    // Toasts over the window (default: the program's toasts over the page).
-    std::function<void(const QString& text)> toast_info;
-    std::function<void(const QString& text)> toast_success;
 };
 
 class CompanionSettings : public QObject {
     Q_OBJECT
 public:
-    explicit CompanionSettings(CompanionWindow window, QObject* parent = nullptr);
+    // Its toasts go through `ui`, over the page's window.
+    CompanionSettings(controls::UiPorts& ui, CompanionWindow window, QObject* parent = nullptr);
 
     // Puts the five builders into the page's table of sections.
     void install(SettingsServices& services);
@@ -166,6 +168,7 @@ private:
     void show_brutal_warning();
     void on_vision_chat_changed();
 
+    controls::UiPorts& ui_;
     CompanionWindow w_;
     QPointer<SettingsPage> page_;
     Controls c_;

@@ -153,7 +153,7 @@ QWidget* Dashboard::make_settings_page() {
         };
         s.hooks.dev_reflow_columns = [this, developer](int avail) { developer->reflow_columns(*this, avail); };
     }
-    companion_settings_ = new settings_page::CompanionSettings(companion_window(), this);
+    companion_settings_ = new settings_page::CompanionSettings(ui(), companion_window(), this);
     companion_settings_->install(s);
     ai_mode()->install(s);
     settings_page::AppearanceWindow a;
