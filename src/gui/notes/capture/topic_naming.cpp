@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "gui/notes/capture/capture_helpers.h"
@@ -18,6 +19,9 @@ namespace orvane::gui::capture {
 
 TopicNaming::TopicNaming(TopicServices services, QObject* parent) : QObject(parent), s_(std::move(services)) {
     require_hop(s_.run_on_main, "the topic pass");
+    // A pass that never asked the quiet rules would name topics in the
+    // background while the person asked for quiet.
+    if (!s_.background_ai_ok) throw std::invalid_argument("the topic pass needs the quiet rules");
     setObjectName(QStringLiteral("topicNaming"));
 }
 
@@ -43,7 +47,7 @@ void TopicNaming::schedule(int delay_ms) {
 bool TopicNaming::run(bool force, std::function<void(const json&)> on_done) {
     if (!s_.store) return false;
     bool allowed = true;
-    if (!force && s_.background_ai_ok) {
+    if (!force) {
         try {
             allowed = s_.background_ai_ok();
         } catch (...) {

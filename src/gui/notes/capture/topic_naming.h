@@ -35,7 +35,8 @@ struct TopicServices {
     BrainDumpStore* store = nullptr;
     // The engine now, or null (no AI provider).
     std::function<std::shared_ptr<ai::CaptureEngine>()> engine;
-    // Whether background AI may run now (empty: yes).
+    // Whether background AI may run now: the quiet rules (always given;
+    // the pass refuses to be built without it).
     std::function<bool()> background_ai_ok;
     std::function<void(std::function<void()>)> run_on_main;
     // The Brain Dump list's repaint after something was named.
