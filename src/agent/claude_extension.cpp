@@ -117,6 +117,18 @@ bool start_as_user(const std::string& program, const std::string& argument) {
     }
 }
 
+HandOverSteps machine_steps() {
+    HandOverSteps s;
+    s.find_claude = [] { return find_claude(); };
+    s.open_by_association = [](const std::string& path) { os::claude_app_shell().open_by_association(path); };
+    s.start = [](const std::string& program, const std::string& path) {
+        os::claude_app_shell().start_detached(program, path);
+    };
+    s.start_as_user = [](const std::string& program, const std::string& path) { return start_as_user(program, path); };
+    s.is_elevated = [] { return is_elevated(); };
+    return s;
+}
+
 Outcome open_bundle(const std::string& given, const HandOverSteps& steps) {
     const std::string path = given.empty() ? bundle_path() : given;
     if (path.empty()) {

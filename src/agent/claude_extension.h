@@ -111,6 +111,9 @@ struct HandOverSteps {
     std::function<bool(const std::string& program, const std::string& path)> start_as_user;
     std::function<bool()> is_elevated;
 };
+// Every step the real one: the finding above, the OS layer's shell for the
+// association and the direct start, start_as_user, is_elevated.
+HandOverSteps machine_steps();
 
 // Hands the bundle (empty `path`: bundle_path()) to the Claude app.
 Outcome open_bundle(const std::string& path = {}, const HandOverSteps& steps = {});

@@ -29,6 +29,7 @@
 
 #include "agent/agent_access.h"
 #include "agent/browser_clients.h"
+#include "agent/claude_extension.h"
 #include "agent/client_registry.h"
 #include "agent/declared_activity.h"
 #include "agent/mcp_server.h"
@@ -165,7 +166,9 @@ int main(int argc, char** argv) {
     claude_hooks.section = [&current]() -> as::AgentAccessSettings* {
         return current ? current->section.get() : nullptr;
     };
-    as::ClaudeCard claude(claude_hooks);
+    claude_hooks.steps = agent::claude_extension::machine_steps();
+    orvane::test::FakeUiPorts claude_ui;
+    as::ClaudeCard claude(claude_ui, claude_hooks);
     w.claude_desktop_card = [&claude](QWidget* parent) { return claude.build(parent); };
     w.refresh_claude_card = [&claude] { claude.refresh(); };
 
@@ -304,12 +307,13 @@ int main(int argc, char** argv) {
         if (existing.open(QIODevice::WriteOnly))
             existing.write(R"({"mcpServers": {"notes": {"command": "/opt/notes/notes-server", "args": ["--stdio"]}}})");
         existing.close();
-        claude.hooks().run_confirm = [](QDialog& d) {
+        claude_ui.dialog_with = [](QDialog& d) {
             d.show();
             d.raise();
             shots::settle(800);
             shots::save_window(&d, QStringLiteral("claude-write-confirm"));
             d.reject();
+            return d.result();
         };
         claude.write();
 

@@ -18,8 +18,10 @@
 #include <QTextDocument>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "agent/claude_desktop.h"
 #include "agent/claude_extension.h"
@@ -134,12 +136,14 @@ struct Rig {
         hooks.section = [this] { return section.get(); };
         hooks.refresh_calendar_button = [this] { ++calendar_refreshes; };
         hooks.env = agent::EnvMap{{"XDG_CONFIG_HOME", dir.file("xdg")}, {"HOME", dir.file("home")}};
-        hooks.run_confirm = [this](QDialog& d) {
+        hooks.steps = agent::claude_extension::machine_steps();
+        ui.dialog_with = [this](QDialog& d) {
             if (auto* l = d.findChild<QLabel*>(QStringLiteral("claudeDesktopWriteIntro"))) intros << l->text();
             if (auto* p = d.findChild<QPlainTextEdit*>(QStringLiteral("claudeDesktopPreview")))
                 previews << p->toPlainText();
             d.show();
             answer(d);
+            return d.result();
         };
         settings::mcp_server_enabled.set(*config, true);
     }
@@ -149,7 +153,7 @@ struct Rig {
     }
 
     void build() {
-        card = std::make_unique<as::ClaudeCard>(hooks);
+        card = std::make_unique<as::ClaudeCard>(ui, hooks);
         section = std::make_unique<as::AgentAccessSettings>(ui, w);
         auto* s = section->make_agent_access_section(*page, window.get());
         s->set_duration_ms(0);
@@ -174,6 +178,25 @@ bool shown(QWidget* w) { return w && !w->isHidden(); }
 }  // namespace
 
 // ------------------------------------------------------------ the status line
+
+TEST(ClaudeCard, RefusesHooksWithoutEveryStepOfTheHandOver) {
+    namespace ce = agent::claude_extension;
+    const std::vector<std::pair<const char*, std::function<void(ce::HandOverSteps&)>>> cases = {
+        {"find_claude", [](ce::HandOverSteps& s) { s.find_claude = nullptr; }},
+        {"open_by_association", [](ce::HandOverSteps& s) { s.open_by_association = nullptr; }},
+        {"start", [](ce::HandOverSteps& s) { s.start = nullptr; }},
+        {"start_as_user", [](ce::HandOverSteps& s) { s.start_as_user = nullptr; }},
+        {"is_elevated", [](ce::HandOverSteps& s) { s.is_elevated = nullptr; }},
+    };
+    orvane::test::FakeUiPorts ui;
+    for (const auto& [step, clear] : cases) {
+        SCOPED_TRACE(step);
+        as::ClaudeCard::Hooks hooks;
+        hooks.steps = ce::machine_steps();
+        clear(hooks.steps);
+        EXPECT_THROW(as::ClaudeCard(ui, hooks), std::invalid_argument);
+    }
+}
 
 TEST(ClaudeCard, TheStatusSaysWhetherClaudeIsConnectedSwitchedOffUnusedOrWhenLastUsed) {
     Rig r;

@@ -134,7 +134,7 @@ TEST(ClaudeDevChecks, TheBundleCheckListsItsSixLinesAndTheSentence) {
     const agent::EnvMap env{{"LOCALAPPDATA", "/home/someone/AppData/Local"}};
     const std::string alias =
         (fs::path("/home/someone/AppData/Local") / "Microsoft" / "WindowsApps" / ce::STORE_ALIAS).string();
-    ce::HandOverSteps steps;
+    ce::HandOverSteps steps = ce::machine_steps();
     steps.find_claude = [&] { return ce::find_claude(env); };
 
     ce::Outcome outcome{"untouched", "untouched"};

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 
 #include "agent/agent_access.h"
 #include "agent/client_registry.h"
@@ -27,6 +28,7 @@
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/preferences/agent_settings/blocks.h"
 #include "gui/preferences/agent_settings/text_helpers.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/toolkit/surfaces/open_link.h"
 #include "gui/theme/palettes.h"
@@ -55,7 +57,12 @@ constexpr char kMonoFamily[] = "font-family: Consolas, \"DejaVu Sans Mono\", mon
 
 }  // namespace
 
-ClaudeCard::ClaudeCard(Hooks hooks, QObject* parent) : QObject(parent), h_(std::move(hooks)) {}
+ClaudeCard::ClaudeCard(controls::UiPorts& ui, Hooks hooks, QObject* parent)
+    : QObject(parent), ui_(ui), h_(std::move(hooks)) {
+    const agent::claude_extension::HandOverSteps& s = h_.steps;
+    if (!s.find_claude || !s.open_by_association || !s.start || !s.start_as_user || !s.is_elevated)
+        throw std::invalid_argument("the Claude card needs every step of the hand-over");
+}
 
 AgentAccessSettings* ClaudeCard::section() {
     try {
@@ -489,8 +496,7 @@ bool ClaudeCard::confirm_write(const QString& path, const QString& text, bool ha
     });
     connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     col->addWidget(buttons);
-    if (h_.run_confirm) h_.run_confirm(dialog);
-    else dialog.exec();
+    ui_.run_dialog(dialog);
     return pressed && dialog.result() == QDialog::Accepted;
 }
 

@@ -32,6 +32,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::agent_settings {
 
 class AgentAccessSettings;
@@ -71,13 +75,14 @@ public:
         // environment when not given).
         std::optional<agent::EnvMap> env;
         agent::BridgeOverrides bridge;
-        // The hand-over's replaceable steps (empty ones are the real steps).
+        // The hand-over's steps, every one given (the window's are
+        // agent::claude_extension::machine_steps()).
         agent::claude_extension::HandOverSteps steps;
-        // Runs the write confirmation modally (empty: exec over the window).
-        std::function<void(QDialog&)> run_confirm;
     };
 
-    explicit ClaudeCard(Hooks hooks, QObject* parent = nullptr);
+    // The write confirmation runs through the UI ports.  Throws
+    // std::invalid_argument for hooks without every hand-over step.
+    ClaudeCard(controls::UiPorts& ui, Hooks hooks, QObject* parent = nullptr);
 
     // Builds the card (for the section's slot) and refreshes it.
     QWidget* build(QWidget* parent);
@@ -134,6 +139,7 @@ private:
     void fit_config_box();
     void refit_section();
 
+    controls::UiPorts& ui_;
     Hooks h_;
     Controls c_;
     agent::claude_extension::Outcome last_outcome_;

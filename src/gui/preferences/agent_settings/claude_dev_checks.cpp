@@ -150,13 +150,13 @@ DevResult dev_claude_open_bundle(ce::Outcome* outcome, const ce::HandOverSteps& 
     const std::string path = ce::bundle_path();
     ce::ClaudeApp app;
     try {
-        app = steps.find_claude ? steps.find_claude() : ce::find_claude();
+        app = steps.find_claude();
     } catch (...) {
         app = {};
     }
     bool elevated = false;
     try {
-        elevated = steps.is_elevated ? steps.is_elevated() : ce::is_elevated();
+        elevated = steps.is_elevated();
     } catch (...) {
         elevated = false;
     }

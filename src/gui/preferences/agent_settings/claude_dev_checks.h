@@ -51,9 +51,10 @@ DevResult dev_claude_pair_card(QWidget* window, agent::PairingDesk& desk, int po
                                const ConsentPresenter& show = {});
 
 // "Claude: open the bundled extension": the bundle handed to the Claude app;
-// the outcome goes to `outcome` (for Show the file) when given.
-DevResult dev_claude_open_bundle(agent::claude_extension::Outcome* outcome = nullptr,
-                                 const agent::claude_extension::HandOverSteps& steps = {});
+// the outcome goes to `outcome` (for Show the file) when given.  Every step
+// of `steps` is given (the card's own).
+DevResult dev_claude_open_bundle(agent::claude_extension::Outcome* outcome,
+                                 const agent::claude_extension::HandOverSteps& steps);
 
 // "Claude Desktop: check the bridge".
 struct BridgeCheck {

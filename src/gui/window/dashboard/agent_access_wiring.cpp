@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "agent/claude_extension.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/preferences/agent_settings/claude_card.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -65,7 +66,8 @@ agent_settings::ClaudeCard* Dashboard::claude_card() {
     h.refresh_calendar_button = [this] {
         if (CalendarLink* calendar = calendar_link()) calendar->refresh_claude_button();
     };
-    claude_card_ = new agent_settings::ClaudeCard(std::move(h), this);
+    h.steps = agent::claude_extension::machine_steps();
+    claude_card_ = new agent_settings::ClaudeCard(ui(), std::move(h), this);
     return claude_card_;
 }
 
