@@ -108,6 +108,7 @@ void bulk(benchmark::State& state, const char* action) {
     a.run_on_main = [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); };
     a.tab = [&tab] { return tab; };
     a.push_undo = [&entries](const QString&, std::function<void()>, std::function<void()>) { ++entries; };
+    a.confirm_reminder = [](auto&&...) { return false; };
     ToastingPorts ui;
     gui::capture::CaptureActionsController actions(ui, a);
     gui::capture::TabServices s;

@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
         a.store = &store;
         a.window = page;
         a.run_on_main = [](std::function<void()> fn) { orvane::queue_on(QCoreApplication::instance(), std::move(fn)); };
+        a.confirm_reminder = [](auto&&...) { return false; };
         orvane::test::FakeUiPorts ui;
         ui.dialog_with = [](QDialog& d) {
             d.show();

@@ -314,7 +314,10 @@ TEST(CaptureRoad, TheCapturePartsRefuseToBeBuiltWithoutAWayToTheGuiThread) {
     EXPECT_THROW(BrainDumpTab(ui, TabServices{.store = &s.store}), std::invalid_argument);
     EXPECT_THROW(CaptureActionsController(ui, ActionServices{.store = &s.store}), std::invalid_argument);
     EXPECT_THROW(TopicNaming(TopicServices{.store = &s.store}), std::invalid_argument);
-    // Nor the topic pass without the quiet rules it asks before a run.
+    // Nor the actions without the road's reminder confirmation, nor the
+    // topic pass without the quiet rules it asks before a run.
+    EXPECT_THROW(CaptureActionsController(ui, ActionServices{.store = &s.store, .run_on_main = rig::queued}),
+                 std::invalid_argument);
     EXPECT_THROW(TopicNaming(TopicServices{.store = &s.store, .run_on_main = rig::queued}), std::invalid_argument);
 }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "ai/capture_engine.h"
@@ -55,6 +56,9 @@ QString captures_count(std::size_t n) {
 CaptureActionsController::CaptureActionsController(controls::UiPorts& ui, ActionServices services, QObject* parent)
     : QObject(parent), ui_(ui), s_(std::move(services)) {
     require_hop(s_.run_on_main, "the capture actions");
+    // A reminder read from a capture is always stored the road's way, which
+    // also says when it fires.
+    if (!s_.confirm_reminder) throw std::invalid_argument("the capture actions need the reminder confirmation");
     setObjectName(QStringLiteral("captureActions"));
 }
 
@@ -387,18 +391,7 @@ void CaptureActionsController::on_reminder_answer(const std::string& id, const Q
     const double appointment = number_of(*answer, "appointment_at_ts");
     const long long travel = whole_of(*answer, "travel_minutes");
     const long long buffer = whole_of(*answer, "prep_buffer_minutes");
-    if (s_.confirm_reminder) {
-        s_.confirm_reminder(text, fire_at, QStringLiteral("brain_dump"), appointment, travel, buffer);
-    } else if (s_.reminders) {
-        NewReminder r;
-        r.content = text.toStdString();
-        r.fire_at = fire_at;
-        r.source = "brain_dump";
-        r.appointment_at = appointment;
-        r.travel_minutes = travel;
-        r.prep_buffer_minutes = buffer;
-        s_.reminders->add(r);
-    }
+    s_.confirm_reminder(text, fire_at, QStringLiteral("brain_dump"), appointment, travel, buffer);
     best_effort([&] {
         json extra = json::object({{"alarm_at_ts", fire_at}});
         if (appointment > 0) {

@@ -57,7 +57,8 @@ struct ActionServices {
     // The activity monitor's engine now, or null (no AI).
     std::function<std::shared_ptr<ai::CaptureEngine>()> engine;
     std::function<void(std::function<void()>)> run_on_main;
-    // Stores a detected reminder at once and says when it fires.
+    // Stores a detected reminder at once and says when it fires (always
+    // given: the controller refuses services without it).
     std::function<bool(const QString& content, double fire_at, const QString& source, double appointment_at,
                        long long travel_minutes, long long buffer_minutes)>
         confirm_reminder;
