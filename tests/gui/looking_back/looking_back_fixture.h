@@ -26,7 +26,6 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/day_page/day_pages.h"
 #include "gui/day/looking_back/looking_back.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/day/today/today_page.h"
 #include "gui/day/today/today_tab.h"
 #include "gui/today/manual_delays.h"
@@ -75,10 +74,11 @@ public:
         d.tasks = tasks;
         return store().set_mission(d);
     }
-    QString last_toast() {
-        surfaces::Toast* t = surfaces::current_toast(window_.get());
-        return t && t->message_label() ? t->message_label()->text() : QString();
+    // The text of the last toast asked of the window's ports, and its kind.
+    QString last_toast() const {
+        return ui_.toasts.empty() ? QString() : QString::fromStdString(ui_.toasts.back().second);
     }
+    std::string last_toast_kind() const { return ui_.toasts.empty() ? std::string() : ui_.toasts.back().first; }
     int count(const QString& title) const {
         return static_cast<int>(std::count(dialogs_.begin(), dialogs_.end(), title));
     }

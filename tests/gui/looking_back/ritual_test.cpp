@@ -15,7 +15,6 @@
 #include "ai/ai_state.h"
 #include "core/settings.h"
 #include "core/worker_threads.h"
-#include "gui/toolkit/controls/modals.h"
 #include "gui/day/looking_back/shutdown_ritual.h"
 #include "gui/day/looking_back/wins_dialog.h"
 #include "gui/day/today/task_ops.h"
@@ -192,6 +191,7 @@ TEST_F(WrapUpTest, PlanningOffersNoAllDoneAndSkippingOffersItAfter2400ms) {
         EXPECT_EQ(store().mission_for(day(0))->status, "completed");
         EXPECT_EQ(static_cast<bool>(store().mission_for(day(1))), plan);
         EXPECT_EQ(last_toast(), QStringLiteral("Day wrapped.  Firing reflection\u2026"));
+        EXPECT_EQ(last_toast_kind(), "success");
         answer_ = {};
         delays_.advance_to(delays_.now() + 2399);
         EXPECT_EQ(count(QStringLiteral("All done")), 0);
@@ -204,11 +204,13 @@ TEST_F(WrapUpTest, NothingToWrapAndAlreadyWrappedSayWhy) {
     build();
     lb_->wrap_up_the_day();
     EXPECT_EQ(last_toast(), QStringLiteral("Nothing on today's list to wrap up yet."));
+    EXPECT_EQ(last_toast_kind(), "warning");
     DailyMission d = put_today({titled("a", "completed")});
     d.status = "done";
     store().set_mission(d);
     lb_->wrap_up_the_day();
     EXPECT_EQ(last_toast(), QStringLiteral("Today is already wrapped up."));
+    EXPECT_EQ(last_toast_kind(), "info");
     EXPECT_EQ(count(QStringLiteral("Wrap up the day")), 0);
 }
 
@@ -344,12 +346,15 @@ TEST_F(AllDoneTest, ResetTodayRemovesTheRecordAndKeepsTheStartedStamp) {
     put_today({titled("a")});
     settings::day_started_on.set(config_, day(0));
     build();
-    controls::ScopedModalPresenter yes({.alert = {},
-                                        .confirm = [](QWidget*, const QString&, const QString&, const QString&,
-                                                      const QString&, bool) { return true; },
-                                        .prompt = {}});
+    // A No keeps the day; a Yes clears it.
+    ui_.confirms = {false, true};
+    lb_->reset_today_mission();
+    EXPECT_TRUE(store().mission_for(day(0)));
     lb_->reset_today_mission();
     EXPECT_FALSE(store().mission_for(day(0)));
+    ASSERT_EQ(ui_.boxes.size(), 2u);
+    EXPECT_TRUE(ui_.boxes[1].starts_with("confirm: Reset today | Clear today's list and mission")) << ui_.boxes[1];
+    EXPECT_TRUE(ui_.boxes[1].ends_with("[Yes/No]")) << ui_.boxes[1];
     EXPECT_EQ(settings::day_started_on.get(config_), day(0));
 }
 

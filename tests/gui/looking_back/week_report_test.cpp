@@ -10,7 +10,6 @@
 
 #include "data/brain_dump_store.h"
 #include "data/rhythm.h"
-#include "gui/toolkit/controls/modals.h"
 #include "gui/day/looking_back/week_report.h"
 #include "looking_back_fixture.h"
 
@@ -132,11 +131,6 @@ TEST_F(WeekReportTest, ThePreviewCopiesMarkedAndSavesTheEditedText) {
     put_day(0, "Ship", "active");
     build();
     const std::string path = dir_.file("saved.md");
-    std::vector<QString> alerts;
-    controls::ScopedModalPresenter boxes({.alert = [&](QWidget*, const QString& title, const QString&,
-                                                       const QString&) { alerts.push_back(title); },
-                                          .confirm = {},
-                                          .prompt = {}});
     ui_.saved = QString::fromStdString(path);
     answer_ = [&](QDialog& d) {
         auto* box = d.findChild<QPlainTextEdit*>(QStringLiteral("shareText"));
@@ -160,7 +154,11 @@ TEST_F(WeekReportTest, ThePreviewCopiesMarkedAndSavesTheEditedText) {
     EXPECT_NE(ui_.steps[0].find("orvane-week-2025-01-08.md Markdown (*.md)"), std::string::npos) << ui_.steps[0];
     EXPECT_TRUE(ui_.steps[0].starts_with("save: Save week report in ")) << ui_.steps[0];
     EXPECT_EQ(test::read_bytes(path), QByteArray("edited\r\nweek"));
-    EXPECT_EQ(alerts, std::vector<QString>{QStringLiteral("Couldn't save")});
+    // The first save says where it went; the second, into a missing
+    // folder, says it couldn't.
+    EXPECT_EQ(ui_.toasts, (std::vector<std::pair<std::string, std::string>>{{"success", "Saved to " + path}}));
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_TRUE(ui_.boxes[0].starts_with("alert: Couldn't save | ")) << ui_.boxes[0];
 }
 
 // An independent Markdown reader (cmark) sees the saved report's shape:

@@ -37,7 +37,6 @@
 #include "gui/day/looking_back/weekly_review_dialog.h"
 #include "gui/day/looking_back/wins_dialog.h"
 #include "gui/toolkit/surfaces/error_messages.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "gui/day/today/delays.h"
@@ -194,7 +193,8 @@ void LookingBack::post_mission_done_for_day() {
         if (page_) page_->refresh_today();
     });
     quietly("done for day: toast", [&] {
-        surfaces::toast_success(window_, QStringLiteral("Done for the day.  I'll stay quiet until tomorrow."));
+        ui_.toast(window_, QStringLiteral("success"),
+                  QStringLiteral("Done for the day.  I'll stay quiet until tomorrow."));
     });
     WinsStore* wins = window_->stores().wins_store;
     if (!wins) return;
@@ -216,13 +216,13 @@ void LookingBack::wrap_up_the_day() {
     std::optional<DailyMission> day;
     quietly("wrap up: read", [&] { day = store->today_mission(); });
     if (!day) {
-        surfaces::toast_warning(window_, QStringLiteral("Nothing on today's list to wrap up yet."));
+        ui_.toast(window_, QStringLiteral("warning"), QStringLiteral("Nothing on today's list to wrap up yet."));
         return;
     }
     std::string status = to_lower_ascii(trim(day->status));
     if (status.empty()) status = "active";
     if (status == "completed" || status == "done") {
-        surfaces::toast_info(window_, QStringLiteral("Today is already wrapped up."));
+        ui_.toast(window_, QStringLiteral("info"), QStringLiteral("Today is already wrapped up."));
         return;
     }
     bool planned = false;
@@ -276,11 +276,10 @@ void LookingBack::wrap_up_the_day() {
     quietly("wrap up: celebrate", [&] {
         if (page_) today::celebrate_mission_complete(window_, page_->mission_hero());
     });
-    quietly("wrap up: sound", [&] {
-        ui_.play_sound("mission_complete", window_->config());
+    quietly("wrap up: sound", [&] { ui_.play_sound("mission_complete", window_->config()); });
+    quietly("wrap up: toast", [&] {
+        ui_.toast(window_, QStringLiteral("success"), QStringLiteral("Day wrapped.  Firing reflection\u2026"));
     });
-    quietly("wrap up: toast",
-            [&] { surfaces::toast_success(window_, QStringLiteral("Day wrapped.  Firing reflection\u2026")); });
     quietly("wrap up: repaint", [&] {
         if (page_) {
             page_->refresh_today();
@@ -338,10 +337,10 @@ void LookingBack::reset_today_mission() {
     if (!window_) return;
     MissionStore* store = window_->stores().mission_store;
     if (!store) return;
-    if (!controls::confirm(window_, QStringLiteral("Reset today"),
-                           QStringLiteral("Clear today's list and mission, and start fresh? The task log keeps a "
-                                          "record of what was on it."),
-                           QStringLiteral("Yes"), QStringLiteral("No")))
+    if (!ui_.confirm(window_, QStringLiteral("Reset today"),
+                     QStringLiteral("Clear today's list and mission, and start fresh? The task log keeps a "
+                                    "record of what was on it."),
+                     QStringLiteral("Yes"), QStringLiteral("No")))
         return;
     quietly("reset today", [&] { store->reset_today(); });
     quietly("reset today: repaint", [&] {
@@ -355,7 +354,7 @@ void LookingBack::open_wins(bool focus_input) {
     if (!window_) return;
     WinsStore* wins = window_->stores().wins_store;
     if (!wins) {
-        surfaces::toast_info(window_, QString::fromLatin1(kWinsNotAvailable));
+        ui_.toast(window_, QStringLiteral("info"), QString::fromLatin1(kWinsNotAvailable));
         return;
     }
     try {
@@ -363,7 +362,7 @@ void LookingBack::open_wins(bool focus_input) {
         run_dialog(dialog);
     } catch (const std::exception&) {
         log_caught("wins: open");
-        surfaces::toast_error(window_, QString::fromLatin1(kWinsCouldNotOpen));
+        ui_.toast(window_, QStringLiteral("error"), QString::fromLatin1(kWinsCouldNotOpen));
     }
 }
 
@@ -376,7 +375,7 @@ void LookingBack::open_weekly_review() {
         run_dialog(dialog);
     } catch (const std::exception&) {
         log_caught("weekly review: open");
-        surfaces::toast_error(window_, QString::fromLatin1(kReviewCouldNotOpen));
+        ui_.toast(window_, QStringLiteral("error"), QString::fromLatin1(kReviewCouldNotOpen));
     }
 }
 
@@ -402,8 +401,8 @@ void LookingBack::open_share_week_dialog() {
         s.brain_dump = window_->stores().brain_dump_store;
         text = build_week_report(s);
     } catch (const std::exception& e) {
-        controls::alert(window_, QStringLiteral("Share my week"),
-                        QStringLiteral("Couldn't build the report: ") + controls::plain_html(QString::fromUtf8(e.what())));
+        ui_.alert(window_, QStringLiteral("Share my week"),
+                  QStringLiteral("Couldn't build the report: ") + controls::plain_html(QString::fromUtf8(e.what())));
         return;
     }
     const QString report = QString::fromStdString(text);
@@ -450,9 +449,10 @@ void LookingBack::show_share_week_preview(const QString& text) {
         row->addWidget(b);
     }
     col->addLayout(row);
-    QObject::connect(copy, &QPushButton::clicked, &dialog, [box, &dialog] {
+    QObject::connect(copy, &QPushButton::clicked, &dialog, [this, box, &dialog] {
         quietly("share week: copy", [&] { copy_unrecorded(box->toPlainText()); });
-        quietly("share week: toast", [&] { surfaces::toast_success(&dialog, QStringLiteral("Copied to clipboard")); });
+        quietly("share week: toast",
+                [&] { ui_.toast(&dialog, QStringLiteral("success"), QStringLiteral("Copied to clipboard")); });
     });
     QObject::connect(save, &QPushButton::clicked, &dialog, [this, box, &dialog] {
         const QString proposed = QString::fromStdString(week_report_file_name());
@@ -462,11 +462,12 @@ void LookingBack::show_share_week_preview(const QString& text) {
                                            QStringLiteral("Markdown (*.md);;Text (*.txt);;All Files (*)"));
         if (path.isEmpty()) return;
         if (!save_week_report(path.toStdString(), box->toPlainText().toStdString())) {
-            controls::alert(&dialog, QStringLiteral("Couldn't save"),
-                            friendly_error(QStringLiteral("could not write file"), QStringLiteral("save")));
+            ui_.alert(&dialog, QStringLiteral("Couldn't save"),
+                      friendly_error(QStringLiteral("could not write file"), QStringLiteral("save")));
             return;
         }
-        quietly("share week: toast", [&] { surfaces::toast_success(&dialog, QStringLiteral("Saved to ") + path); });
+        quietly("share week: toast",
+                [&] { ui_.toast(&dialog, QStringLiteral("success"), QStringLiteral("Saved to ") + path); });
     });
     QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
     run_dialog(dialog);
