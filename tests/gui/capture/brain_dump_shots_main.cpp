@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
     page->hide();
 
     // The month grid alone.
-    auto* grid = new gui::capture::MonthGrid(store.all(std::nullopt), nullptr, QDate(2026, 9, 14));
+    auto* grid = new gui::capture::MonthGrid(store.all(std::nullopt), nullptr);
     grid->set_selected(QDate(2026, 9, 6));
     auto* holder = new QWidget;
     auto* pad = new QVBoxLayout(holder);

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/clock.h"
 #include "data/brain_dump_store.h"
 
 namespace orvane::gui::capture {
@@ -27,9 +28,16 @@ bool key(MonthGrid& grid, int k) {
 
 QDate emitted(const QSignalSpy& spy, int i) { return spy.at(i).at(0).value<QDate>(); }
 
+// The clock at noon of a local day: the grid opens on its month.
+struct Today {
+    explicit Today(const QDate& day) { clock.set_local(QDateTime(day, QTime(12, 0))); }
+    ManualClock clock;
+    ScopedClock scoped{clock};
+};
+
 TEST(MonthGrid, HeaderCountsTheMonthAndCellsTheirDays) {
-    MonthGrid grid({made_on(QDate(2026, 8, 3)), made_on(QDate(2026, 8, 3)), made_on(QDate(2026, 7, 27))}, nullptr,
-                   QDate(2026, 8, 12));
+    const Today today(QDate(2026, 8, 12));
+    MonthGrid grid({made_on(QDate(2026, 8, 3)), made_on(QDate(2026, 8, 3)), made_on(QDate(2026, 7, 27))}, nullptr);
     EXPECT_EQ(grid.title_label()->text(), QStringLiteral("August 2026"));
     EXPECT_EQ(grid.subtitle_label()->text(), QStringLiteral("2 captures"));
     ASSERT_EQ(grid.cells().size(), 42u);
@@ -55,7 +63,8 @@ TEST(MonthGrid, HeaderCountsTheMonthAndCellsTheirDays) {
 }
 
 TEST(MonthGrid, ClicksChooseFollowIntoTheirMonthAndClearAgain) {
-    MonthGrid grid(nullptr, QDate(2026, 8, 12));
+    const Today today(QDate(2026, 8, 12));
+    MonthGrid grid(nullptr);
     QSignalSpy chosen(&grid, &MonthGrid::day_selected);
     QSignalSpy months(&grid, &MonthGrid::month_changed);
     DayCell* first = grid.cells().front();
@@ -75,7 +84,8 @@ TEST(MonthGrid, ClicksChooseFollowIntoTheirMonthAndClearAgain) {
 }
 
 TEST(MonthGrid, KeysMoveWithoutAnnouncingUntilEnter) {
-    MonthGrid grid(nullptr, QDate(2026, 12, 10));
+    const Today today(QDate(2026, 12, 10));
+    MonthGrid grid(nullptr);
     QSignalSpy chosen(&grid, &MonthGrid::day_selected);
     grid.set_selected(QDate(2026, 12, 31));
     EXPECT_EQ(chosen.count(), 0);

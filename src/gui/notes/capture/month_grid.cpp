@@ -125,14 +125,14 @@ void DayCell::mousePressEvent(QMouseEvent* event) {
 
 // -------------------------------------------------------------- MonthGrid
 
-MonthGrid::MonthGrid(const std::vector<BrainDumpItem>& items, QWidget* parent, QDate today, MonthModel::ToDay to_day)
-    : MonthGrid(parent, today, std::move(to_day)) {
+MonthGrid::MonthGrid(const std::vector<BrainDumpItem>& items, QWidget* parent, MonthModel::ToDay to_day)
+    : MonthGrid(parent, std::move(to_day)) {
     set_items(items);
 }
 
-MonthGrid::MonthGrid(QWidget* parent, QDate today, MonthModel::ToDay to_day)
+MonthGrid::MonthGrid(QWidget* parent, MonthModel::ToDay to_day)
     : QWidget(parent),
-      today_(today.isValid() ? today : local_now().date()),
+      today_(local_now().date()),
       model_(today_.year(), today_.month(), std::move(to_day)) {
     setObjectName(QStringLiteral("brainDumpMonthGrid"));
     setFocusPolicy(Qt::StrongFocus);

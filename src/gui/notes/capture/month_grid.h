@@ -51,10 +51,10 @@ private:
 class MonthGrid : public QWidget {
     Q_OBJECT
 public:
-    // `today` null: the current local date; `to_day` empty: local_day.
-    explicit MonthGrid(QWidget* parent = nullptr, QDate today = {}, MonthModel::ToDay to_day = {});
-    MonthGrid(const std::vector<BrainDumpItem>& items, QWidget* parent, QDate today = {},
-              MonthModel::ToDay to_day = {});
+    // Opens on the month of the clock's local date; `to_day` empty:
+    // local_day.
+    explicit MonthGrid(QWidget* parent = nullptr, MonthModel::ToDay to_day = {});
+    MonthGrid(const std::vector<BrainDumpItem>& items, QWidget* parent, MonthModel::ToDay to_day = {});
 
     // Recounts and redraws, on the month shown.
     void set_items(const std::vector<BrainDumpItem>& items);
