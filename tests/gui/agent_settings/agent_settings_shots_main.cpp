@@ -71,6 +71,13 @@ struct Page {
     std::unique_ptr<as::AgentAccessSettings> section;
 };
 
+// The UI ports every section of the pictures asks (the diagnostics dialog
+// is photographed through them).
+orvane::test::FakeUiPorts& shot_ports() {
+    static orvane::test::FakeUiPorts ui;
+    return ui;
+}
+
 Page page_with_section(gs::SettingsPage& page, as::AgentAccessWindow w) {
     Page p;
     p.holder = std::make_unique<QWidget>();
@@ -89,8 +96,7 @@ Page page_with_section(gs::SettingsPage& page, as::AgentAccessWindow w) {
     auto* col = new QVBoxLayout(inner);
     col->setContentsMargins(24, 24, 24, 24);
     w.window = p.holder.get();
-    static orvane::test::FakeUiPorts ui;
-    p.section = std::make_unique<as::AgentAccessSettings>(ui, std::move(w));
+    p.section = std::make_unique<as::AgentAccessSettings>(shot_ports(), std::move(w));
     auto* card = p.section->make_agent_access_section(page, inner);
     col->addWidget(card);
     card->set_duration_ms(0);
@@ -254,12 +260,13 @@ int main(int argc, char** argv) {
 
         // The diagnostics dialog, with one browser behind on its version.
         if (chrome) registry->note_browser(chrome->id, "0.7.9", json{{"page_access", false}}, true, false);
-        p.section->window().run_dialog = [](QDialog& d) {
+        shot_ports().dialog_with = [](QDialog& d) {
             d.resize(760, 760);
             d.show();
             d.raise();
             shots::settle(800);
             shots::save_window(&d, QStringLiteral("browser-diagnostics"));
+            return 0;
         };
         p.section->open_browser_diagnostics();
         current = nullptr;

@@ -21,6 +21,7 @@
 #include "agent/agent_access.h"
 #include "agent/browser_clients.h"
 #include "agent/client_registry.h"
+#include "gui/agent_settings/agent_ports.h"
 #include "gui/calendar_clock/plan_review/plan_review.h"
 #include "planning/planning_clients.h"
 #include "agent/declared_activity.h"
@@ -73,11 +74,11 @@ struct Rig {
     std::shared_ptr<agent::PairingDesk> desk;
     std::unique_ptr<agent::DeclaredActivityStore> store;
     std::unique_ptr<agent::AgentAccess> access;
-    orvane::test::FakeUiPorts ui;
+    orvane::test::AgentPorts ui;
     std::unique_ptr<as::AgentAccessSettings> section;
     as::AgentAccessWindow w;
 
-    std::vector<std::pair<as::Toast, QString>> toasts;
+    std::vector<std::pair<as::Toast, QString>>& toasts = ui.toasts;
     QString copied;
     bool copied_secret = false;
     std::vector<bool> confirm_answers;  // in turn; none left: the real box
@@ -128,12 +129,13 @@ struct Rig {
             w.desk = [this]() -> std::optional<std::shared_ptr<agent::PairingDesk>> { return desk; };
         }
         w.declared_activity = [this] { return store.get(); };
-        w.toast = [this](as::Toast kind, const QString& text) { toasts.emplace_back(kind, text); };
         w.copy = [this](const QString& text, bool secret) {
             copied = text;
             copied_secret = secret;
         };
-        w.confirm = [this](const QString& title, const QString& body, const QString& yes, const QString& no) {
+        ui.answer = [this](QWidget* parent, const QString& title, const QString& body, const QString& yes,
+                           const QString& no) {
+            EXPECT_EQ(parent, window.get());
             if (confirm_answers.empty()) return gui::controls::confirm(window.get(), title, body, yes, no, true);
             const bool a = confirm_answers.front();
             confirm_answers.erase(confirm_answers.begin());
@@ -143,7 +145,11 @@ struct Rig {
         // Cancel without one.
         ui.dialog_with = [this](QDialog& d) {
             auto* card = qobject_cast<gui::controls::ZuveveModal*>(&d);
-            if (!card || !card->input()) return static_cast<int>(QDialog::Rejected);
+            if (!card || !card->input()) {
+                // Another dialog of the section (the diagnostics).
+                if (dialog) dialog(d);
+                return static_cast<int>(QDialog::Rejected);
+            }
             prompts << card->windowTitle() + QStringLiteral(": ") + card->input()->text();
             if (!prompt_answer) return static_cast<int>(QDialog::Rejected);
             card->input()->setText(*prompt_answer);
@@ -161,9 +167,6 @@ struct Rig {
         w.show_consent = [this](const as::ConsentSheet& sheet) {
             ++consents;
             return consent ? consent(sheet) : false;
-        };
-        w.run_dialog = [this](QDialog& d) {
-            if (dialog) dialog(d);
         };
     }
     ~Rig() {
@@ -786,7 +789,6 @@ TEST(AgentAccessInWindow, TheSectionIsFiledUnderAdvancedAfterAboutAndTheWatchIsT
         headlines << b.text();
         return nullptr;
     };
-    section->window().toast = [](as::Toast, const QString&) {};
     w.connect_browser_extension();
     EXPECT_EQ(headlines, QStringList{QString::fromLatin1(as::kFirstCodeHeadline)});
 }

@@ -38,6 +38,7 @@
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "fakes/ui_ports.h"
+#include "gui/agent_settings/agent_ports.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/preferences/agent_settings/claude_card.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -89,11 +90,11 @@ struct Rig {
     std::shared_ptr<agent::PairingDesk> desk;
     std::unique_ptr<as::AgentAccessSettings> section;
     std::unique_ptr<as::ClaudeCard> card;
-    orvane::test::FakeUiPorts ui;
+    orvane::test::AgentPorts ui;
     as::AgentAccessWindow w;
     as::ClaudeCard::Hooks hooks;
 
-    std::vector<std::pair<as::Toast, QString>> toasts;
+    std::vector<std::pair<as::Toast, QString>>& toasts = ui.toasts;
     QString copied;
     bool copied_secret = false;
     bool registry_fails = false;
@@ -125,7 +126,6 @@ struct Rig {
             return registry;
         };
         w.desk = [this]() -> std::optional<std::shared_ptr<agent::PairingDesk>> { return desk; };
-        w.toast = [this](as::Toast kind, const QString& text) { toasts.emplace_back(kind, text); };
         w.copy = [this](const QString& text, bool secret) {
             copied = text;
             copied_secret = secret;
@@ -574,7 +574,6 @@ TEST(ClaudeCardInWindow, TheSectionCarriesTheCardAndTheCalendarsPressReachesIt) 
     test::CountingCalendar calendar;
     calendar.attach(w);
     int& button_refreshes = calendar.button_refreshes;
-    w.agent_access_settings()->window().toast = [](as::Toast, const QString&) {};
     w.connect_claude();
     EXPECT_FALSE(w.claude_card()->last_outcome().how.empty());
     EXPECT_TRUE(shown(w.claude_card()->controls().result));

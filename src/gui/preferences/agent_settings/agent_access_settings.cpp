@@ -34,7 +34,7 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
-#include "gui/toolkit/surfaces/toast.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/theme/palettes.h"
 
 namespace orvane::gui::agent_settings {
@@ -65,27 +65,27 @@ AgentAccessSettings::AgentAccessSettings(controls::UiPorts& ui, AgentAccessWindo
 
 AgentAccessSettings::~AgentAccessSettings() = default;
 
+QString toast_kind(Toast kind) {
+    switch (kind) {
+        case Toast::Success:
+            return QStringLiteral("success");
+        case Toast::Warning:
+            return QStringLiteral("warning");
+        case Toast::Error:
+            return QStringLiteral("error");
+        case Toast::Info:
+            break;
+    }
+    return QStringLiteral("info");
+}
+
 // ------------------------------------------------------------ presenters
 
 void AgentAccessSettings::toast(Toast kind, const QString& text) {
     try {
-        if (w_.toast) return w_.toast(kind, text);
         QWidget* parent = w_.window;
         if (!parent) return;
-        switch (kind) {
-            case Toast::Success:
-                surfaces::toast_success(parent, text);
-                break;
-            case Toast::Info:
-                surfaces::toast_info(parent, text);
-                break;
-            case Toast::Warning:
-                surfaces::toast_warning(parent, text);
-                break;
-            case Toast::Error:
-                surfaces::toast_error(parent, text);
-                break;
-        }
+        ui_.toast(parent, toast_kind(kind), text);
     } catch (const std::exception&) {
         log_caught("agent access toast");
     }
@@ -107,8 +107,7 @@ QAbstractButton* AgentAccessSettings::run_box(controls::MessageDialog& box) {
 }
 
 bool AgentAccessSettings::ask(const QString& title, const QString& body, const QString& yes, const QString& no) {
-    if (w_.confirm) return w_.confirm(title, body, yes, no);
-    return controls::confirm(w_.window, title, body, yes, no, true);
+    return ui_.confirm(w_.window, title, body, yes, no, true);
 }
 
 // ------------------------------------------------------------ the frame

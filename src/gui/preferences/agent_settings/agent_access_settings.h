@@ -109,6 +109,8 @@ struct ConsentSheet {
 };
 
 enum class Toast { Success, Info, Warning, Error };
+// The UI ports' name of a kind ("success", "info", "warning", "error").
+QString toast_kind(Toast kind);
 
 struct AgentAccessWindow {
     ConfigManager* config = nullptr;
@@ -137,22 +139,19 @@ struct AgentAccessWindow {
     // `window`.
     std::function<bool(const ConsentSheet&)> show_consent;
 
-    // Presenters tests replace.  Empty: the real thing.
-    std::function<void(Toast kind, const QString& text)> toast;
-    // Clipboard; `secret` marks it so clipboard histories skip it.
+    // Clipboard; `secret` marks it so clipboard histories skip it.  Empty:
+    // the system clipboard.
     std::function<void(const QString& text, bool secret)> copy;
     // Runs a message box and answers the button pressed (null: closed).
+    // Empty: the box runs modally.
     std::function<QAbstractButton*(controls::MessageDialog& box)> run_box;
-    // Runs a modal dialog of this section (the diagnostics).
-    std::function<void(QDialog& dialog)> run_dialog;
-    // Asks yes or no: the program's confirm (title, rich body, yes, no).
-    std::function<bool(const QString& title, const QString& body, const QString& yes, const QString& no)> confirm;
 };
 
 class AgentAccessSettings : public QObject {
     Q_OBJECT
 public:
-    // Its one-line questions run through the UI ports.
+    // Its toasts, yes-or-no questions, one-line questions and the
+    // diagnostics dialog go through the UI ports.
     AgentAccessSettings(controls::UiPorts& ui, AgentAccessWindow window, QObject* parent = nullptr);
     ~AgentAccessSettings() override;
 

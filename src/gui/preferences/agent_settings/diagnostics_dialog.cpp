@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/preferences/agent_settings/blocks.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/theme/palettes.h"
 
 namespace orvane::gui::agent_settings {
@@ -132,8 +133,7 @@ void AgentAccessSettings::open_browser_diagnostics() {
     connect(close, &QPushButton::clicked, &dialog, &QDialog::accept);
     row->addWidget(close);
     col->addLayout(row);
-    if (w_.run_dialog) w_.run_dialog(dialog);
-    else dialog.exec();
+    ui_.run_dialog(dialog);
 }
 
 }  // namespace orvane::gui::agent_settings
