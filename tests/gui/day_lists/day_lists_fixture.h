@@ -1,8 +1,8 @@
 // The main window with its Today page, day pages and lists over the real
 // mission store and task log on a temporary folder, offscreen.  Today is
 // the store fixture's 2025-01-08; earlier days are written into the store,
-// so the log learns of them as it would.  Modal boxes and dialogs are
-// answered by the test.
+// so the log learns of them as it would.  Boxes, toasts and dialogs go
+// through the window's fake UI ports, answered and read by the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,15 +24,13 @@
 #include "data/store_fixture.h"
 #include "data/task_log.h"
 #include "fakes/frame_parts.h"
-#include "fakes/program_ports.h"
+#include "fakes/ui_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/placeholder_pages.h"
-#include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/undo.h"
 #include "gui/day/day_lists/day_lists.h"
 #include "gui/day/day_page/day_pages.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/day/today/task_ops.h"
 #include "gui/day/today/today_page.h"
 #include "gui/day/today/today_tab.h"
@@ -80,7 +78,7 @@ public:
             lists_ = install_day_lists(w, *page_, o);
             return tab;
         };
-        ui_.answer = [this](QDialog& d) {
+        ui_.dialog_with = [this](QDialog& d) {
             ++dialogs_;
             return answer_ ? answer_(d) : 0;
         };
@@ -111,9 +109,31 @@ public:
             for (const Task& t : d->tasks) out.push_back(t.title);
         return out;
     }
-    QString last_toast() {
-        surfaces::Toast* t = surfaces::current_toast(window_.get());
-        return t && t->message_label() ? t->message_label()->text() : QString();
+    // The text of the last toast asked of the window's ports.
+    QString last_toast() const {
+        return ui_.toasts.empty() ? QString() : QString::fromStdString(ui_.toasts.back().second);
+    }
+    // Presses the last toast's button, as the person would.
+    void press_toast_button() {
+        ASSERT_FALSE(ui_.toast_options.empty());
+        const auto& o = ui_.toast_options.back();
+        ASSERT_TRUE(o.action_callback);
+        EXPECT_EQ(o.action_label, QStringLiteral("Undo"));
+        o.action_callback();
+    }
+    // The boxes of one kind ("confirm", "alert") asked of the ports, as
+    // (title, body), the buttons of a confirm left out.
+    std::vector<std::pair<QString, QString>> boxes_of(const std::string& kind) const {
+        std::vector<std::pair<QString, QString>> out;
+        for (const std::string& b : ui_.boxes) {
+            if (!b.starts_with(kind + ": ")) continue;
+            std::string rest = b.substr(kind.size() + 2);
+            const std::size_t bar = rest.find(" | ");
+            std::string body = bar == std::string::npos ? std::string() : rest.substr(bar + 3);
+            if (kind == "confirm") body = body.substr(0, body.rfind(" ["));
+            out.emplace_back(QString::fromStdString(rest.substr(0, bar)), QString::fromStdString(body));
+        }
+        return out;
     }
     // Runs the event loop until `done` holds or a few seconds pass.
     static bool wait_until(const std::function<bool()>& done, int ms = 5000) {
@@ -127,9 +147,9 @@ public:
     ConfigManager config_;
     ai::ProfileStore profiles_;
     std::unique_ptr<TaskLog> log_;
-    // The window's ports: the program's own boxes, the dialogs answered by
-    // `answer_` and counted in `dialogs_`.
-    orvane::test::AnsweredDialogs ui_;
+    // The window's ports: the dialogs answered by `answer_` and counted in
+    // `dialogs_`; confirms answered from `ui_.confirms` (none left: No).
+    orvane::test::FakeUiPorts ui_;
     std::shared_ptr<test::ScriptedEngine> engine_ = std::make_shared<test::ScriptedEngine>();
     std::shared_ptr<LocalOnlyMonitor> monitor_ = std::make_shared<LocalOnlyMonitor>();
     bool no_engine_ = false;
@@ -139,28 +159,6 @@ public:
     today::TodayPage* page_ = nullptr;
     day_page::DayPages* pages_ = nullptr;
     DayLists* lists_ = nullptr;
-};
-
-// Answers every confirm with `yes` and records what was asked.
-class ConfirmRecorder {
-public:
-    explicit ConfirmRecorder(bool yes)
-        : scoped_({.alert = [this](QWidget*, const QString& title, const QString&, const QString&) {
-                       alerts.push_back(title);
-                   },
-                   .confirm = [this, yes](QWidget*, const QString& title, const QString& body, const QString&,
-                                          const QString&, bool) {
-                       asked.push_back(title);
-                       bodies.push_back(body);
-                       return yes;
-                   },
-                   .prompt = {}}) {}
-    std::vector<QString> asked;
-    std::vector<QString> bodies;
-    std::vector<QString> alerts;
-
-private:
-    controls::ScopedModalPresenter scoped_;
 };
 
 }  // namespace orvane::gui::day_lists::test_support

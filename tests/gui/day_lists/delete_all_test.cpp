@@ -123,10 +123,7 @@ TEST_F(DeleteAllTest, StartingOverThenUndoBringsTheWholeDayBackAndRedoRepeatsIt)
 
     // The toast's Undo: goal, why, settings and every task with its id and
     // status; no page opens or closes.
-    surfaces::Toast* toast = surfaces::current_toast(window_.get());
-    ASSERT_TRUE(toast && toast->button());
-    toast->button()->click();
-    QCoreApplication::processEvents();  // the toast answers its button queued
+    press_toast_button();
     const auto back = store().today_mission();
     ASSERT_TRUE(back);
     EXPECT_EQ(back->main_goal, "Ship the report");

@@ -13,7 +13,6 @@
 namespace orvane::gui::day_lists {
 namespace {
 
-using test_support::ConfirmRecorder;
 using test_support::DayListsTest;
 using unfinished_panel::UnfinishedPanel;
 
@@ -152,12 +151,14 @@ TEST_F(EarlierDaysTest, AddAllAsksOnlyAboveFiveAndCopiesInTheOrderShown) {
         put(-2, titles);
         build();
         EXPECT_EQ(!panel()->add_all_button()->isHidden(), c.add_all_shown);
-        ConfirmRecorder confirm(c.yes);
+        ui_.boxes.clear();
+        ui_.confirms = {c.yes};
         lists_->unfinished_add_all();
-        EXPECT_EQ(confirm.asked.size(), c.asked ? 1u : 0u);
-        if (c.asked) {
-            EXPECT_EQ(confirm.asked.front(), QStringLiteral("Add all to today"));
-            EXPECT_EQ(confirm.bodies.front(),
+        const auto asked = boxes_of("confirm");
+        EXPECT_EQ(asked.size(), c.asked ? 1u : 0u);
+        if (c.asked && !asked.empty()) {
+            EXPECT_EQ(asked.front().first, QStringLiteral("Add all to today"));
+            EXPECT_EQ(asked.front().second,
                       QStringLiteral("Put all 6 unfinished tasks from earlier days on today's list? They go at the "
                                      "end, in the order shown, and the originals stay on their own days."));
         }
@@ -190,15 +191,15 @@ TEST_F(EarlierDaysTest, LettingOlderTasksGoAsksAndUndoPutsThemBack) {
     EXPECT_EQ(link->text(), QStringLiteral("Let go of everything older than a week (2)"));
     EXPECT_EQ(link->accessibleName(), QStringLiteral("Let go of everything older than a week"));
 
-    {
-        ConfirmRecorder no(false);
-        link->click();
-        EXPECT_EQ(no.asked, std::vector<QString>{QStringLiteral("Let go of older tasks")});
-        EXPECT_EQ(panel()->entries().size(), 4u);
-    }
-    ConfirmRecorder yes(true);
+    ui_.confirms = {false, true};
     link->click();
-    EXPECT_EQ(yes.bodies.front(), QStringLiteral("Let go of the 2 unfinished tasks from more than a week ago? They "
+    ASSERT_EQ(boxes_of("confirm").size(), 1u);
+    EXPECT_EQ(boxes_of("confirm")[0].first, QStringLiteral("Let go of older tasks"));
+    EXPECT_TRUE(ui_.boxes[0].ends_with(" [Yes/No]")) << ui_.boxes[0];
+    EXPECT_EQ(panel()->entries().size(), 4u);
+    link->click();
+    ASSERT_EQ(boxes_of("confirm").size(), 2u);
+    EXPECT_EQ(boxes_of("confirm")[1].second, QStringLiteral("Let go of the 2 unfinished tasks from more than a week ago? They "
                                                  "come off this list and stay in the task log as not done."));
     EXPECT_EQ(panel()->entries().size(), 2u);
     EXPECT_EQ(last_toast(), QStringLiteral("Let go of 2 older tasks"));

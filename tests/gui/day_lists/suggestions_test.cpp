@@ -12,7 +12,6 @@
 namespace orvane::gui::day_lists {
 namespace {
 
-using test_support::ConfirmRecorder;
 using test_support::DayListsTest;
 
 json suggestion(const std::string& title, long long minutes = 25, const std::string& priority = "high") {
@@ -124,11 +123,8 @@ TEST_F(SuggestionsTest, TheToastsUndoThenTheWindowsUndoRemoveOnce) {
     engine_->answer("split", json::array({suggestion("Alpha")}));
     lists_->suggest_tasks_for_today(false);
     ASSERT_TRUE(wait_for_count(2));
-    surfaces::Toast* toast = surfaces::current_toast(window_.get());
-    ASSERT_TRUE(toast && toast->button());
-    EXPECT_EQ(toast->message_label()->text(), QStringLiteral("I added 1 task. Change or remove it if it does not fit."));
-    toast->button()->click();
-    QCoreApplication::processEvents();  // the toast answers its button queued
+    EXPECT_EQ(last_toast(), QStringLiteral("I added 1 task. Change or remove it if it does not fit."));
+    press_toast_button();
     EXPECT_EQ(count(), 1u);
     ASSERT_TRUE(page_->ops().add_today_task(QStringLiteral("Another")));
     window_->dashboard_undo();
@@ -156,10 +152,11 @@ TEST_F(SuggestionsTest, FullyLocalModeAsksNothingAndSaysWhy) {
     seed({task("Write the report")});
     build();
     monitor_->notice = "Fully local mode is on.";
-    ConfirmRecorder boxes(true);
     lists_->suggest_tasks_for_today(true);
     lists_->break_task_into_subtasks(0);
-    EXPECT_EQ(boxes.alerts, (std::vector<QString>{QStringLiteral("Suggest tasks"), QStringLiteral("Break into subtasks")}));
+    const QString said = controls::plain_html(QStringLiteral("Fully local mode is on."));
+    EXPECT_EQ(boxes_of("alert"), (std::vector<std::pair<QString, QString>>{{QStringLiteral("Suggest tasks"), said},
+                                                                          {QStringLiteral("Break into subtasks"), said}}));
     QTest::qWait(50);
     EXPECT_TRUE(engine_->calls().empty());
     EXPECT_EQ(count(), 1u);

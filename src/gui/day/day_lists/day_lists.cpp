@@ -51,7 +51,7 @@ QString suggested_tasks_added(int count) {
 QString tasks_count(long long n) { return QStringLiteral("%1 task").arg(n) + plural_s(n); }
 
 DayLists::DayLists(dashboard::Dashboard& window, today::TodayPage& today, DayListsOptions options)
-    : QObject(&window), window_(&window), page_(&today), options_(std::move(options)) {
+    : QObject(&window), window_(&window), ui_(window.ui()), page_(&today), options_(std::move(options)) {
     setObjectName(QStringLiteral("dayLists"));
     QPointer<DayLists> self(this);
     unfinished_panel::PanelCallbacks cb;
@@ -106,11 +106,11 @@ void DayLists::refresh_today() {
 void DayLists::toast(const QString& kind, const QString& text, const surfaces::ToastOptions& options) {
     after_change("day lists: toast", [&] {
         QWidget* parent = window_ ? static_cast<QWidget*>(window_.data()) : static_cast<QWidget*>(page_.data());
-        if (parent) surfaces::show_toast(parent, text, kind, options);
+        if (parent) ui_.toast_with(parent, kind, text, options);
     });
 }
 
-int DayLists::run_dialog(QDialog& dialog) { return window_ ? window_->ui().run_dialog(dialog) : QDialog::Rejected; }
+int DayLists::run_dialog(QDialog& dialog) { return window_ ? ui_.run_dialog(dialog) : QDialog::Rejected; }
 
 std::shared_ptr<ai::MissionEngine> DayLists::engine() { return options_.engine ? options_.engine() : nullptr; }
 
@@ -238,8 +238,8 @@ void DayLists::unfinished_let_go_old() {
     const QString question = QStringLiteral("Let go of the %1 unfinished task").arg(n) + plural_s(n) +
                              QStringLiteral(" from more than a week ago? They come off this list and stay in the task "
                                             "log as not done.");
-    if (!controls::confirm(window_, QString::fromLatin1(LET_GO_OLD_TITLE), question, QStringLiteral("Yes"),
-                           QStringLiteral("No")))
+    if (!ui_.confirm(window_, QString::fromLatin1(LET_GO_OLD_TITLE), question, QStringLiteral("Yes"),
+                     QStringLiteral("No")))
         return;
     std::vector<std::string> ids;
     for (const json& e : older) ids.push_back(get_str(e, "id"));
@@ -282,8 +282,8 @@ void DayLists::unfinished_add_all() {
                                                 "at the end, in the order shown, and the originals stay on their own "
                                                 "days.")
                                      .arg(n);
-        if (!controls::confirm(window_, QString::fromLatin1(ADD_ALL_TITLE), question, QStringLiteral("Yes"),
-                               QStringLiteral("No")))
+        if (!ui_.confirm(window_, QString::fromLatin1(ADD_ALL_TITLE), question, QStringLiteral("Yes"),
+                         QStringLiteral("No")))
             return;
     }
     const std::vector<Task> made = add_copies_to_today(entries);

@@ -40,6 +40,9 @@ class MissionEngine;
 namespace orvane::monitor {
 class WindowMonitor;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::dashboard {
 class Dashboard;
 }
@@ -182,6 +185,9 @@ private:
     void push_entry(const QString& label, std::function<void()> undo, std::function<void()> redo);
 
     QPointer<dashboard::Dashboard> window_;
+    // The window's ports: they outlive it, so a toast can still show over
+    // the page.
+    controls::UiPorts& ui_;
     QPointer<today::TodayPage> page_;
     DayListsOptions options_;
     QPointer<unfinished_panel::UnfinishedPanel> today_panel_;

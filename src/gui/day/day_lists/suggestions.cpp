@@ -16,6 +16,7 @@
 #include "data/mission_store.h"
 #include "data/today_tasks.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/day_lists/ask_worker.h"
 #include "gui/day/day_lists/day_lists.h"
@@ -82,7 +83,7 @@ bool DayLists::cloud_off(const QString& title) {
         return false;
     }
     if (notice.empty()) return false;
-    controls::alert(window_, title, controls::plain_html(QString::fromStdString(notice)));
+    ui_.alert(window_, title, controls::plain_html(QString::fromStdString(notice)));
     return true;
 }
 
