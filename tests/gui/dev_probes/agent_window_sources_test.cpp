@@ -78,7 +78,7 @@ TEST_F(AgentWindow, TheKnockReachesTheDeskAndTheProofHoldsTheCardWatch) {
 TEST_F(AgentWindow, TheStoreAddressIsWrittenWhereSettingsReadsIt) {
     BrowserSources s = browser_sources(*window);
     s.ask_text = [](const QString&, const QString&, const QString&) { return QString("https://store.example/x"); };
-    BrowserProbes probes(std::move(s), rec.outlets(), runner);
+    BrowserProbes probes(window->ui(), std::move(s), rec.outlets(), runner);
     probes.set_store_url();
     EXPECT_EQ(agent::browser_discovery::store_url(&config), "https://store.example/x");
     probes.show_browser_focus();

@@ -16,6 +16,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "dev_outlets_rig.h"
+#include "fakes/ui_ports.h"
 #include "gui/developer/dev_probes/browser_probes.h"
 #include "oslayer/fake/fake_os.h"
 
@@ -38,7 +39,7 @@ struct BrowserProbesTest : ::testing::Test {
     std::vector<DetailBox> boxes;
     std::optional<QString> answer;
     int refreshed = 0;
-    bool confirm_answer = false;
+    FakeUiPorts ui;
     std::unique_ptr<BrowserProbes> probes;
 
     BrowserProbesTest() {
@@ -50,10 +51,9 @@ struct BrowserProbesTest : ::testing::Test {
         s.declared_activity = [this] { return declared.get(); };
         s.registry = [this] { return reg; };
         s.ask_text = [this](const QString&, const QString&, const QString&) { return answer; };
-        s.confirm = [this](const QString&, const QString&) { return confirm_answer; };
         s.refresh_local_clients = [this] { ++refreshed; };
         s.refresh_extension_get = [this] { ++refreshed; };
-        probes = std::make_unique<BrowserProbes>(std::move(s), rec.outlets(), [this](const DetailBox& b) {
+        probes = std::make_unique<BrowserProbes>(ui, std::move(s), rec.outlets(), [this](const DetailBox& b) {
             boxes.push_back(b);
             return false;
         });
@@ -180,7 +180,10 @@ TEST_F(BrowserProbesTest, TheOfferLedgerReadsAndResetsOnlyOnYes) {
     probes->reset_extension_offer();  // No
     EXPECT_EQ(boxes.size(), before);
     EXPECT_EQ(config->get({"state", "browser_offer"}), json({{"dismissed", true}}));
-    confirm_answer = true;
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].rfind("confirm: Reset the extension offer | ", 0), 0u) << ui.boxes[0];
+    EXPECT_TRUE(QString::fromStdString(ui.boxes[0]).endsWith("[Yes/No]")) << ui.boxes[0];
+    ui.confirms = {true};
     probes->reset_extension_offer();
     EXPECT_EQ(last().text,
               "Done. It will offer again once I have been blind 5 times across 2 days, and only if there "

@@ -16,6 +16,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/developer/dev_probes/detail_box.h"
 #include "gui/developer/dev_probes/text_helpers.h"
 
@@ -52,8 +53,9 @@ long long num(const json& j, const char* key) {
 
 }  // namespace
 
-BrowserProbes::BrowserProbes(BrowserSources sources, DevOutlets outlets, BoxRunner box, QObject* parent)
-    : QObject(parent), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {}
+BrowserProbes::BrowserProbes(controls::UiPorts& ui, BrowserSources sources, DevOutlets outlets, BoxRunner box,
+                             QObject* parent)
+    : QObject(parent), ui_(ui), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {}
 
 bool BrowserProbes::box(const DetailBox& b) const {
     try {
@@ -470,9 +472,8 @@ void BrowserProbes::reset_extension_offer() {
         "install?");
     bool yes = false;
     try {
-        yes = s_.confirm ? s_.confirm(title, question)
-                         : controls::confirm(nullptr, title, controls::plain_html(question), QStringLiteral("Yes"),
-                                             QStringLiteral("No"), false, true);
+        yes = ui_.confirm(nullptr, title, controls::plain_html(question), QStringLiteral("Yes"), QStringLiteral("No"),
+                          false, true);
     } catch (const std::exception&) {
         yes = false;  // a question that failed counts as no
     }

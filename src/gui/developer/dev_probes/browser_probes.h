@@ -33,6 +33,10 @@ class DeclaredActivityStore;
 class PairingDesk;
 }  // namespace orvane::agent
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::dev_probes {
 
 inline constexpr char TRIGGER_SAMPLE[] = "a video about restoring an old lathe";
@@ -61,14 +65,15 @@ struct BrowserSources {
     std::function<void()> preview_extension_offer;
     std::function<void()> open_browser_diagnostics;
     std::function<std::optional<QString>(const QString& title, const QString& label, const QString& value)> ask_text;
-    std::function<bool(const QString& title, const QString& question)> confirm;
     std::function<void(const QString& text)> copy;
 };
 
 class BrowserProbes : public QObject {
     Q_OBJECT
 public:
-    BrowserProbes(BrowserSources sources, DevOutlets outlets, BoxRunner box, QObject* parent = nullptr);
+    // Its yes-or-no questions go through `ui`, which outlives the probes.
+    BrowserProbes(controls::UiPorts& ui, BrowserSources sources, DevOutlets outlets, BoxRunner box,
+                  QObject* parent = nullptr);
 
     void show_browser_focus();
     void show_vision_trigger();
@@ -91,6 +96,7 @@ private:
     bool box(const DetailBox& b) const;
     void warn(const QString& title, const QString& text) const;
 
+    controls::UiPorts& ui_;
     BrowserSources s_;
     DevOutlets out_;
     BoxRunner box_;

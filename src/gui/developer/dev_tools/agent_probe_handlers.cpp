@@ -48,7 +48,7 @@ PairingProbes& pairing(DevTools& dev) {
 
 BrowserProbes& browser(DevTools& dev) {
     return probe<BrowserProbes>(dev, [](DevTools& d) {
-        return new BrowserProbes(browser_sources(d.window()), dev_outlets(d), probe_box_runner(d), &d);
+        return new BrowserProbes(d.window().ui(), browser_sources(d.window()), dev_outlets(d), probe_box_runner(d), &d);
     });
 }
 
