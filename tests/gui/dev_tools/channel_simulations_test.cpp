@@ -70,6 +70,8 @@ struct ChannelRows : ::testing::Test {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     MissionStore missions{dir.file("data/missions.json")};
+    // The program's ports; the dialogs they run are answered here.
+    orvane::test::AnsweredDialogs ports;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     DevTools* dev = nullptr;
     ScopedDevResults results;
@@ -79,7 +81,7 @@ struct ChannelRows : ::testing::Test {
         gui::theme::motion::set_reduce_motion(true);
         gui::dashboard::WindowStores stores;
         stores.mission_store = &missions;
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
+        window = std::make_unique<gui::dashboard::Dashboard>(ports, orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
         window->resize(900, 660);
         window->show();
         QApplication::processEvents();
@@ -363,8 +365,11 @@ TEST_F(ChannelRows, TheRatingCapsuleComesBackAndItsDropdownIsADryRun) {
 
 TEST_F(ChannelRows, TheFirstLaunchNoteShowsWithoutStampingAndResets) {
     int shown = 0;
-    ASSERT_TRUE(dev->run_handler("_dev_reset_feedback_welcome"));  // makes the controller's object
-    sims()->welcome_runner = [&shown](gui::feedback::welcome::FeedbackWelcomeDialog&) { ++shown; };
+    ports.answer = [&shown](QDialog& d) {
+        if (dynamic_cast<gui::feedback::welcome::FeedbackWelcomeDialog*>(&d)) ++shown;
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(dev->run_handler("_dev_reset_feedback_welcome"));
     EXPECT_EQ(results.last().message,
               "feedback_welcome_shown was not set, and is cleared now. It shows again on a launch that has not "
               "finished setup.");

@@ -16,6 +16,8 @@
 #include "core/session.h"
 #include "data/finished_days.h"
 #include "gui/preferences/account/account_page.h"
+#include "gui/preferences/feedback/feedback_welcome.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/fixtures.h"
@@ -345,7 +347,9 @@ void ChannelSimulations::rating_capsule_state() {
 // ------------------------------------------------------ first-launch note
 
 void ChannelSimulations::show_feedback_welcome() {
-    (void)feedback::welcome::maybe_show(&dev_.window(), dev_.window().config(), true, true, welcome_runner);
+    controls::UiPorts& ui = dev_.window().ui();
+    (void)feedback::welcome::maybe_show(&dev_.window(), dev_.window().config(), true, true,
+                                        [&ui](feedback::welcome::FeedbackWelcomeDialog& note) { ui.run_dialog(note); });
 }
 
 void ChannelSimulations::reset_feedback_welcome() {

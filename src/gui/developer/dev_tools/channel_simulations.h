@@ -15,7 +15,6 @@
 #include <string>
 
 #include "core/json.h"
-#include "gui/preferences/feedback/feedback_welcome.h"
 
 namespace orvane::gui::notifications {
 class SurveyPanel;
@@ -68,8 +67,6 @@ public:
 
     notifications::SurveyPanel* survey_panel() const;
     rating::RatingPopup* rating_popup() const;
-    // How the first-launch note is run (default: modally).
-    feedback::welcome::Runner welcome_runner;
 
 private:
     void deliver_sample_survey(bool keep_answered_mark);

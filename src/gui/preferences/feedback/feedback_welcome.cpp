@@ -118,8 +118,7 @@ bool maybe_show(QWidget* parent, ConfigManager* config, bool fresh_install, bool
         if (!force && !(config && should_show(*config, fresh_install))) return false;
         try {
             FeedbackWelcomeDialog note(parent);
-            if (run) run(note);
-            else note.exec();
+            run(note);
         } catch (...) {
             log::warningf("feedback welcome failed (%s)", caught_kind());
             return false;

@@ -61,14 +61,13 @@ void mark_shown(ConfigManager& config);
 // Clears the flag (the developer section).
 void reset(ConfigManager& config);
 
-// How maybe_show runs the note: modally by default (the developer section's
-// showing); tests put their own.
+// How maybe_show runs the note: the developer section's showing runs it
+// through the window's UI ports; tests put their own.
 using Runner = std::function<void(FeedbackWelcomeDialog& note)>;
 
-// Shows the note when due (always when forced) and, unless forced, sets
-// the flag.  True when it was shown; never throws.
-bool maybe_show(QWidget* parent, ConfigManager* config, bool fresh_install, bool force = false,
-                const Runner& run = {});
+// Shows the note when due (always when forced), run by `run`, and, unless
+// forced, sets the flag.  True when it was shown; never throws.
+bool maybe_show(QWidget* parent, ConfigManager* config, bool fresh_install, bool force, const Runner& run);
 
 // The start-up's call, before the setup wizard opens: when the first-run
 // setup is not finished and the note is due, opens it with no parent and
