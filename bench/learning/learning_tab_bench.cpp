@@ -56,6 +56,7 @@ void BM_LearningTabRepaint(benchmark::State& state) {
     gl::LearningTabServices s;
     s.store = &store;
     s.config = &config;
+    s.autosave = [&config](const settings::Entry& e, const json& v) { return e.set_json(config, v); };
     orvane::test::FakeUiPorts ui;
     gl::LearningTab tab(ui, std::move(s));
     tab.resize(1000, 900);

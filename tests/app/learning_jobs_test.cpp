@@ -32,6 +32,7 @@ TEST(LearningJobs, TheAmbientTickEveryMinuteAndTheNoticeEveryTwentyFromTheSecond
     s.config = &config;
     s.store = &store;
     s.modal_up = [] { return false; };
+    s.autosave = [&config](const settings::Entry& e, const json& v) { return e.set_json(config, v); };
     int shown = 0;
     s.make_surface = [&](LearningStore*, const LearningItem&, const QString&, const QString&) {
         ++shown;

@@ -60,6 +60,7 @@ public:
         s.modal_up = [this] { return modal_; };
         s.overlays_held = [this] { return overlays_held_; };
         s.track_usage = [this](const QString& e) { usage_.push_back(e); };
+        s.autosave = test::registry_autosave(config_);
         // The program's surfaces, their clips recorded.
         s.make_surface = [](LearningStore* store, const LearningItem& card, const QString& style,
                             const QString& corner) {
@@ -113,16 +114,26 @@ TEST(ActiveHours, SpansOverMidnightAndTheAllDayReadings) {
     }
 }
 
-// Every ambient review is built with its modal check and its card surfaces;
-// the check ambient_sources gives sees a modal window besides the main one.
-TEST(AmbientLearningParts, TheModalCheckAndTheSurfacesAreAlwaysGiven) {
+// Every ambient review is built with its modal check, its card surfaces and
+// the settings' autosave; the check ambient_sources gives sees a modal
+// window besides the main one.
+TEST(AmbientLearningParts, TheModalCheckTheSurfacesAndTheAutosaveAreAlwaysGiven) {
     orvane::test::FakeUiPorts ui;
-    AmbientSources no_check = ambient_sources(nullptr, nullptr, nullptr);
+    const auto given = [] {
+        AmbientSources s = ambient_sources(nullptr, nullptr, nullptr);
+        s.autosave = [](const settings::Entry&, const json&) { return true; };
+        return s;
+    };
+    AmbientSources no_check = given();
     no_check.modal_up = nullptr;
-    AmbientSources no_surfaces = ambient_sources(nullptr, nullptr, nullptr);
+    AmbientSources no_surfaces = given();
     no_surfaces.make_surface = nullptr;
+    AmbientSources no_autosave = given();
+    no_autosave.autosave = nullptr;
     EXPECT_THROW(AmbientLearning(ui, no_check), std::invalid_argument);
     EXPECT_THROW(AmbientLearning(ui, no_surfaces), std::invalid_argument);
+    EXPECT_THROW(AmbientLearning(ui, no_autosave), std::invalid_argument);
+    EXPECT_NO_THROW(AmbientLearning(ui, given()));
 
     QWidget window;
     window.setWindowModality(Qt::ApplicationModal);

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "core/settings.h"
 #include "data/learning_store.h"
 #include "fakes/test_util.h"
 #include "gui/flashcards/card_audio/card_audio.h"
@@ -33,6 +35,11 @@ inline QString read_back(QString body) {
                                          {"&amp;", "&"}})
         body.replace(QLatin1String(escaped), QLatin1String(plain));
     return body;
+}
+
+// A setting written straight through the registry, as a test's autosave.
+inline std::function<bool(const settings::Entry&, const json&)> registry_autosave(ConfigManager& config) {
+    return [&config](const settings::Entry& entry, const json& value) { return entry.set_json(config, value); };
 }
 
 // Every clip any surface played, in order.

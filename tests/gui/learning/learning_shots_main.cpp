@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
         col->setContentsMargins(24, 24, 24, 24);
         gl::SettingsCardServices s;
         s.config = &config;
+        s.autosave = [&config](const settings::Entry& e, const json& v) { return e.set_json(config, v); };
         auto* card = new gl::AmbientSettingsCard(std::move(s), &holder);
         col->addWidget(card);
         col->addStretch(1);
@@ -200,10 +201,14 @@ int main(int argc, char** argv) {
     // The Learning tab: empty, then two decks (French open) under the
     // settings card.  The page is rendered whole, as far as it scrolls.
     const auto tab_shot = [&](LearningStore& over, const QString& name, int height) {
-        gl::AmbientLearning ambient(orvane::test::program_ports(), gl::ambient_sources(&config, &over, nullptr));
+        const auto autosave = [&config](const settings::Entry& e, const json& v) { return e.set_json(config, v); };
+        gl::AmbientSources a = gl::ambient_sources(&config, &over, nullptr);
+        a.autosave = autosave;
+        gl::AmbientLearning ambient(orvane::test::program_ports(), std::move(a));
         gl::LearningTabServices s;
         s.store = &over;
         s.config = &config;
+        s.autosave = autosave;
         s.make_settings_card = [&ambient](QWidget* parent) { return ambient.make_ambient_settings_card(parent); };
         QFrame holder;
         holder.setObjectName(QStringLiteral("shotPage"));

@@ -69,7 +69,9 @@ public:
 class LearningTabTest : public test::LearningFixture {
 public:
     LearningTabTest() {
-        ambient_ = std::make_unique<AmbientLearning>(ui_, ambient_sources(&config_, &store_, nullptr));
+        AmbientSources a = ambient_sources(&config_, &store_, nullptr);
+        a.autosave = test::registry_autosave(config_);
+        ambient_ = std::make_unique<AmbientLearning>(ui_, std::move(a));
     }
     ~LearningTabTest() override {
         tab_.reset();

@@ -123,9 +123,13 @@ TEST_F(SettingsCardTest, PlacesAndRegistersItsTwoNotes) {
                                            static_cast<QWidget*>(card->only_active_box()), QString("learning")));
 }
 
-TEST_F(SettingsCardTest, WithoutServicesItWritesThroughTheRegistry) {
+// Every write goes through the autosave it is handed; without note slots
+// the anchors get hidden placeholders.
+TEST_F(SettingsCardTest, WithOnlyItsAutosaveItWritesAndHidesTheNoteSlots) {
     SettingsCardServices s;
     s.config = &config_;
+    EXPECT_THROW(AmbientSettingsCard{s}, std::invalid_argument);
+    s.autosave = test::registry_autosave(config_);
     AmbientSettingsCard card(std::move(s));
     card.cap_box()->setValue(3);
     EXPECT_EQ(settings::learning_ambient_daily_cap.get(config_), 3);

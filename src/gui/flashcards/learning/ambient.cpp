@@ -100,6 +100,7 @@ AmbientLearning::AmbientLearning(controls::UiPorts& ui, AmbientSources sources, 
     : QObject(parent), ui_(ui), s_(std::move(sources)) {
     if (!s_.modal_up) throw std::invalid_argument("the ambient review needs its modal check");
     if (!s_.make_surface) throw std::invalid_argument("the ambient review needs its card surfaces");
+    if (!s_.autosave) throw std::invalid_argument("the ambient review needs the settings' autosave");
 }
 
 AmbientLearning::~AmbientLearning() = default;

@@ -114,7 +114,7 @@ struct AmbientSources {
                                const QString& corner)>
         make_surface;
     // The settings card's write of one setting ("saved" confirmation and
-    // the notes beside disagreeing settings); empty: the registry alone.
+    // the notes beside disagreeing settings; always given).
     std::function<bool(const settings::Entry& entry, const json& value)> autosave;
     // The note slot for anchors, and where an anchor's control lives.
     std::function<QWidget*(const QStringList& anchors, QWidget* parent)> conflict_slot;
@@ -131,8 +131,8 @@ class AmbientLearning : public QObject {
     Q_OBJECT
 public:
     // Its messages, chime, toasts and the review dialog go through `ui`,
-    // which outlives it.  Refuses sources without the modal check or the
-    // surface builder (`std::invalid_argument`).
+    // which outlives it.  Refuses sources without the modal check, the
+    // surface builder or the settings' autosave (`std::invalid_argument`).
     AmbientLearning(controls::UiPorts& ui, AmbientSources sources, QObject* parent = nullptr);
     ~AmbientLearning() override;
 

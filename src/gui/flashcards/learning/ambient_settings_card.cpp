@@ -11,6 +11,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <exception>
+#include <stdexcept>
 
 #include "core/caught.h"
 #include "core/config_manager.h"
@@ -60,6 +61,9 @@ QLabel* form_label(const QString& text) {
 
 AmbientSettingsCard::AmbientSettingsCard(SettingsCardServices services, QWidget* parent)
     : QFrame(parent), s_(std::move(services)) {
+    // Every write goes the Settings area's way: its "saved" pill and the
+    // notes beside settings that disagree.
+    if (!s_.autosave) throw std::invalid_argument("the ambient settings card needs its autosave");
     setObjectName(QStringLiteral("ambientSettingsCard"));
     set_stylesheet(this, QStringLiteral("QFrame#ambientSettingsCard { background: rgba(24, 200, 200, 0.05); "
                                         "border: 1px solid rgba(24, 200, 200, 0.22); border-radius: 10px; }"));
@@ -233,8 +237,7 @@ AmbientSettingsCard::AmbientSettingsCard(SettingsCardServices services, QWidget*
 void AmbientSettingsCard::save(const settings::Entry& entry, const json& value) {
     bool stored = false;
     try {
-        if (s_.autosave) stored = s_.autosave(entry, value);
-        else if (s_.config) stored = entry.set_json(*s_.config, value);
+        stored = s_.autosave(entry, value);
     } catch (const std::exception&) {
         log_caught("ambient settings: save");
         stored = false;

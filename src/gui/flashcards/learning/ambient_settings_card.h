@@ -51,7 +51,8 @@ const std::vector<int>& interval_choices();
 
 struct SettingsCardServices {
     ConfigManager* config = nullptr;
-    // Writes one setting; true when stored.  Empty: through the registry.
+    // Writes one setting; true when stored (always given: the card refuses
+    // services without it).
     std::function<bool(const settings::Entry& entry, const json& value)> autosave;
     // An empty note slot for the anchors; empty: a hidden placeholder.
     std::function<QWidget*(const QStringList& anchors, QWidget* parent)> conflict_slot;

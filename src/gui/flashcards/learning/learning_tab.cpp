@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "gui/toolkit/controls/ui_ports.h"
@@ -129,6 +130,7 @@ struct LearningTab::Section {
 
 LearningTab::LearningTab(controls::UiPorts& ui, LearningTabServices services, QWidget* parent)
     : QWidget(parent), ui_(ui), s_(std::move(services)) {
+    if (!s_.autosave) throw std::invalid_argument("the Learning tab needs its autosave");
     setObjectName(QStringLiteral("learningTab"));
     theme::palettes::set_stylesheet(this, page_style());
     debounce_ = new QTimer(this);
@@ -477,8 +479,7 @@ void LearningTab::on_ambient_deck_toggled() {
     for (QCheckBox* box : ambient_deck_boxes())
         if (box->isChecked()) ticked.push_back(box->property("deck").toString().toStdString());
     try {
-        if (s_.autosave) s_.autosave(settings::learning_ambient_decks, ticked);
-        else if (s_.config) settings::learning_ambient_decks.set(*s_.config, ticked);
+        s_.autosave(settings::learning_ambient_decks, ticked);
     } catch (const std::exception&) {
         log_caught("learning tab: save ambient decks");
     }

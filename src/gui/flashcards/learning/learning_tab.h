@@ -70,7 +70,8 @@ struct LearningTabServices {
     // The ambient review's settings card (null or empty: none on the page).
     std::function<AmbientSettingsCard*(QWidget* parent)> make_settings_card;
     // Writes one setting as the Settings area does (its "saved" pill and
-    // the notes beside disagreeing settings); empty: the entry alone.
+    // the notes beside disagreeing settings); always given: the tab refuses
+    // services without it.
     std::function<bool(const settings::Entry& entry, const json& value)> autosave;
     // "Review now": the review when a card is due, else the "nothing due"
     // line (the ambient review's opener).
