@@ -249,12 +249,12 @@ int main(int argc, char** argv) {
         }
 
         // The manual code's box.
-        p.section->window().run_box = [](gui::controls::MessageDialog& box) -> QAbstractButton* {
+        shot_ports().dialog_with = [](QDialog& box) {
             box.show();
             box.raise();
             shots::settle(800);
             shots::save_window(&box, QStringLiteral("connect-browser"));
-            return nullptr;
+            return 0;
         };
         p.section->connect_browser_extension();
 

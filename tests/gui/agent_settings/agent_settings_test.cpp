@@ -144,6 +144,18 @@ struct Rig {
         // The one-line card: the answer typed into its field and OK, or
         // Cancel without one.
         ui.dialog_with = [this](QDialog& d) {
+            // A box: what it says and its buttons; the rig's `box` picks the
+            // button pressed (none: closed).
+            if (auto* b = qobject_cast<gui::controls::MessageDialog*>(&d)) {
+                box_texts.push_back(b->text());
+                box_informative.push_back(b->informative_text());
+                QStringList names;
+                for (QAbstractButton* btn : b->buttons())
+                    if (!btn->text().contains(QStringLiteral("Details"))) names << btn->text();
+                box_buttons.push_back(names.join(QLatin1Char('|')));
+                if (QAbstractButton* pressed = box ? box(*b) : nullptr) pressed->click();
+                return b->result();
+            }
             auto* card = qobject_cast<gui::controls::ZuveveModal*>(&d);
             if (!card || !card->input()) {
                 // Another dialog of the section (the diagnostics).
@@ -154,15 +166,6 @@ struct Rig {
             if (!prompt_answer) return static_cast<int>(QDialog::Rejected);
             card->input()->setText(*prompt_answer);
             return static_cast<int>(QDialog::Accepted);
-        };
-        w.run_box = [this](gui::controls::MessageDialog& b) -> QAbstractButton* {
-            box_texts.push_back(b.text());
-            box_informative.push_back(b.informative_text());
-            QStringList names;
-            for (QAbstractButton* btn : b.buttons())
-                if (!btn->text().contains(QStringLiteral("Details"))) names << btn->text();
-            box_buttons.push_back(names.join(QLatin1Char('|')));
-            return box ? box(b) : nullptr;
         };
         w.show_consent = [this](const as::ConsentSheet& sheet) {
             ++consents;
@@ -757,7 +760,8 @@ TEST(AgentAccessInWindow, TheSectionIsFiledUnderAdvancedAfterAboutAndTheWatchIsT
     os::fake::ScopedFakePlatform platform;
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
+    orvane::test::AnsweredDialogs ports;
+    gui::dashboard::Dashboard w(ports, orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     auto* page = w.settings_page();
     ASSERT_TRUE(page);
     QStringList advanced;
@@ -785,9 +789,9 @@ TEST(AgentAccessInWindow, TheSectionIsFiledUnderAdvancedAfterAboutAndTheWatchIsT
 
     // "Show me a code" reaches the same connect dialog.
     QStringList headlines;
-    section->window().run_box = [&](gui::controls::MessageDialog& b) -> QAbstractButton* {
-        headlines << b.text();
-        return nullptr;
+    ports.answer = [&](QDialog& d) {
+        if (auto* b = qobject_cast<gui::controls::MessageDialog*>(&d)) headlines << b->text();
+        return static_cast<int>(QDialog::Rejected);
     };
     w.connect_browser_extension();
     EXPECT_EQ(headlines, QStringList{QString::fromLatin1(as::kFirstCodeHeadline)});

@@ -101,8 +101,7 @@ void AgentAccessSettings::copy(const QString& text, bool secret) {
 }
 
 QAbstractButton* AgentAccessSettings::run_box(controls::MessageDialog& box) {
-    if (w_.run_box) return w_.run_box(box);
-    box.exec();
+    ui_.run_dialog(box);
     return box.clicked_button();
 }
 

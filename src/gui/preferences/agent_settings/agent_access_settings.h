@@ -142,16 +142,13 @@ struct AgentAccessWindow {
     // Clipboard; `secret` marks it so clipboard histories skip it.  Empty:
     // the system clipboard.
     std::function<void(const QString& text, bool secret)> copy;
-    // Runs a message box and answers the button pressed (null: closed).
-    // Empty: the box runs modally.
-    std::function<QAbstractButton*(controls::MessageDialog& box)> run_box;
 };
 
 class AgentAccessSettings : public QObject {
     Q_OBJECT
 public:
-    // Its toasts, yes-or-no questions, one-line questions and the
-    // diagnostics dialog go through the UI ports.
+    // Its toasts, its boxes and questions and the diagnostics dialog go
+    // through the UI ports.
     AgentAccessSettings(controls::UiPorts& ui, AgentAccessWindow window, QObject* parent = nullptr);
     ~AgentAccessSettings() override;
 
