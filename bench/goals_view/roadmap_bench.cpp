@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/goal_store.h"
+#include "fakes/ui_ports.h"
 #include "gui/day/goals_view/goals_view.h"
 #include "private_home.h"
 #include "timed_samples.h"
@@ -57,9 +58,9 @@ void BM_RoadmapRebuild(benchmark::State& state) {
     const int goals = fill_goals(store);
     gui::goals_view::RoadmapParts parts;
     parts.store = &store;
-    parts.run_dialog = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
     parts.send_to_today = [](const QString&, const QString&) {};
-    gui::goals_view::GoalsView view(parts);
+    orvane::test::FakeUiPorts ui;
+    gui::goals_view::GoalsView view(ui, parts);
     view.resize(900, 800);
     view.show();
     QCoreApplication::processEvents();

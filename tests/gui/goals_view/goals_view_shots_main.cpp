@@ -166,10 +166,9 @@ int main(int argc, char** argv) {
     // The add-goal dialog, the breakdown dialog and the picker.
     gv::RoadmapParts parts;
     parts.store = &goals;
-    parts.run_dialog = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
     parts.ai = [engine] { return std::static_pointer_cast<ai::GoalEngine>(engine); };
     {
-        gv::AddGoalDialog d(parts, nullptr, &window);
+        gv::AddGoalDialog d(ports, parts, nullptr, &window);
         d.title_field()->setText(QStringLiteral("Run a half marathon"));
         shoot_dialog(d, QStringLiteral("add-goal"));
     }

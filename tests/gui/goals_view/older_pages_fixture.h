@@ -1,8 +1,8 @@
 // The main window over real mission, goal, rhythm and profile stores in a
 // temporary folder (today held on Wednesday 2025-01-08), with the older
-// pages installed over the scripted engine.  Dialogs run by the pages are
-// answered by the test; the program's own boxes (confirm, prompt, alert)
-// are recorded and answered through the modal presenter.
+// pages installed over the scripted engine.  Dialogs, boxes and toasts go
+// through the window's fake UI ports, answered by the test and recorded;
+// the one-line prompt is answered through the modal presenter.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@
 #include "data/rhythm.h"
 #include "data/store_fixture.h"
 #include "fakes/frame_parts.h"
-#include "fakes/program_ports.h"
+#include "fakes/ui_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/modals.h"
@@ -47,18 +47,14 @@ class OlderPagesTest : public StoreTest {
 public:
     OlderPagesTest()
         : config_(dir_.file("config.json"), default_config()), profiles_(dir_.file("profile.json")),
-          goals_(dir_.file("goals.json")), rhythm_(dir_.file("rhythm.json")),
-          presenter_(controls::ModalPresenter{
-              [this](QWidget*, const QString& t, const QString& b, const QString&) { boxes_.push_back({"alert", t, b}); },
-              [this](QWidget*, const QString& t, const QString& b, const QString&, const QString&, bool) {
-                  boxes_.push_back({"confirm", t, b});
-                  return confirm_answer_;
-              },
-              [this](QWidget*, const QString& t, const QString& b, const QString&,
-                     const QString&) -> std::optional<QString> {
-                  boxes_.push_back({"prompt", t, b});
-                  return prompt_answer_;
-              }}) {}
+          goals_(dir_.file("goals.json")), rhythm_(dir_.file("rhythm.json")), ui_(*this),
+          presenter_(controls::ModalPresenter{{},
+                                              {},
+                                              [this](QWidget*, const QString& t, const QString& b, const QString&,
+                                                     const QString&) -> std::optional<QString> {
+                                                  boxes_.push_back({"prompt", t, b});
+                                                  return prompt_answer_;
+                                              }}) {}
     ~OlderPagesTest() override {
         engine_->release();
         daily_mission::wait_for_live_workers(5000);
@@ -73,7 +69,6 @@ public:
         stores.rhythm_store = &rhythm_;
         if (with_goals) stores.goal_store = &goals_;
         parts_.developer_section = &developer_;
-        ui_.answer = [this](QDialog& d) { return answer_ ? answer_(d) : int(QDialog::Rejected); };
         window_ = std::make_unique<dashboard::Dashboard>(ui_, parts_, &config_, false, stores, orvane::test::placeholder_pages());
         goals_view::OlderPagesOptions o;
         o.engine = [this, with_engine](dashboard::Dashboard&) -> std::shared_ptr<ai::GoalEngine> {
@@ -113,9 +108,26 @@ public:
     std::unique_ptr<dashboard::Dashboard> window_;
     goals_view::OlderPages* pages_ = nullptr;
     std::function<int(QDialog&)> answer_;
-    // The window's ports: the program's own boxes (answered by the
-    // presenter), the dialogs answered by `answer_` and noted here.
-    orvane::test::AnsweredDialogs ui_;
+    // The window's ports: the boxes noted in `boxes_` (a confirm answered
+    // with `confirm_answer_`), the dialogs answered by `answer_` and noted
+    // by title, the toasts kept.
+    struct Ports : orvane::test::FakeUiPorts {
+        explicit Ports(OlderPagesTest& t) : test(t) {}
+        void alert(QWidget*, const QString& title, const QString& body, const QString&) override {
+            test.boxes_.push_back({"alert", title, body});
+        }
+        bool confirm(QWidget*, const QString& title, const QString& body, const QString&, const QString&, bool,
+                     bool) override {
+            test.boxes_.push_back({"confirm", title, body});
+            return test.confirm_answer_;
+        }
+        int run_dialog(QDialog& d) override {
+            titles << d.windowTitle();
+            return test.answer_ ? test.answer_(d) : int(QDialog::Rejected);
+        }
+        OlderPagesTest& test;
+        QStringList titles;
+    } ui_;
     // The developer section: its actions kept, its pulses noted.
     orvane::test::BareDeveloper developer_;
     // The frame's History page: a label of its own.

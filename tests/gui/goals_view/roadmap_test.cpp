@@ -26,7 +26,6 @@ using goals_view::GoalsView;
 
 struct RoadmapTest : OlderPagesTest {
     std::unique_ptr<QWidget> page;
-    QStringList top_toasts;
     GoalsView* view() { return pages_->goals_view(); }
     void open(bool with_engine = true) {
         build(with_engine);
@@ -160,7 +159,6 @@ TEST_F(RoadmapTest, DeleteAsksAboutSubGoalsAndTakesThemAlong) {
 TEST_F(RoadmapTest, BreakdownsByHandAutomaticOnceAtATimeAndDroppedForAGoneGoal) {
     const std::string goal = add("Get fit", "month");
     open();
-    view()->parts().toast_top = [this](const QString& t) { top_toasts << t; };
     // By hand: each non-blank line a week step.
     answer_ = [](QDialog& d) {
         auto& b = static_cast<BreakdownDialog&>(d);
@@ -187,7 +185,10 @@ TEST_F(RoadmapTest, BreakdownsByHandAutomaticOnceAtATimeAndDroppedForAGoneGoal) 
     ASSERT_TRUE(engine_->wait_for_calls(1));
     EXPECT_TRUE(view()->breaking(goal));
     view()->break_down(goal);
-    EXPECT_EQ(top_toasts, QStringList{QString::fromUtf8(goals_view::kAlreadyBreaking)});
+    // Said once, at the top of the window.
+    ASSERT_EQ(ui_.toasts.size(), 1u);
+    EXPECT_EQ(ui_.toasts[0], (std::pair<std::string, std::string>{"info", goals_view::kAlreadyBreaking}));
+    EXPECT_EQ(ui_.toast_options[0].position, QStringLiteral("top"));
     engine_->release();
     ASSERT_TRUE(wait_until([&] { return goals_.children_of(goal).size() == 4u; }));
     const auto call = engine_->calls().at(0);
@@ -226,7 +227,7 @@ TEST_F(RoadmapTest, TheAddDialogRefusesBlanksAndAnswersWhatWasChosen) {
     open();
     goals_view::RoadmapParts parts = view()->parts();
     {
-        AddGoalDialog d(parts);
+        AddGoalDialog d(view()->ui(), parts);
         d.try_accept();
         EXPECT_EQ(d.title_field()->placeholderText(), QString::fromUtf8(goals_view::kNameItFirst));
         EXPECT_FALSE(d.result_data());
@@ -236,7 +237,7 @@ TEST_F(RoadmapTest, TheAddDialogRefusesBlanksAndAnswersWhatWasChosen) {
         EXPECT_TRUE(dialogs_.isEmpty());
     }
     {
-        AddGoalDialog d(parts);
+        AddGoalDialog d(view()->ui(), parts);
         d.title_field()->setText(QStringLiteral("  Summer trip "));
         d.timeframe()->setCurrentIndex(d.timeframe()->findData(QStringLiteral("custom")));
         d.date_box()->setChecked(true);
@@ -252,7 +253,7 @@ TEST_F(RoadmapTest, TheAddDialogRefusesBlanksAndAnswersWhatWasChosen) {
     // Without an engine there is no shaping; editing fills in the goal.
     parts.ai = [] { return std::shared_ptr<ai::GoalEngine>(); };
     Goal g = goals_.add("Old", {.horizon = "week", .target_date = "2025-02-03"});
-    AddGoalDialog edit(parts, &g);
+    AddGoalDialog edit(view()->ui(), parts, &g);
     EXPECT_EQ(edit.shape_button(), nullptr);
     EXPECT_EQ(edit.windowTitle(), QStringLiteral("Edit goal"));
     EXPECT_EQ(edit.title_field()->text(), QStringLiteral("Old"));

@@ -21,6 +21,7 @@
 #include "core/text.h"
 #include "gui/toolkit/controls/empty_state.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/controls/sizing.h"
 #include "gui/day/daily_mission/mission_workers.h"
 #include "gui/day/goal_shape_chat/goal_shape_chat.h"
@@ -29,6 +30,7 @@
 #include "gui/day/goals_view/goal_card.h"
 #include "gui/day/goals_view/roadmap_view_rules.h"
 #include "gui/toolkit/surfaces/plain_text.h"
+#include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -107,8 +109,8 @@ QDate today_local() { return local_now().date(); }
 
 // ---------------------------------------------------------------- add goal
 
-AddGoalDialog::AddGoalDialog(const RoadmapParts& parts, const Goal* goal, QWidget* parent)
-    : QDialog(parent), parts_(parts) {
+AddGoalDialog::AddGoalDialog(controls::UiPorts& ui, const RoadmapParts& parts, const Goal* goal, QWidget* parent)
+    : QDialog(parent), ui_(ui), parts_(parts) {
     ai_ = parts_.ai ? parts_.ai() : nullptr;
     const bool editing = goal != nullptr;
     setObjectName(QStringLiteral("addGoalDialog"));
@@ -241,7 +243,7 @@ void AddGoalDialog::help_me_shape() {
     }
     context.situation = parts_.situation;
     goal_shape::GoalShapeChat chat(parts_.store, ai_, seed, context, this);
-    parts_.run_dialog(chat);
+    ui_.run_dialog(chat);
     if (chat.created()) {
         shaped_ = true;
         accept();
@@ -369,7 +371,8 @@ void RoadmapTaskPicker::accept() {
 
 // ---------------------------------------------------------------- the page
 
-GoalsView::GoalsView(RoadmapParts parts, QWidget* parent) : QWidget(parent), parts_(std::move(parts)) {
+GoalsView::GoalsView(controls::UiPorts& ui, RoadmapParts parts, QWidget* parent)
+    : QWidget(parent), ui_(ui), parts_(std::move(parts)) {
     setObjectName(QStringLiteral("roadmapPage"));
     theme::palettes::set_stylesheet(this, page_qss());
     auto* col = new QVBoxLayout(this);
@@ -407,7 +410,7 @@ std::shared_ptr<ai::GoalEngine> GoalsView::engine() const {
     }
 }
 
-int GoalsView::run(QDialog& dialog) { return parts_.run_dialog(dialog); }
+int GoalsView::run(QDialog& dialog) { return ui_.run_dialog(dialog); }
 
 void GoalsView::rebuild() {
     auto* tree = new QWidget;
@@ -585,7 +588,7 @@ QStringList GoalsView::menu_of(const std::string& id) const {
 
 void GoalsView::add_goal() {
     if (!parts_.store) return;
-    AddGoalDialog dialog(parts_, nullptr, this);
+    AddGoalDialog dialog(ui_, parts_, nullptr, this);
     if (run(dialog) != QDialog::Accepted) {
         if (dialog.shaped()) rebuild();
         return;
@@ -612,7 +615,7 @@ void GoalsView::edit_goal(const std::string& id) {
     if (!parts_.store) return;
     const auto goal = parts_.store->get(id);
     if (!goal) return;
-    AddGoalDialog dialog(parts_, &*goal, this);
+    AddGoalDialog dialog(ui_, parts_, &*goal, this);
     if (run(dialog) != QDialog::Accepted) return;
     const auto r = dialog.result_data();
     if (!r || r->title.trimmed().isEmpty()) return;
@@ -671,7 +674,9 @@ void GoalsView::break_down(const std::string& id) {
     }
     if (dialog.mode() != QLatin1String("auto") || !engine_now) return;
     if (pending_.count(id)) {
-        if (parts_.toast_top) parts_.toast_top(q(kAlreadyBreaking));
+        surfaces::ToastOptions top;
+        top.position = QStringLiteral("top");
+        ui_.toast_with(window(), QStringLiteral("info"), q(kAlreadyBreaking), top);
         return;
     }
     pending_.insert(id);
@@ -706,8 +711,7 @@ void GoalsView::on_breakdown(const std::string& id, const json& steps) {
         }
         const QString text = notice.empty() ? q(kNoStepsOnline)
                                             : QString::fromStdString(notice) + QStringLiteral("  ") + q(kNoStepsLocalTail);
-        controls::alert(this, QStringLiteral("Break down"),
-                        controls::plain_html(theme::typography::drawable_signs(text)));
+        ui_.alert(this, QStringLiteral("Break down"), controls::plain_html(theme::typography::drawable_signs(text)));
         return;
     }
     add_children(id, titles, sub_goal_horizon(*goal));
@@ -751,8 +755,8 @@ void GoalsView::delete_goal(const std::string& id) {
     const auto goal = parts_.store->get(id);
     if (!goal) return;
     const int children = static_cast<int>(parts_.store->children_of(goal->id).size());
-    if (!controls::confirm(this, QStringLiteral("Delete goal"), controls::plain_html(delete_question(*goal, children)),
-                           QStringLiteral("Yes"), QStringLiteral("No"), true))
+    if (!ui_.confirm(this, QStringLiteral("Delete goal"), controls::plain_html(delete_question(*goal, children)),
+                     QStringLiteral("Yes"), QStringLiteral("No"), true))
         return;
     try {
         parts_.store->remove(id);

@@ -41,6 +41,9 @@ class QVBoxLayout;
 namespace orvane::ai {
 class GoalEngine;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::goals_view {
 
@@ -77,10 +80,6 @@ struct RoadmapParts {
     std::function<json()> today_mission;
     std::function<std::vector<std::string>()> memories;
     std::function<std::string()> situation;
-    // Runs a modal dialog; always given (the window's UI ports).
-    std::function<int(QDialog&)> run_dialog;
-    // An info toast at the top of the window.
-    std::function<void(const QString&)> toast_top;
 };
 
 // The add-goal dialog: adds a goal, or edits `goal` when one is given.
@@ -93,7 +92,9 @@ public:
         QString custom_label;
         std::string target_date;  // YYYY-MM-DD or empty
     };
-    AddGoalDialog(const RoadmapParts& parts, const Goal* goal = nullptr, QWidget* parent = nullptr);
+    // The shaping chat runs through `ui`.
+    AddGoalDialog(controls::UiPorts& ui, const RoadmapParts& parts, const Goal* goal = nullptr,
+                  QWidget* parent = nullptr);
 
     std::optional<Result> result_data() const { return result_; }
     // The shaping chat already wrote the goals.
@@ -117,6 +118,7 @@ private:
     void sync_visibility();
     std::string chosen_horizon() const;
 
+    controls::UiPorts& ui_;
     RoadmapParts parts_;
     std::shared_ptr<ai::GoalEngine> ai_;
     std::optional<Result> result_;
@@ -175,7 +177,8 @@ private:
 class GoalsView : public QWidget {
     Q_OBJECT
 public:
-    explicit GoalsView(RoadmapParts parts, QWidget* parent = nullptr);
+    // Its dialogs, boxes and toasts go through `ui` (the window's).
+    GoalsView(controls::UiPorts& ui, RoadmapParts parts, QWidget* parent = nullptr);
     ~GoalsView() override;
 
     // Draws the whole tree again from the goal store.
@@ -200,6 +203,7 @@ public:
     QStringList menu_of(const std::string& id) const;
     bool breaking(const std::string& id) const { return pending_.count(id) > 0; }
     RoadmapParts& parts() { return parts_; }
+    controls::UiPorts& ui() { return ui_; }
 
 private:
     QWidget* make_card(const Goal& goal, int depth, bool has_children, bool complete, double progress);
@@ -208,6 +212,7 @@ private:
     int run(QDialog& dialog);
     std::shared_ptr<ai::GoalEngine> engine() const;
 
+    controls::UiPorts& ui_;
     RoadmapParts parts_;
     QScrollArea* scroll_ = nullptr;
     QPointer<QWidget> tree_;

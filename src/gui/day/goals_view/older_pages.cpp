@@ -16,7 +16,6 @@
 #include "gui/day/goal_links/goal_links.h"
 #include "gui/day/goals_view/goals_view.h"
 #include "gui/day/looking_back/rhythm_page.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "monitor/ai_seam.h"
@@ -146,14 +145,7 @@ QWidget* OlderPages::make_roadmap_tab() {
         return out;
     };
     parts.situation = options_.situation;
-    parts.run_dialog = [self](QDialog& dialog) { return self ? self->run(dialog) : int(QDialog::Rejected); };
-    parts.toast_top = [w](const QString& text) {
-        if (!w) return;
-        surfaces::ToastOptions o;
-        o.position = QStringLiteral("top");
-        surfaces::toast_info(w, text, o);
-    };
-    auto* view = new GoalsView(std::move(parts));
+    auto* view = new GoalsView(window_->ui(), std::move(parts));
     goals_view_ = view;
     // The task side of the goal links redraws this page after it changed a goal.
     goal_links::links_for(*window_).set_rebuild_goal_view([self] {
