@@ -3,6 +3,7 @@
 // change on the Calendar's goal panel, each leaves the other nothing to
 // write, and a goal's step joins today once.
 #include "gui/calendar/calendar_fixture.h"
+#include "fakes/ui_ports.h"
 #include "gui/day/goal_links/goal_links.h"
 
 namespace orvane::gui {
@@ -13,7 +14,8 @@ using goal_links::GoalLinks;
 using goal_links::GoalLinksParts;
 
 struct GoalLinksTest : CalendarTest {
-    QStringList toasts;
+    orvane::test::FakeUiPorts ui;
+    QWidget over;
     int goal_writes = 0;
     int repaints = 0;
     std::unique_ptr<GoalLinks> links;
@@ -24,8 +26,7 @@ struct GoalLinksTest : CalendarTest {
         parts.goals = &goals;
         parts.config = &config;
         parts.refresh_today = [this] { ++repaints; };
-        parts.toast = [this](const QString& kind, const QString& text) { toasts << kind + QLatin1Char('|') + text; };
-        links = std::make_unique<GoalLinks>(std::move(parts));
+        links = std::make_unique<GoalLinks>(ui, &over, std::move(parts));
         // As the Today page wires it: the task side on every change of today.
         QObject::connect(&missions, &MissionStore::mission_changed, links.get(),
                          [this] { links->sync_roadmap_from_tasks(); });
@@ -47,6 +48,12 @@ struct GoalLinksTest : CalendarTest {
             m.tasks.push_back(t);
         }
         missions.set_mission(m);
+    }
+    // The toasts asked of the ports, as "kind|text".
+    QStringList toasts() const {
+        QStringList out;
+        for (const auto& [kind, text] : ui.toasts) out << QString::fromStdString(kind + "|" + text);
+        return out;
     }
     Task today_task(std::size_t i) const { return missions.today_mission()->tasks.at(i); }
     std::string status_of(const std::string& goal_id) const { return goals.get(goal_id)->status; }
@@ -158,7 +165,7 @@ TEST_F(GoalLinksTest, NothingToReconcileWritesNothingAndAMissingStoreDoesNothing
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(repaints, 0);
 
-    GoalLinks bare(GoalLinksParts{});
+    GoalLinks bare(ui, &over, GoalLinksParts{});
     bare.roadmap_to_today(QStringLiteral("Anything"));
     bare.sync_roadmap_from_tasks();
     bare.reconcile_today_from_roadmap();
@@ -178,7 +185,7 @@ TEST_F(GoalLinksTest, PuttingAStepOnTodayOnceOnly) {
     EXPECT_EQ(today_task(0).title, long_title.toStdString());
     EXPECT_EQ(today_task(0).goal_id, goal);
     EXPECT_EQ(repaints, 1);
-    EXPECT_EQ(toasts.value(0), QStringLiteral("success|Added to today: ") + cut);
+    EXPECT_EQ(toasts().value(0), QStringLiteral("success|Added to today: ") + cut);
 
     struct Case {
         QString title;
@@ -192,14 +199,14 @@ TEST_F(GoalLinksTest, PuttingAStepOnTodayOnceOnly) {
         {QStringLiteral("   "), {}, false},  // nothing to add, nothing said
     };
     for (const Case& c : cases) {
-        toasts.clear();
+        ui.toasts.clear();
         const std::size_t before = missions.today_mission()->tasks.size();
         links->roadmap_to_today(c.title, c.goal_id);
         EXPECT_EQ(missions.today_mission()->tasks.size(), before + (c.added ? 1 : 0)) << c.title.toStdString();
         if (c.title.trimmed().isEmpty()) {
-            EXPECT_TRUE(toasts.isEmpty());
+            EXPECT_TRUE(toasts().isEmpty());
         } else if (!c.added) {
-            EXPECT_EQ(toasts, QStringList{QStringLiteral("info|Already on today: ") + c.title.trimmed().left(40)});
+            EXPECT_EQ(toasts(), QStringList{QStringLiteral("info|Already on today: ") + c.title.trimmed().left(40)});
         }
     }
 }

@@ -21,6 +21,7 @@
 #include "gui/day/daily_mission/mission_workers.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/goal_draft_ui/draft_call.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/say.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/palettes.h"
@@ -302,7 +303,7 @@ PageDrafter& GoalDrafts::page_drafter() {
         if (!show_me) {
             surfaces::ToastOptions o;
             o.duration_ms = SENTENCE_MS;
-            surfaces::toast_success(window_, line, o);
+            window_->ui().toast_with(window_, QStringLiteral("success"), line, o);
             return;
         }
         page_->tries = 0;
@@ -399,7 +400,7 @@ void GoalDrafts::say_when_seen(OffThread& drafter, QString line, QString action,
         o.action_callback = [w, tab] {
             if (w) w->switch_to_tab(tab);
         };
-        surfaces::toast_success(window_, line, o);
+        window_->ui().toast_with(window_, QStringLiteral("success"), line, o);
     } catch (...) {
         log::infof("goal draft: could not say so (%s)", caught_kind());
     }
@@ -414,7 +415,7 @@ void GoalDrafts::say_failed(const QString& line) {
                                  : line;
         surfaces::ToastOptions o;
         o.duration_ms = SENTENCE_MS;
-        surfaces::toast_warning(window_, text, o);
+        window_->ui().toast_with(window_, QStringLiteral("warning"), text, o);
     } catch (...) {
     }
 }

@@ -13,7 +13,7 @@
 #include "data/roadmap_rules.h"
 #include "data/today_tasks.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/toolkit/surfaces/toast.h"
+#include "gui/toolkit/controls/ui_ports.h"
 
 namespace orvane::gui::goal_links {
 
@@ -44,7 +44,8 @@ void log_swallowed(const char* what, const std::exception& e) {
 
 }  // namespace
 
-GoalLinks::GoalLinks(GoalLinksParts parts, QObject* parent) : QObject(parent), parts_(std::move(parts)) {
+GoalLinks::GoalLinks(controls::UiPorts& ui, QWidget* over, GoalLinksParts parts, QObject* parent)
+    : QObject(parent), ui_(ui), over_(over), parts_(std::move(parts)) {
     setObjectName(QString::fromLatin1(kLinksObjectName));
 }
 
@@ -55,16 +56,14 @@ void GoalLinks::roadmap_to_today(const QString& title_in, const QString& goal_id
         const std::optional<DailyMission> today = parts_.missions->today_mission();
         const std::string goal_id = trim(goal_id_in.toStdString());
         if (today && task_already_present(&*today, title, goal_id)) {
-            if (parts_.toast)
-                parts_.toast(QStringLiteral("info"), QString::fromLatin1(kAlreadyOnToday) + toast_title(title));
+            toast(QStringLiteral("info"), QString::fromLatin1(kAlreadyOnToday) + toast_title(title));
             return;
         }
         json change{{"title", title}};
         if (!goal_id.empty()) change["goal_id"] = goal_id;
         mission_add_task(*parts_.missions, parts_.config, change);
         if (parts_.refresh_today) parts_.refresh_today();
-        if (parts_.toast)
-            parts_.toast(QStringLiteral("success"), QString::fromLatin1(kAddedToToday) + toast_title(title));
+        toast(QStringLiteral("success"), QString::fromLatin1(kAddedToToday) + toast_title(title));
     } catch (const std::exception& e) {
         log_swallowed("putting a step on today", e);
     } catch (...) {
@@ -108,6 +107,10 @@ void GoalLinks::reconcile_today_from_roadmap() {
     }
 }
 
+void GoalLinks::toast(const QString& kind, const QString& text) {
+    if (over_) ui_.toast(over_, kind, text);
+}
+
 GoalLinks& links_for(dashboard::Dashboard& window) {
     if (auto* links = window.findChild<GoalLinks*>(QString::fromLatin1(kLinksObjectName), Qt::FindDirectChildrenOnly))
         return *links;
@@ -119,12 +122,7 @@ GoalLinks& links_for(dashboard::Dashboard& window) {
     parts.refresh_today = [w] {
         if (w) w->refresh_today();
     };
-    parts.toast = [w](const QString& kind, const QString& text) {
-        if (!w) return;
-        if (kind == QLatin1String("success")) surfaces::toast_success(w, text);
-        else surfaces::toast_info(w, text);
-    };
-    return *new GoalLinks(std::move(parts), &window);
+    return *new GoalLinks(window.ui(), &window, std::move(parts), &window);
 }
 
 }  // namespace orvane::gui::goal_links

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -25,6 +26,11 @@ class GoalStore;
 class MissionStore;
 }  // namespace orvane
 
+class QWidget;
+
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::dashboard {
 class Dashboard;
 }
@@ -42,8 +48,6 @@ struct GoalLinksParts {
     ConfigManager* config = nullptr;
     // Today's one repaint.
     std::function<void()> refresh_today;
-    // kind "info" or "success".
-    std::function<void(const QString& kind, const QString& text)> toast;
     // The older goal view rebuilt after goals changed; empty while the
     // window has none.
     std::function<void()> rebuild_goal_view;
@@ -52,7 +56,8 @@ struct GoalLinksParts {
 class GoalLinks : public QObject {
     Q_OBJECT
 public:
-    explicit GoalLinks(GoalLinksParts parts, QObject* parent = nullptr);
+    // Its toasts go through `ui`, over `over` (none once it has gone).
+    GoalLinks(controls::UiPorts& ui, QWidget* over, GoalLinksParts parts, QObject* parent = nullptr);
 
     // Puts a goal's step on today's list as a task linked to the goal
     // (opening the day when it has no record), unless the step is already
@@ -69,6 +74,10 @@ public:
     void set_rebuild_goal_view(std::function<void()> rebuild) { parts_.rebuild_goal_view = std::move(rebuild); }
 
 private:
+    void toast(const QString& kind, const QString& text);
+
+    controls::UiPorts& ui_;
+    QPointer<QWidget> over_;
     GoalLinksParts parts_;
     bool syncing_ = false;
 };
