@@ -111,12 +111,16 @@ protected:
     ai::ProfileStore profiles_;
     std::shared_ptr<test::ScriptedEngine> engine_ = std::make_shared<test::ScriptedEngine>();
     std::vector<std::pair<QString, QString>> toasts_;
-    // The program's own ports, keeping the window's toasts instead of
-    // showing them.
+    // The program's own ports, keeping the window's toasts and boxes
+    // ("title|body") instead of showing them.
     struct KeptToasts : dashboard::RealUiPorts {
         explicit KeptToasts(std::vector<std::pair<QString, QString>>& kept) : kept_(kept) {}
         void toast(QWidget*, const QString& kind, const QString& text) override { kept_.emplace_back(kind, text); }
+        void alert(QWidget*, const QString& title, const QString& body, const QString&) override {
+            boxes.push_back(title + "|" + body);
+        }
         std::vector<std::pair<QString, QString>>& kept_;
+        std::vector<QString> boxes;
     } ui_{toasts_};
     std::unique_ptr<dashboard::Dashboard> window_;
     today::TodayPage* today_ = nullptr;
@@ -196,10 +200,7 @@ TEST_F(DayPagesTest, WhichPageOpens) {
 }
 
 TEST_F(DayPagesTest, AMissingStoreSaysNotReady) {
-    std::vector<QString> boxes;
-    controls::ScopedAlertPresenter presenter([&](QWidget*, const QString& title, const QString& body, const QString&) {
-        boxes.push_back(title + "|" + body);
-    });
+    std::vector<QString>& boxes = ui_.boxes;
     dashboard::WindowStores stores;
     stores.mission_store = &store();
     dashboard::PageBuilders pb = orvane::test::placeholder_pages();
@@ -208,7 +209,7 @@ TEST_F(DayPagesTest, AMissingStoreSaysNotReady) {
         pages_ = install_day_pages(w, *static_cast<today::TodayPage*>(tab), window_day_pages_options(w));
         return tab;
     };
-    window_ = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config_, false, stores, pb);
+    window_ = std::make_unique<dashboard::Dashboard>(ui_, orvane::test::bare_frame(), &config_, false, stores, pb);
     pages_->open_daily_mission_prompt();
     EXPECT_FALSE(pages_->open_new_mission_page());
     EXPECT_FALSE(pages_->day_page());

@@ -90,9 +90,8 @@ public:
         return out;
     }
     std::string id_at(int i) { return store().today_mission()->tasks.at(static_cast<std::size_t>(i)).id; }
-    QString last_toast() {
-        surfaces::Toast* t = surfaces::current_toast(&window_);
-        return t ? t->message_label()->text() : QString();
+    QString last_toast() const {
+        return ui.toasts.empty() ? QString() : QString::fromStdString(ui.toasts.back().second);
     }
 
     ConfigManager config_;

@@ -23,7 +23,6 @@
 #include "data/day_plans.h"
 #include "data/mission_store.h"
 #include "data/today_tasks.h"
-#include "gui/toolkit/controls/modals.h"
 #include "gui/day/daily_mission/form_rules.h"
 #include "gui/day/daily_mission/mission_form.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -245,8 +244,9 @@ DayPage* DayPages::open_day_page(const OpenRequest& request) {
 }
 
 void DayPages::open_daily_mission_prompt() {
-    if (!window_ || !window_->stores().profile_store || !window_->stores().mission_store) {
-        controls::alert(window_, QString::fromLatin1(kNotReadyTitle), QString::fromLatin1(kNotReadyBody));
+    if (!window_) return;
+    if (!window_->stores().profile_store || !window_->stores().mission_store) {
+        window_->ui().alert(window_, QString::fromLatin1(kNotReadyTitle), QString::fromLatin1(kNotReadyBody));
         return;
     }
     open_day_page({});

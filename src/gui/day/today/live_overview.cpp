@@ -29,7 +29,7 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/pause_controls.h"
 #include "gui/toolkit/surfaces/plain_text.h"
-#include "gui/toolkit/surfaces/toast.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "monitor/window_monitor.h"
@@ -673,7 +673,7 @@ void LiveOverview::cancel_break_clicked() {
     }
     refresh_overview();
     try {
-        surfaces::toast_success(&window_, QStringLiteral("Nudges resumed"));
+        window_.ui().toast(&window_, QStringLiteral("success"), QStringLiteral("Nudges resumed"));
     } catch (const std::exception&) {
         log_caught("resume toast");
     }

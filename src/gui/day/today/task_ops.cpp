@@ -12,7 +12,7 @@
 #include "data/mission_store.h"
 #include "data/task_in_hand.h"
 #include "data/today_tasks.h"
-#include "gui/toolkit/surfaces/toast.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/day/today/delays.h"
 #include "gui/day/today/edit_task_dialog.h"
 #include "gui/day/today/mission_hero.h"
@@ -83,7 +83,7 @@ void TaskOps::repaint() {
 void TaskOps::toast(const QString& kind, const QString& text) {
     run_or_log("task toast", [&] {
         QWidget* parent = page_.window().window ? page_.window().window.data() : static_cast<QWidget*>(&page_);
-        surfaces::show_toast(parent, text, kind);
+        page_.ui().toast(parent, kind, text);
     });
 }
 
