@@ -89,7 +89,8 @@ TEST_F(DevTaskRows, BreakDownTakesTheFirstTaskNotCompletedAndRefusesWithoutOne) 
     open();
     const std::size_t asked = engine_->calls().size();
     ASSERT_TRUE(dev->run_handler("_dev_preview_break_subtasks"));
-    EXPECT_EQ(last_toast(), QStringLiteral("No pending task to break down \u2014 add one on the Today tab first."));
+    EXPECT_EQ(toast_text(window_.get()),
+              QStringLiteral("No pending task to break down \u2014 add one on the Today tab first."));
     EXPECT_EQ(engine_->calls().size(), asked);
     EXPECT_TRUE(results.shown().empty());
 }
@@ -122,7 +123,8 @@ TEST_F(DevTaskRows, SuggestRefusesWithoutAMissionAndWhileARequestIsOut) {
 TEST_F(DevTaskRows, DeleteAllOpensTheRealQuestionOnlyWhenTodayHasTasks) {
     open();
     ASSERT_TRUE(dev->run_handler("_dev_preview_delete_all_tasks"));
-    EXPECT_EQ(last_toast(), QStringLiteral("No tasks on today's mission to delete. Add one on the Today tab first."));
+    EXPECT_EQ(toast_text(window_.get()),
+              QStringLiteral("No tasks on today's mission to delete. Add one on the Today tab first."));
     EXPECT_EQ(dialogs_, 0);
 
     day_with({task("Draft"), task("Review")});
@@ -169,7 +171,7 @@ TEST_F(DevTaskRows, TheForkPreviewShowsYesterdaysGoalOnlyWhenItCanResume) {
     });
     ASSERT_TRUE(dev->run_handler("_dev_preview_resume_fork"));
     EXPECT_TRUE(shown_goal.contains(QStringLiteral("Write the essay"))) << shown_goal.toStdString();
-    EXPECT_EQ(last_toast(), QStringLiteral("Fork choice: resume"));
+    EXPECT_EQ(toast_text(window_.get()), QStringLiteral("Fork choice: resume"));
     EXPECT_EQ(store().today_mission().has_value(), false);
 }
 
