@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
     gui::dev_probes::AgentSources sources;
     sources.registry = [&] { return registry; };
     sources.port = [&] { return port; };
+    sources.bridge = gui::dev_probes::program_bridge_call;
     bool bridge_done = false;
     gui::dev_probes::AgentProbes probes(sources, {}, [&](const gui::dev_probes::DetailBox& b) {
         auto taken = take_next_modal(QStringLiteral("dev-prove-bridge"), [](QWidget* modal) {
@@ -159,6 +160,8 @@ int main(int argc, char** argv) {
     ps.desk = [&] { return access.desk(); };
     ps.registry = [&] { return registry; };
     ps.port = [&] { return port; };
+    ps.bridge = gui::dev_probes::program_bridge_call;
+    ps.knock = gui::dev_probes::pair_knock;
     gui::dev_probes::PairingProbes pairing(ps, {}, {});
     auto card = take_next_modal(QStringLiteral("dev-pairing-card"));
     pairing.knock(QStringLiteral("Chrome"), true);

@@ -1,7 +1,8 @@
 // The agent-access probes' sources in a real main window: the registry and
 // the desk through the hooks the start-up attaches (also after the sources
-// were made), the Settings section's pairing watch held and let go, and the
-// store address written where the Settings page reads it.
+// were made), the Settings section's pairing watch held and let go, the
+// store address written where the Settings page reads it, and the loopback
+// calls the probes cannot be built without.
 #include <gtest/gtest.h>
 
 #include "agent/browser_discovery.h"
@@ -19,6 +20,8 @@
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_probes/agent_window_sources.h"
+#include "gui/developer/dev_probes/nudge_probes.h"
+#include "gui/developer/dev_probes/pairing_probes.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane::test {
@@ -83,6 +86,34 @@ TEST_F(AgentWindow, TheStoreAddressIsWrittenWhereSettingsReadsIt) {
     EXPECT_EQ(agent::browser_discovery::store_url(&config), "https://store.example/x");
     probes.show_browser_focus();
     EXPECT_EQ(boxes.back().text, "The browser is not telling me anything right now.");
+}
+
+// The window's sources carry the program's own loopback calls; a probe
+// handed sources without them is refused when it is built.
+TEST_F(AgentWindow, TheProbesAreHandedTheProgramsLoopbackCalls) {
+    using Call = BridgeReply (*)(const std::string&, const std::string&, const std::string&, const std::string&,
+                                 const std::string&, const json&);
+    using Knock = BridgeReply (*)(const std::string&, const std::string&, const json&, const std::string&,
+                                  const std::string&, const std::string&);
+    AgentSources agent = agent_sources(*window);
+    PairingSources pairing = pairing_sources(*window);
+    NudgeSources nudge = nudge_sources(*window);
+    for (const BridgeCaller* call : {&agent.bridge, &pairing.bridge, &nudge.bridge}) {
+        ASSERT_NE(call->target<Call>(), nullptr);
+        EXPECT_EQ(*call->target<Call>(), &program_bridge_call);
+    }
+    ASSERT_NE(pairing.knock.target<Knock>(), nullptr);
+    EXPECT_EQ(*pairing.knock.target<Knock>(), &pair_knock);
+
+    agent.bridge = {};
+    EXPECT_THROW(AgentProbes(agent, rec.outlets(), runner), std::invalid_argument);
+    nudge.bridge = {};
+    EXPECT_THROW(NudgeProbes(nudge, rec.outlets(), runner), std::invalid_argument);
+    PairingSources no_knock = pairing;
+    no_knock.knock = {};
+    EXPECT_THROW(PairingProbes(no_knock, rec.outlets(), runner), std::invalid_argument);
+    pairing.bridge = {};
+    EXPECT_THROW(PairingProbes(pairing, rec.outlets(), runner), std::invalid_argument);
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ TEST(NudgeWindow, TheCompanionSendTwiceWithin30SecondsQueuesOnlyTheFirst) {
         return ++asked % 2 == 1 ? label : value;  // the browser by name, then the offered words
     };
     s.apply_changes = [&](const json& changes) { window->dispatcher().apply_ai_changes(changes, "companion"); };
+    s.bridge = program_bridge_call;
     NudgeProbes probes(std::move(s), rec.outlets(), [&](const DetailBox& b) {
         boxes.push_back(b);
         return false;

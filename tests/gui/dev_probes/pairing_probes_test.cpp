@@ -38,6 +38,8 @@ struct PairingProbesTest : ::testing::Test, AgentServerRig {
         s.registry = [this] { return registry(); };
         s.port = [this] { return agent::configured_port(*config); };
         s.hold_cards = [this](bool on) { holds.push_back(on); };
+        s.bridge = gui::dev_probes::program_bridge_call;
+        s.knock = gui::dev_probes::pair_knock;
         s.ask_text = [this](const QString&, const QString&, const QString& value) {
             EXPECT_EQ(value, "Chrome");
             return name_answer;

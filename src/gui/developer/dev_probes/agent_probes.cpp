@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
+#include <stdexcept>
 
 #include "agent/browser_clients.h"
 #include "agent/client_registry.h"
@@ -144,7 +145,9 @@ json fake_activity_arguments(double now) {
 // ------------------------------------------------------------ the probes
 
 AgentProbes::AgentProbes(AgentSources sources, DevOutlets outlets, BoxRunner box, QObject* parent)
-    : QObject(parent), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {}
+    : QObject(parent), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {
+    if (!s_.bridge) throw std::invalid_argument("the agent probes need their loopback call");
+}
 
 std::shared_ptr<agent::LocalClientRegistry> AgentProbes::registry(QString* error) const {
     try {
@@ -157,12 +160,12 @@ std::shared_ptr<agent::LocalClientRegistry> AgentProbes::registry(QString* error
     return nullptr;
 }
 
-BridgeCaller AgentProbes::caller() const {
-    if (s_.bridge) return s_.bridge;
-    return [](const std::string& url, const std::string& token, const std::string& origin, const std::string& tool,
-              const std::string& method,
-              const json& arguments) { return dev_bridge_call(url, token, origin, tool, method, arguments); };
+BridgeReply program_bridge_call(const std::string& url, const std::string& token, const std::string& origin,
+                                const std::string& tool, const std::string& method, const json& arguments) {
+    return dev_bridge_call(url, token, origin, tool, method, arguments);
 }
+
+BridgeCaller AgentProbes::caller() const { return s_.bridge; }
 
 std::string AgentProbes::url() const {
     int port = 0;

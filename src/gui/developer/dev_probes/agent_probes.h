@@ -34,6 +34,9 @@ namespace orvane::gui::dev_probes {
 using BridgeCaller =
     std::function<BridgeReply(const std::string& url, const std::string& token, const std::string& origin,
                               const std::string& tool, const std::string& method, const json& arguments)>;
+// The program's: dev_bridge_call with its own time limit.
+BridgeReply program_bridge_call(const std::string& url, const std::string& token, const std::string& origin,
+                                const std::string& tool, const std::string& method, const json& arguments);
 
 struct AgentSources {
     // The local client registry (null or a throw: none to be had).
@@ -47,7 +50,7 @@ struct AgentSources {
     std::function<void()> refresh_browsing_report;
     // The Settings page's Connect the browser extension.
     std::function<void()> connect_browser_extension;
-    // Every loopback call (none: dev_bridge_call).
+    // Every loopback call (the program's: program_bridge_call).
     BridgeCaller bridge;
 };
 

@@ -55,6 +55,7 @@ AgentSources agent_sources(Dashboard& window) {
     s.connect_browser_extension = [w] {
         if (w) w->connect_browser_extension();
     };
+    s.bridge = program_bridge_call;
     return s;
 }
 
@@ -71,6 +72,8 @@ PairingSources pairing_sources(Dashboard& window) {
         if (w) w->agent_access_settings()->hold_pairing_cards(hold);
     };
     s.refresh_client_settings = on_section(window, &agent_settings::AgentAccessSettings::refresh_local_clients);
+    s.bridge = program_bridge_call;
+    s.knock = pair_knock;
     return s;
 }
 
@@ -188,6 +191,7 @@ NudgeSources nudge_sources(Dashboard& window) {
         // and limits all run.
         w->dispatcher().apply_ai_changes(changes, change_sources::CHAT_AUTO);
     };
+    s.bridge = program_bridge_call;
     return s;
 }
 

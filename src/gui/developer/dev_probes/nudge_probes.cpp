@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 
 #include "agent/browser_clients.h"
 #include "agent/browser_focus.h"
@@ -57,7 +58,9 @@ QString present_words(const std::string& present) {
 }
 
 NudgeProbes::NudgeProbes(NudgeSources sources, DevOutlets outlets, BoxRunner box, QObject* parent)
-    : QObject(parent), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {}
+    : QObject(parent), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {
+    if (!s_.bridge) throw std::invalid_argument("the nudge probes need their loopback call");
+}
 
 bool NudgeProbes::box(const DetailBox& b) const {
     try {
@@ -369,10 +372,7 @@ void NudgeProbes::collect_browser_nudge() {
     } catch (const std::exception&) {
     }
     const std::string url = bridge_url(port > 0 ? port : 8377);
-    BridgeCaller call = s_.bridge;
-    if (!call)
-        call = [](const std::string& u, const std::string& t, const std::string& o, const std::string& tool,
-                  const std::string& m, const json& a) { return dev_bridge_call(u, t, o, tool, m, a); };
+    const BridgeCaller call = s_.bridge;
     ++running_;
     off_main<Collected>(
         this, "dev-collect-nudge",

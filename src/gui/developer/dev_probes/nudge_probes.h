@@ -54,6 +54,7 @@ struct NudgeSources {
     std::function<std::optional<QString>(const QString& title, const QString& label, const QStringList& items)>
         ask_choice;
     std::function<std::optional<QString>(const QString& title, const QString& label, const QString& value)> ask_text;
+    // Every loopback call (the program's: program_bridge_call).
     BridgeCaller bridge;
 };
 

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <stdexcept>
 
 #include "agent/browser_clients.h"
 #include "agent/client_registry.h"
@@ -73,13 +74,11 @@ PairingProof prove_pairing(int port, agent::PairingDesk& desk, agent::LocalClien
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     auto knock = [&](const std::string& path, const json& body, const std::string& install, const std::string& browser,
                      const std::string& origin = agent::EXTENSION_ORIGIN) {
-        return calls.knock ? calls.knock(base, path, body, install, browser, origin)
-                           : pair_knock(base, path, body, install, browser, origin);
+        return calls.knock(base, path, body, install, browser, origin);
     };
     auto bridge = [&](const std::string& token, const std::string& tool, const json& args) {
         const std::string url = base + "/mcp";
-        return calls.bridge ? calls.bridge(url, token, agent::EXTENSION_ORIGIN, tool, "POST", args)
-                            : dev_bridge_call(url, token, agent::EXTENSION_ORIGIN, tool, "POST", args);
+        return calls.bridge(url, token, agent::EXTENSION_ORIGIN, tool, "POST", args);
     };
     auto check = [&p](bool ok, const QString& label, const QString& detail) {
         p.lines << (ok ? QStringLiteral("PASS  ") : QStringLiteral("FAIL  ")) + label;
@@ -242,7 +241,9 @@ QString pairing_state_details(const json& summary) {
 // ------------------------------------------------------------ the probes
 
 PairingProbes::PairingProbes(PairingSources sources, DevOutlets outlets, BoxRunner box, QObject* parent)
-    : QObject(parent), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {}
+    : QObject(parent), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {
+    if (!s_.bridge || !s_.knock) throw std::invalid_argument("the pairing probes need their loopback calls");
+}
 
 PairingProbes::~PairingProbes() {
     // A proof cut short by the window going must not leave the card watch held.

@@ -40,7 +40,7 @@ struct PairingSources {
     std::function<std::optional<QString>(const QString& title, const QString& label, const QString& value)> ask_text;
     std::function<std::optional<int>(const QString& title, const QString& label, int value, int low, int high)>
         ask_number;
-    // The loopback calls (none: the real ones).
+    // The loopback calls (the program's: program_bridge_call and pair_knock).
     BridgeCaller bridge;
     std::function<BridgeReply(const std::string& base, const std::string& path, const json& body,
                               const std::string& install_id, const std::string& browser, const std::string& origin)>
