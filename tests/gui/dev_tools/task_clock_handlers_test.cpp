@@ -62,6 +62,10 @@ public:
     DevTools* dev = nullptr;
     ScopedDevResults results;
 
+    // The developer rows' refusals are the window's own toasts, not the
+    // ports' the day lists' fixture reads.
+    QString last_toast() { return toast_text(window_.get()); }
+
     void open() {
         build();
         dev = new DevTools(*window_);
