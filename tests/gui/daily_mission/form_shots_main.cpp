@@ -28,6 +28,7 @@
 #include "core/settings.h"
 #include "fakes/private_home.h"
 #include "fakes/scripted_engine.h"
+#include "fakes/ui_ports.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "gui/day/daily_mission/mission_form.h"
@@ -81,6 +82,7 @@ json day(json tasks) {
 
 // The page around an embedded form: a scroll area as the day page has.
 struct Page {
+    orvane::test::FakeUiPorts ports;
     QWidget window;
     QScrollArea* scroll = nullptr;
     dm::MissionForm* form = nullptr;
@@ -93,7 +95,7 @@ struct Page {
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         options.embedded = true;
-        form = new dm::MissionForm(std::move(options));
+        form = new dm::MissionForm(ports, std::move(options));
         scroll->setWidget(form);
         v->addWidget(scroll);
         window.resize(820, height);
@@ -137,7 +139,8 @@ int main(int argc, char** argv) {
         whole(&page.window, QStringLiteral("form-intent-embedded"));
     }
     {  // The form in its own window, as a gate, untouched.
-        dm::MissionForm form({.ai_engine = engine, .is_gate = true});
+        orvane::test::FakeUiPorts ports;
+        dm::MissionForm form(ports, {.ai_engine = engine, .is_gate = true});
         form.setWindowTitle(form.window_title());
         form.resize(720, 760);
         form.move(20, 20);
@@ -159,7 +162,8 @@ int main(int argc, char** argv) {
                                      {"strictness", "medium"},
                                      {"suggested_focus_minutes", 45},
                                      {"coaching_preferences", "gentle"}});
-        dm::MissionForm form({.ai_engine = engine});
+        orvane::test::FakeUiPorts ports;
+        dm::MissionForm form(ports, {.ai_engine = engine});
         form.setWindowTitle(form.window_title());
         form.resize(760, 1150);
         form.move(20, 20);

@@ -19,6 +19,7 @@
 #include "ai/mission_engine.h"
 #include "core/settings.h"
 #include "monitor/privacy.h"
+#include "fakes/ui_ports.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/day/daily_mission/mission_form.h"
 #include "gui/day/daily_mission/mission_workers.h"
@@ -45,14 +46,18 @@ QStringList rows(const QListWidget* list) {
 
 struct FormOnEngine : test::EngineFixture {
     std::vector<std::pair<QString, QString>> alerts;
-    controls::ScopedAlertPresenter presenter{
-        [this](QWidget*, const QString& t, const QString& b, const QString&) { alerts.emplace_back(t, b); }};
+    // The form's ports: its boxes kept in `alerts`.
+    struct Ports : orvane::test::FakeUiPorts {
+        explicit Ports(std::vector<std::pair<QString, QString>>& kept) : kept_(kept) {}
+        void alert(QWidget*, const QString& t, const QString& b, const QString&) override { kept_.emplace_back(t, b); }
+        std::vector<std::pair<QString, QString>>& kept_;
+    } ui{alerts};
     std::unique_ptr<MissionForm> form;
 
     MissionForm& open() {
         // The engine belongs to the fixture; the form's workers are waited for below.
         std::shared_ptr<ai::AIEngine> shared(engine.get(), [](ai::AIEngine*) {});
-        form = std::make_unique<MissionForm>(MissionFormOptions{.ai_engine = ai::mission_engine_of(shared)});
+        form = std::make_unique<MissionForm>(ui, MissionFormOptions{.ai_engine = ai::mission_engine_of(shared)});
         form->resize(760, 900);
         form->show();
         return *form;

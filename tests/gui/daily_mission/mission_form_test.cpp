@@ -22,6 +22,7 @@
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "fakes/scripted_engine.h"
+#include "fakes/ui_ports.h"
 #include "fakes/test_util.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/day/daily_mission/mission_form.h"
@@ -90,13 +91,16 @@ struct FormRig {
         QString title, body;
     };
     std::vector<Alert> alerts;
-    controls::ScopedAlertPresenter presenter{[this](QWidget*, const QString& t, const QString& b, const QString&) {
-        alerts.push_back({t, b});
-    }};
+    // The form's ports: its boxes kept in `alerts`.
+    struct Ports : orvane::test::FakeUiPorts {
+        explicit Ports(std::vector<Alert>& kept) : kept_(kept) {}
+        void alert(QWidget*, const QString& t, const QString& b, const QString&) override { kept_.push_back({t, b}); }
+        std::vector<Alert>& kept_;
+    } ui{alerts};
 
     MissionForm& make(MissionFormOptions o = {}, bool with_engine = true) {
         if (with_engine && !o.ai_engine) o.ai_engine = engine;
-        form = std::make_unique<MissionForm>(std::move(o));
+        form = std::make_unique<MissionForm>(ui, std::move(o));
         QObject::connect(form.get(), &MissionForm::created, [this](const json& m) { created.push_back(m); });
         QObject::connect(form.get(), &MissionForm::skipped, [this] { ++skipped; });
         form->resize(760, 900);
@@ -430,8 +434,9 @@ TEST(MissionForm, AFormThrownAwayMidParseDropsTheAnswer) {
     engine->answer("parse", json{{"main_goal", "late"}});
     engine->hold();
     QPointer<QThread> worker;
+    orvane::test::FakeUiPorts ui;
     {
-        MissionForm form({.ai_engine = engine});
+        MissionForm form(ui, {.ai_engine = engine});
         form.intent_input()->setPlainText(QStringLiteral("Ship"));
         form.suggest_for_me();
         ASSERT_TRUE(engine->wait_for_calls(1));

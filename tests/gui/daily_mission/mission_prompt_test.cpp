@@ -11,10 +11,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "fakes/ui_ports.h"
 #include "gui/day/daily_mission/mission_form.h"
 
 namespace orvane::gui::daily_mission {
 namespace {
+
+// The prompts' ports: nothing they do here asks for a box.
+orvane::test::FakeUiPorts ui;
 
 json prompt_record() {
     return json{{"id", "day-1"},
@@ -33,7 +37,7 @@ bool prompt_close_request(DailyMissionPrompt& p) {
 }
 
 TEST(MissionPrompt, AGateHoldsUntilItsReviewStepWasFilledAndNeverLetsEscapeClose) {
-    DailyMissionPrompt p(nullptr, nullptr, QStringLiteral("Ship the deck"), nullptr, true);
+    DailyMissionPrompt p(ui, nullptr, nullptr, QStringLiteral("Ship the deck"), nullptr, true);
     p.show();
     EXPECT_EQ(p.windowTitle(), QStringLiteral("Today's Mission"));
     EXPECT_FALSE(p.windowFlags().testFlag(Qt::WindowCloseButtonHint));
@@ -56,7 +60,7 @@ TEST(MissionPrompt, AGateHoldsUntilItsReviewStepWasFilledAndNeverLetsEscapeClose
 }
 
 TEST(MissionPrompt, ConfirmingAGateEmitsCreatedOnceAndAccepts) {
-    DailyMissionPrompt p(nullptr, nullptr, {}, nullptr, true, prompt_record());
+    DailyMissionPrompt p(ui, nullptr, nullptr, {}, nullptr, true, prompt_record());
     p.show();
     QSignalSpy created(&p, &DailyMissionPrompt::created);
     p.form()->confirm();
@@ -68,7 +72,7 @@ TEST(MissionPrompt, ConfirmingAGateEmitsCreatedOnceAndAccepts) {
 
 TEST(MissionPrompt, WithoutAGateEscapeOrCloseLeaveAtAnyTimeWithNoPayload) {
     for (const bool escape : {true, false}) {
-        DailyMissionPrompt p(nullptr, nullptr);
+        DailyMissionPrompt p(ui, nullptr, nullptr);
         p.show();
         QSignalSpy created(&p, &DailyMissionPrompt::created);
         if (escape)
@@ -82,7 +86,7 @@ TEST(MissionPrompt, WithoutAGateEscapeOrCloseLeaveAtAnyTimeWithNoPayload) {
 }
 
 TEST(MissionPrompt, ARecordOpensOnTheReviewStepToEdit) {
-    DailyMissionPrompt p(nullptr, nullptr, {}, nullptr, false, prompt_record());
+    DailyMissionPrompt p(ui, nullptr, nullptr, {}, nullptr, false, prompt_record());
     EXPECT_EQ(p.windowTitle(), QStringLiteral("Edit Today's Mission"));
     EXPECT_EQ(p.form()->current_step(), 1);
     EXPECT_EQ(p.form()->primary_button()->text(), QStringLiteral("Save changes"));

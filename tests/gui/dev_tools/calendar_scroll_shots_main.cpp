@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
 
     // The form the nine-task button opens, as it opens.
     {
-        gui::daily_mission::DailyMissionPrompt prompt(nullptr, nullptr, {}, &window, false,
+        gui::daily_mission::DailyMissionPrompt prompt(window.ui(), nullptr, nullptr, {}, &window, false,
                                                       gui::presets::sample_mission_many_tasks());
         prompt.setWindowTitle(QString::fromLatin1(gui::presets::DEV_PROMPT_TITLE));
         prompt.show();

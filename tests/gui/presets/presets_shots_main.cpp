@@ -17,6 +17,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/day/autocomplete_confirm/autocomplete_confirm.h"
 #include "gui/day/daily_mission/mission_prompt.h"
@@ -126,7 +127,8 @@ int main(int argc, char** argv) {
         shoot_dialog(d, QStringLiteral("profiles"));
     }
     {
-        gui::daily_mission::DailyMissionPrompt gate(nullptr, nullptr, QStringLiteral("Finish the grant proposal draft"),
+        orvane::test::FakeUiPorts ports;
+        gui::daily_mission::DailyMissionPrompt gate(ports, nullptr, nullptr, QStringLiteral("Finish the grant proposal draft"),
                                                     nullptr, true);
         shoot_dialog(gate, QStringLiteral("form-window-gate"));
     }

@@ -25,6 +25,7 @@
 #include "core/log.h"
 #include "gui/toolkit/controls/fit_height.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/controls/responsive_row.h"
 #include "gui/day/daily_mission/layout_helpers.h"
 #include "gui/day/daily_mission/mission_workers.h"
@@ -179,7 +180,8 @@ void add_remove_menu(QListWidget* list, const QString& label, std::function<void
 
 }  // namespace
 
-MissionForm::MissionForm(MissionFormOptions options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
+MissionForm::MissionForm(controls::UiPorts& ui, MissionFormOptions options, QWidget* parent)
+    : QWidget(parent), ui_(ui), options_(std::move(options)) {
     // Every flag first, so each state-dependent word is right from the start.
     const bool edit =
         options_.existing_mission && options_.existing_mission->is_object() && !options_.existing_mission->empty();
@@ -970,7 +972,7 @@ bool MissionForm::cloud_off(const QString& title) {
         return false;
     }
     if (notice.empty()) return false;
-    controls::alert(this, title, controls::plain_html(QString::fromStdString(notice)));
+    ui_.alert(this, title, controls::plain_html(QString::fromStdString(notice)));
     return true;
 }
 

@@ -43,6 +43,10 @@ namespace orvane {
 class ProfileStore;
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::daily_mission {
 
 class FitStack;
@@ -73,7 +77,8 @@ struct MissionFormOptions {
 class MissionForm : public QWidget {
     Q_OBJECT
 public:
-    explicit MissionForm(MissionFormOptions options, QWidget* parent = nullptr);
+    // Its boxes go through `ui` (the window's).
+    MissionForm(controls::UiPorts& ui, MissionFormOptions options, QWidget* parent = nullptr);
     ~MissionForm() override;
 
     // "morning", "next", "later" or "edit".
@@ -191,6 +196,7 @@ private:
     json& tasks_ref();
     json& rules_ref();
 
+    controls::UiPorts& ui_;
     MissionFormOptions options_;
     FormFlags flags_;
     FormState state_ = FormState::Morning;

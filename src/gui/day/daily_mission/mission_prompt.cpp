@@ -19,7 +19,7 @@ namespace tk = theme;
 
 // ------------------------------------------------------------ the window
 
-DailyMissionPrompt::DailyMissionPrompt(std::shared_ptr<ai::MissionEngine> ai_engine, const ProfileStore* profile_store,
+DailyMissionPrompt::DailyMissionPrompt(controls::UiPorts& ui, std::shared_ptr<ai::MissionEngine> ai_engine, const ProfileStore* profile_store,
                                        const QString& prefilled_text, QWidget* parent, bool is_gate,
                                        std::optional<json> existing_mission)
     : QDialog(parent), is_gate_(is_gate) {
@@ -37,7 +37,7 @@ DailyMissionPrompt::DailyMissionPrompt(std::shared_ptr<ai::MissionEngine> ai_eng
     o.prefilled_text = prefilled_text;
     o.is_gate = is_gate;
     o.existing_mission = std::move(existing_mission);
-    form_ = new MissionForm(std::move(o), this);
+    form_ = new MissionForm(ui, std::move(o), this);
     col->addWidget(form_);
     setWindowTitle(form_->window_title());
     connect(form_, &MissionForm::created, this, [this](const json& mission) {

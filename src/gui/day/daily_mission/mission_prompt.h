@@ -30,6 +30,10 @@ class MissionEngine;
 }
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::daily_mission {
 
 class MissionForm;
@@ -42,7 +46,7 @@ inline constexpr int kPromptHeight = 600;
 class DailyMissionPrompt : public QDialog {
     Q_OBJECT
 public:
-    DailyMissionPrompt(std::shared_ptr<ai::MissionEngine> ai_engine, const ProfileStore* profile_store,
+    DailyMissionPrompt(controls::UiPorts& ui, std::shared_ptr<ai::MissionEngine> ai_engine, const ProfileStore* profile_store,
                        const QString& prefilled_text = {}, QWidget* parent = nullptr, bool is_gate = false,
                        std::optional<json> existing_mission = std::nullopt);
 

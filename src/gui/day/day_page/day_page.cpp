@@ -77,7 +77,7 @@ void DayRow::reflow() {
     if (panel_->maximumWidth() != cap) panel_->setMaximumWidth(cap);
 }
 
-DayPage::DayPage(DayPageOptions o, QWidget* parent) : QWidget(parent) {
+DayPage::DayPage(controls::UiPorts& ui, DayPageOptions o, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("dayPage"));
     // 1. The flags as the page holds them.
     mode_ = o.mode;
@@ -180,7 +180,7 @@ DayPage::DayPage(DayPageOptions o, QWidget* parent) : QWidget(parent) {
     fo.embedded = true;
     fo.planned_mission = planned_;
     fo.next_mission = next_mission_;
-    form_ = new daily_mission::MissionForm(std::move(fo), content);
+    form_ = new daily_mission::MissionForm(ui, std::move(fo), content);
     connect(form_, &daily_mission::MissionForm::created, this, &DayPage::finished);
     connect(form_, &daily_mission::MissionForm::skipped, this, &DayPage::skipped);
     connect(form_, &daily_mission::MissionForm::step_changed, this, [this](int) { sync_header(); });

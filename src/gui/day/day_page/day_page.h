@@ -34,6 +34,9 @@ class MissionEngine;
 }
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::daily_mission {
 class MissionForm;
 }
@@ -107,7 +110,8 @@ private:
 class DayPage : public QWidget {
     Q_OBJECT
 public:
-    explicit DayPage(DayPageOptions options, QWidget* parent = nullptr);
+    // Its form's boxes go through `ui` (the window's).
+    DayPage(controls::UiPorts& ui, DayPageOptions options, QWidget* parent = nullptr);
     ~DayPage() override;
 
     const QString& mode() const { return mode_; }

@@ -204,7 +204,7 @@ DayPage* DayPages::open_day_page(const OpenRequest& request) {
     o.planned = plan;
     o.preview = preview;
     o.next_mission = request.next_mission;
-    auto* page = new DayPage(std::move(o));
+    auto* page = new DayPage(window_->ui(), std::move(o));
     connect(page, &DayPage::finished, this, &DayPages::day_page_finished);
     connect(page, &DayPage::skipped, this, &DayPages::day_page_skipped);
     connect(page, &DayPage::back, this, [this] { close_day_page(true); });

@@ -49,7 +49,7 @@ void install_day_previews(dashboard::Dashboard& window) {
         try {
             std::shared_ptr<ai::MissionEngine> engine;
             if (auto ai = std::dynamic_pointer_cast<ai::AIEngine>(w.get_ai())) engine = ai::mission_engine_of(ai);
-            daily_mission::DailyMissionPrompt prompt(engine, w.stores().profile_store, {}, &w, false,
+            daily_mission::DailyMissionPrompt prompt(w.ui(), engine, w.stores().profile_store, {}, &w, false,
                                                      sample_mission_many_tasks());
             prompt.setWindowTitle(QString::fromLatin1(DEV_PROMPT_TITLE));
             // Nothing listens to created: confirming here writes nothing.

@@ -280,7 +280,7 @@ void mission_prompt_many_tasks(DevTools& dev) {
     try {
         std::shared_ptr<ai::MissionEngine> engine;
         if (auto ai = std::dynamic_pointer_cast<ai::AIEngine>(w.get_ai())) engine = ai::mission_engine_of(ai);
-        daily_mission::DailyMissionPrompt prompt(engine, w.stores().profile_store, {}, &w, false,
+        daily_mission::DailyMissionPrompt prompt(w.ui(), engine, w.stores().profile_store, {}, &w, false,
                                                  presets::sample_mission_many_tasks());
         prompt.setWindowTitle(QString::fromLatin1(presets::DEV_PROMPT_TITLE));
         // Nothing listens to created: confirming or saving here writes nothing.
