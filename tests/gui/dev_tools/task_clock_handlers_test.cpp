@@ -50,6 +50,8 @@ using namespace orvane::gui::dev_tools;
 
 namespace dev_task_clock_test {
 
+// The developer rows' refusals are the window's own toasts, not the ports'
+// that the day lists' fixture reads.
 QString toast_text(QWidget* window) {
     gui::surfaces::Toast* t = gui::surfaces::current_toast(window);
     return t && t->message_label() ? t->message_label()->text() : QString();
@@ -61,10 +63,6 @@ class DevTaskRows : public gui::day_lists::test_support::DayListsTest {
 public:
     DevTools* dev = nullptr;
     ScopedDevResults results;
-
-    // The developer rows' refusals are the window's own toasts, not the
-    // ports' the day lists' fixture reads.
-    QString last_toast() { return toast_text(window_.get()); }
 
     void open() {
         build();
