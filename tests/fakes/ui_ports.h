@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -79,6 +80,18 @@ public:
     QString saved;
     // Each sound asked for.
     std::vector<std::string> sounds;
+    // The answers to the one-line, number and drop-down questions, in order;
+    // none left: a cancel.  Each is recorded in `boxes` ("prompt: title |
+    // body", "number: title | body", "choice: title | body [a/b/c]").
+    std::deque<std::optional<QString>> prompts;
+    std::deque<std::optional<int>> numbers;
+    std::deque<std::optional<QString>> choices;
+    // Each folder handed to the file manager (also "open folder: …" in
+    // `steps`), and whether it opened; each text copied with whether it was
+    // marked secret.
+    std::vector<QString> opened_folders;
+    bool folder_opens = true;
+    std::vector<std::pair<QString, bool>> copied;
 
     // Runs every timer held, in the order set, and any they set meanwhile;
     // none whose context has gone.  How many ran.
@@ -179,6 +192,22 @@ public:
         secrets.pop_front();
         return a;
     }
+    std::optional<QString> prompt(QWidget* parent, const QString& title, const QString& body,
+                                  const QString& default_text, const QString& placeholder) override {
+        if (real_boxes) return gui::controls::prompt(parent, title, body, default_text, placeholder);
+        boxes.push_back("prompt: " + title.toStdString() + " | " + body.toStdString());
+        return next(prompts);
+    }
+    std::optional<int> ask_number(QWidget*, const QString& title, const QString& body, int, int, int) override {
+        boxes.push_back("number: " + title.toStdString() + " | " + body.toStdString());
+        return next(numbers);
+    }
+    std::optional<QString> ask_choice(QWidget*, const QString& title, const QString& body,
+                                      const QStringList& items) override {
+        boxes.push_back("choice: " + title.toStdString() + " | " + body.toStdString() + " [" +
+                        items.join(QLatin1Char('/')).toStdString() + "]");
+        return next(choices);
+    }
     QString open_file(QWidget*, const QString& title, const QString& start, const QString& filter) override {
         steps.push_back("pick: " + title.toStdString() + " in " + start.toStdString() + " " + filter.toStdString());
         return picked;
@@ -256,6 +285,12 @@ public:
         steps.push_back("save: " + title.toStdString() + " in " + start.toStdString() + " " + filter.toStdString());
         return saved;
     }
+    bool open_folder(const QString& folder) override {
+        steps.push_back("open folder: " + folder.toStdString());
+        opened_folders.push_back(folder);
+        return folder_opens;
+    }
+    void copy_text(const QString& text, bool secret) override { copied.emplace_back(text, secret); }
     void play_sound(const std::string& name, ConfigManager*) override { sounds.push_back(name); }
     QWidget* ask_without_waiting(gui::controls::MessageDialog* box, std::function<void(bool yes)> answered) override {
         if (real_boxes) return gui::controls::ask_without_waiting(box, std::move(answered));
@@ -275,6 +310,13 @@ public:
     }
 
 private:
+    template <class T>
+    static std::optional<T> next(std::deque<std::optional<T>>& answers) {
+        if (answers.empty()) return std::nullopt;
+        auto a = std::move(answers.front());
+        answers.pop_front();
+        return a;
+    }
     class OneShotTimer final : public gui::controls::OneShot {
     public:
         OneShotTimer(FakeUiPorts* owner, std::function<void()> fn) : owner_(owner), fn_(std::move(fn)) {

@@ -1,5 +1,6 @@
 // What a view asks of the person's desktop and of the process that a test
-// must answer in its place: the modal boxes, the file and folder pickers, the desktop
+// must answer in its place: the modal boxes and questions, the file and folder pickers, the file
+// manager and the clipboard, the desktop
 // capsule, toasts and said messages, single-shot timers, and the operations that put a backup back or
 // delete the person's data and end the run.  The program makes one real
 // set (gui/window/dashboard/real_ui_ports.h) and hands it on by reference; tests
@@ -8,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +66,20 @@ public:
                          const QString& cancel, bool danger = false, bool cancel_default = false) = 0;
     // The text typed with the input masked, untrimmed; nothing for a cancel.
     virtual std::optional<QString> ask_secret(QWidget* parent, const QString& title, const QString& label) = 0;
+
+    // A one-line question (gui/toolkit/controls/modals.h's prompt): the text
+    // entered, trimmed, when accepted; nothing for a cancel.  `body` is rich
+    // text, as for alert and confirm.
+    virtual std::optional<QString> prompt(QWidget* parent, const QString& title, const QString& body,
+                                          const QString& default_text = {}, const QString& placeholder = {}) = 0;
+    // The program's card with a number box from `low` to `high`, starting at
+    // `value`: the number when accepted, nothing for a cancel.
+    virtual std::optional<int> ask_number(QWidget* parent, const QString& title, const QString& body, int value,
+                                          int low, int high) = 0;
+    // The program's card with a drop-down of `items`: the item chosen when
+    // accepted, nothing for a cancel.
+    virtual std::optional<QString> ask_choice(QWidget* parent, const QString& title, const QString& body,
+                                              const QStringList& items) = 0;
 
     // ----- the file picker: the path chosen, empty for a cancel
     virtual QString open_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) = 0;
@@ -129,6 +145,11 @@ public:
     virtual int run_dialog(QDialog& dialog) = 0;
     // ----- the save picker: the path chosen, empty for a cancel
     virtual QString save_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) = 0;
+    // ----- the desktop: the folder opened in the file manager (false when it
+    // is not a folder or nothing opened it), and text put on the clipboard,
+    // marked `secret` so that clipboard histories (ours too) skip it
+    virtual bool open_folder(const QString& folder) = 0;
+    virtual void copy_text(const QString& text, bool secret = false) = 0;
     // ----- one of the program's sounds (gui/theme/sounds), as the
     // configuration's sound choices allow
     virtual void play_sound(const std::string& name, ConfigManager* config) = 0;

@@ -1,7 +1,13 @@
 #include "gui/window/dashboard/real_ui_ports.h"
 
+#include <QClipboard>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QPointer>
+#include <QSpinBox>
+#include <QStringList>
 #include <QTimer>
 
 #include "core/autostart.h"
@@ -9,6 +15,7 @@
 #include "core/shutdown_bound.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/surfaces/capsule.h"
+#include "gui/toolkit/surfaces/open_folder.h"
 #include "gui/toolkit/surfaces/say.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/sounds/sounds.h"
@@ -54,6 +61,34 @@ bool RealUiPorts::confirm(QWidget* parent, const QString& title, const QString& 
 
 std::optional<QString> RealUiPorts::ask_secret(QWidget* parent, const QString& title, const QString& label) {
     return controls::ask_secret(parent, title, label);
+}
+
+std::optional<QString> RealUiPorts::prompt(QWidget* parent, const QString& title, const QString& body,
+                                           const QString& default_text, const QString& placeholder) {
+    return controls::prompt(parent, title, body, default_text, placeholder);
+}
+
+std::optional<int> RealUiPorts::ask_number(QWidget* parent, const QString& title, const QString& body, int value,
+                                           int low, int high) {
+    auto* number = new QSpinBox;
+    number->setRange(low, high);
+    number->setValue(value);
+    controls::ModalOptions options;
+    options.extra_widget = number;
+    controls::ZuveveModal ask(parent, title, body, options);
+    if (ask.exec() != QDialog::Accepted) return std::nullopt;
+    return number->value();
+}
+
+std::optional<QString> RealUiPorts::ask_choice(QWidget* parent, const QString& title, const QString& body,
+                                               const QStringList& items) {
+    auto* pick = new QComboBox;
+    pick->addItems(items);
+    controls::ModalOptions options;
+    options.extra_widget = pick;
+    controls::ZuveveModal ask(parent, title, body, options);
+    if (ask.exec() != QDialog::Accepted) return std::nullopt;
+    return pick->currentText();
 }
 
 QString RealUiPorts::open_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) {
@@ -131,6 +166,18 @@ int RealUiPorts::run_dialog(QDialog& dialog) { return dialog.exec(); }
 
 QString RealUiPorts::save_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) {
     return QFileDialog::getSaveFileName(parent, title, start, filter);
+}
+
+bool RealUiPorts::open_folder(const QString& folder) { return surfaces::open_folder(folder); }
+
+void RealUiPorts::copy_text(const QString& text, bool secret) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) return;
+    auto* data = new QMimeData;
+    data->setText(text);
+    // Clipboard histories, ours included, skip what is marked secret.
+    if (secret) data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    clipboard->setMimeData(data);
 }
 
 void RealUiPorts::play_sound(const std::string& name, ConfigManager* config) { theme::sounds::play(name, config); }

@@ -14,6 +14,12 @@ public:
     bool confirm(QWidget* parent, const QString& title, const QString& body, const QString& ok, const QString& cancel,
                  bool danger, bool cancel_default) override;
     std::optional<QString> ask_secret(QWidget* parent, const QString& title, const QString& label) override;
+    std::optional<QString> prompt(QWidget* parent, const QString& title, const QString& body,
+                                  const QString& default_text, const QString& placeholder) override;
+    std::optional<int> ask_number(QWidget* parent, const QString& title, const QString& body, int value, int low,
+                                  int high) override;
+    std::optional<QString> ask_choice(QWidget* parent, const QString& title, const QString& body,
+                                      const QStringList& items) override;
     QString open_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) override;
     QString pick_folder(QWidget* parent, const QString& title, const QString& start) override;
     surfaces::DesktopCapsule* capsule(const QString& text, const surfaces::CapsuleOptions& options) override;
@@ -40,6 +46,8 @@ public:
     QWidget* ask_without_waiting(controls::MessageDialog* box, std::function<void(bool yes)> answered) override;
     int run_dialog(QDialog& dialog) override;
     QString save_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) override;
+    bool open_folder(const QString& folder) override;
+    void copy_text(const QString& text, bool secret) override;
     void play_sound(const std::string& name, ConfigManager* config) override;
 };
 
