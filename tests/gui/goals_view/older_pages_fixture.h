@@ -1,8 +1,7 @@
 // The main window over real mission, goal, rhythm and profile stores in a
 // temporary folder (today held on Wednesday 2025-01-08), with the older
 // pages installed over the scripted engine.  Dialogs, boxes and toasts go
-// through the window's fake UI ports, answered by the test and recorded;
-// the one-line prompt is answered through the modal presenter.
+// through the window's fake UI ports, answered by the test and recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -47,14 +46,7 @@ class OlderPagesTest : public StoreTest {
 public:
     OlderPagesTest()
         : config_(dir_.file("config.json"), default_config()), profiles_(dir_.file("profile.json")),
-          goals_(dir_.file("goals.json")), rhythm_(dir_.file("rhythm.json")), ui_(*this),
-          presenter_(controls::ModalPresenter{{},
-                                              {},
-                                              [this](QWidget*, const QString& t, const QString& b, const QString&,
-                                                     const QString&) -> std::optional<QString> {
-                                                  boxes_.push_back({"prompt", t, b});
-                                                  return prompt_answer_;
-                                              }}) {}
+          goals_(dir_.file("goals.json")), rhythm_(dir_.file("rhythm.json")), ui_(*this) {}
     ~OlderPagesTest() override {
         engine_->release();
         daily_mission::wait_for_live_workers(5000);
@@ -109,7 +101,7 @@ public:
     goals_view::OlderPages* pages_ = nullptr;
     std::function<int(QDialog&)> answer_;
     // The window's ports: the boxes noted in `boxes_` (a confirm answered
-    // with `confirm_answer_`), the dialogs answered by `answer_` and noted
+    // with `confirm_answer_`, the one-line prompt with `prompt_answer_`), the dialogs answered by `answer_` and noted
     // by title, the toasts kept.
     struct Ports : orvane::test::FakeUiPorts {
         explicit Ports(OlderPagesTest& t) : test(t) {}
@@ -120,6 +112,12 @@ public:
                      bool) override {
             test.boxes_.push_back({"confirm", title, body});
             return test.confirm_answer_;
+        }
+        std::optional<QString> prompt(QWidget*, const QString& title, const QString& body, const QString&,
+                                      const QString&) override {
+            test.boxes_.push_back({"prompt", title, body});
+            if (!test.prompt_answer_) return std::nullopt;
+            return test.prompt_answer_->trimmed();
         }
         int run_dialog(QDialog& d) override {
             titles << d.windowTitle();
@@ -141,7 +139,6 @@ public:
     std::vector<Box> boxes_;
     bool confirm_answer_ = true;
     std::optional<QString> prompt_answer_;
-    controls::ScopedModalPresenter presenter_;
 };
 
 }  // namespace orvane::gui::older_testing

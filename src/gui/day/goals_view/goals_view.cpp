@@ -649,8 +649,8 @@ void GoalsView::add_sub_goal(const std::string& id) {
     if (!parts_.store) return;
     const auto goal = parts_.store->get(id);
     if (!goal) return;
-    const auto answer = controls::prompt(this, QStringLiteral("Add a sub-goal"),
-                                         controls::plain_html(sub_goal_question(*goal)));
+    const auto answer =
+        ui_.prompt(this, QStringLiteral("Add a sub-goal"), controls::plain_html(sub_goal_question(*goal)));
     if (!answer || answer->trimmed().isEmpty()) return;
     add_children(id, {answer->trimmed().toStdString()}, sub_goal_horizon(*goal));
     rebuild();
