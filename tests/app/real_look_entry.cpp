@@ -487,8 +487,8 @@ void take_card(const std::function<void()>& open, const QString& what) {
 // The cards that ask for a number or a password: how long a timer from the
 // header runs, and the backup password.
 void visit_asking_cards(Dashboard* w) {
-    if (auto* pill = w->findChild<gui::timer_pill::TimerPill*>(); pill && pill->ask_minutes)
-        take_card([pill] { pill->ask_minutes(pill->window()); }, QStringLiteral("card-timer-how-long"));
+    if (auto* pill = w->findChild<gui::timer_pill::TimerPill*>())
+        take_card([pill] { pill->ask_minutes(); }, QStringLiteral("card-timer-how-long"));
     else
         fail("no header timer");
     open_page(w, QStringLiteral("Settings"));

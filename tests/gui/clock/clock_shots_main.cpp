@@ -19,6 +19,7 @@
 #include "data/timers.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/calendar_clock/clock_capsule/clock_capsule.h"
 #include "gui/calendar_clock/clock_panel/clock_panel.h"
@@ -37,6 +38,7 @@ namespace {
 // A header strip like the window's, with the wordmark and the pill at its
 // right end.
 struct Header {
+    test::FakeUiPorts ui;
     QFrame bar;
     gui::timer_pill::TimerPill* pill;
     explicit Header(TimerStore* store) {
@@ -50,7 +52,7 @@ struct Header {
         mark->setPixmap(gui::theme::icons::pixmap_zuveve_wordmark(170, 44));
         row->addWidget(mark);
         row->addStretch(1);
-        pill = new gui::timer_pill::TimerPill(store, &bar);
+        pill = new gui::timer_pill::TimerPill(ui, store, &bar);
         row->addWidget(pill);
         bar.move(40, 40);
         bar.show();

@@ -24,6 +24,7 @@
 #include "core/sync_clock.h"
 #include "data/clock_engine.h"
 #include "data/timers.h"
+#include "fakes/ui_ports.h"
 #include "fakes/test_util.h"
 #include "gui/calendar_clock/alarm_card/alarm_card.h"
 #include "gui/calendar_clock/clock_capsule/clock_capsule.h"
@@ -43,6 +44,7 @@ constexpr double kStart = 1'765'000'000.0;
 
 struct ClockTest : ::testing::Test {
     os::fake::ScopedFakePlatform fp;
+    test::FakeUiPorts ui;
     ManualClock clock{kStart};
     ScopedClock scoped{clock};
     OffsetSyncClock shared{12.0};
@@ -298,7 +300,7 @@ TEST_F(ClockTab, TheAlarmFormStartsFromTheTimeItOpens) {
 struct Pill : ClockTest {};
 
 TEST_F(Pill, IdleMenuStartsPresetsAndAnyNumberOfMinutes) {
-    TimerPill pill(&store);
+    TimerPill pill(ui, &store);
     EXPECT_TRUE(pill.idle_button()->isVisibleTo(&pill));
     std::unique_ptr<QMenu> menu(pill.build_idle_menu());
     EXPECT_EQ(texts(menu.get()),
@@ -306,7 +308,14 @@ TEST_F(Pill, IdleMenuStartsPresetsAndAnyNumberOfMinutes) {
                            "Other...", "All my timers (Clock tab)", "--", "Orvane on your phone..."}));
     QSignalSpy local(&pill, &TimerPill::changed_locally);
     std::optional<int> answer = 7;
-    pill.ask_minutes = [&](QWidget*) { return answer; };
+    // The card's minutes box answered by the test; a cancel rejects it.
+    ui.dialog_with = [&](QDialog& card) {
+        if (!answer) return int(QDialog::Rejected);
+        auto* minutes = card.findChild<QSpinBox*>();
+        if (!minutes) return int(QDialog::Rejected);
+        minutes->setValue(*answer);
+        return int(QDialog::Accepted);
+    };
     action(menu.get(), "Other...")->trigger();
     std::optional<Timer> t = store.active();
     ASSERT_TRUE(t);
@@ -335,7 +344,7 @@ TEST_F(Pill, LeadsWithTheTimerThatEndsNext) {
     const Timer paused = countdown(120, "Steep");
     store.pause(paused.id);
     const Timer running = countdown(1200, "Write");
-    TimerPill pill(&store);
+    TimerPill pill(ui, &store);
     EXPECT_FALSE(pill.idle_button()->isVisibleTo(&pill));
     EXPECT_EQ(pill.name_label()->text(), "Write");
     EXPECT_EQ(pill.clock_label()->text(), "20:00");
@@ -369,7 +378,7 @@ TEST_F(Pill, LeadsWithTheTimerThatEndsNext) {
 }
 
 TEST_F(Pill, TheTickSettlesAndRingsOnlyWhatRanOutJustNow) {
-    TimerPill pill(&store);
+    TimerPill pill(ui, &store);
     QSignalSpy local(&pill, &TimerPill::changed_locally);
     QSignalSpy rang(&pill, &TimerPill::timer_finished);
     for (int i = 0; i < 3; ++i) countdown(60);
@@ -394,7 +403,7 @@ TEST_F(Pill, TheFirstTickReachesNoConnectedSlot) {
     const Timer t = countdown(60);
     clock.advance(61);
     int heard = 0;
-    TimerPill pill(&store);
+    TimerPill pill(ui, &store);
     QObject::connect(&pill, &TimerPill::changed_locally, [&] { ++heard; });
     QObject::connect(&pill, &TimerPill::timer_finished, [&](const json&) { ++heard; });
     QCoreApplication::processEvents();

@@ -21,6 +21,7 @@
 #include "core/sync_clock.h"
 #include "data/timers.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/plain_text.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
@@ -79,7 +80,8 @@ QString more_label(int count) {
     return extra == 1 ? QStringLiteral("and 1 more") : QStringLiteral("and %1 more").arg(extra);
 }
 
-TimerPill::TimerPill(TimerStore* store, QWidget* parent) : QWidget(parent), store_(store) {
+TimerPill::TimerPill(controls::UiPorts& ui, TimerStore* store, QWidget* parent)
+    : QWidget(parent), ui_(ui), store_(store) {
     setObjectName(QStringLiteral("timerPillHost"));
     // As tall as its face: the header centres it.
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
@@ -152,23 +154,6 @@ TimerPill::TimerPill(TimerStore* store, QWidget* parent) : QWidget(parent), stor
     connect(pause_, &QToolButton::clicked, this, [this] { toggle_pause(); });
     connect(stop_, &QToolButton::clicked, this, [this] { stop_timer(); });
 
-    ask_minutes = [](QWidget* parent) -> std::optional<int> {
-        // The program's own card with a number box, not the system's
-        // input dialog.
-        auto* minutes = new QSpinBox;
-        minutes->setRange(1, 600);
-        minutes->setSingleStep(5);
-        minutes->setValue(30);
-        minutes->setSuffix(QStringLiteral(" min"));
-        controls::ModalOptions options;
-        options.extra_widget = minutes;
-        controls::ZuveveModal ask(parent, QStringLiteral("How long?"), QStringLiteral("Minutes:"), options);
-        minutes->setFocus(Qt::OtherFocusReason);
-        minutes->selectAll();
-        if (ask.exec() != QDialog::Accepted) return std::nullopt;
-        return minutes->value();
-    };
-
     if (store_) {
         const auto repaint = [this] { refresh(); };
         connect(store_, &TimerStore::timer_added, this, repaint);
@@ -183,6 +168,23 @@ TimerPill::TimerPill(TimerStore* store, QWidget* parent) : QWidget(parent), stor
 }
 
 TimerPill::~TimerPill() = default;
+
+std::optional<int> TimerPill::ask_minutes() {
+    // The program's own card with a number box, not the system's input
+    // dialog.
+    auto* minutes = new QSpinBox;
+    minutes->setRange(1, 600);
+    minutes->setSingleStep(5);
+    minutes->setValue(30);
+    minutes->setSuffix(QStringLiteral(" min"));
+    controls::ModalOptions options;
+    options.extra_widget = minutes;
+    controls::ZuveveModal ask(window(), QStringLiteral("How long?"), QStringLiteral("Minutes:"), options);
+    minutes->setFocus(Qt::OtherFocusReason);
+    minutes->selectAll();
+    if (ui_.run_dialog(ask) != QDialog::Accepted) return std::nullopt;
+    return minutes->value();
+}
 
 void TimerPill::tick() {
     std::vector<Timer> changed;
@@ -342,8 +344,8 @@ QMenu* TimerPill::build_idle_menu() {
     }
     menu->addSeparator();
     menu->addAction(QStringLiteral("Other..."), this, [self] {
-        if (!self || !self->ask_minutes) return;
-        const std::optional<int> m = self->ask_minutes(self->window());
+        if (!self) return;
+        const std::optional<int> m = self->ask_minutes();
         if (!self || !m) return;
         const int minutes = std::clamp(*m, 1, 600);
         self->start(QStringLiteral("custom"), QStringLiteral("countdown"), QString::fromStdString(minutes_label(minutes)),

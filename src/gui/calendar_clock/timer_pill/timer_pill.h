@@ -33,6 +33,10 @@ class TimerStore;
 struct Timer;
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::timer_pill {
 
 inline constexpr int TICK_MS = 1000;
@@ -45,7 +49,7 @@ QString more_label(int count);
 class TimerPill : public QWidget {
     Q_OBJECT
 public:
-    explicit TimerPill(TimerStore* store, QWidget* parent = nullptr);
+    TimerPill(controls::UiPorts& ui, TimerStore* store, QWidget* parent = nullptr);
     ~TimerPill() override;
 
     // Settle, signal, repaint.
@@ -63,8 +67,9 @@ public:
     // What the pill's menus reach beyond the store; each may stay empty.
     std::function<void(const QString& page)> open_clock_tab;
     std::function<void()> open_phone_card;
-    // The "Other..." question: minutes, or nothing when cancelled.
-    std::function<std::optional<int>(QWidget* parent)> ask_minutes;
+    // The "Other..." question, the program's card with a minutes box run
+    // through the window's ports: minutes, or nothing when cancelled.
+    std::optional<int> ask_minutes();
 
     // The menus as a click builds them (the caller owns them).
     QMenu* build_idle_menu();
@@ -84,6 +89,7 @@ signals:
     void timer_finished(const orvane::json& timer);
 
 private:
+    controls::UiPorts& ui_;
     void open_clock(const QString& page);
     void apply_running_look(bool paused);
 

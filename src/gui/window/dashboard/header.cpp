@@ -181,7 +181,7 @@ QWidget* make_timer_pill(Dashboard& window, QWidget* bar) {
     try {
         // Its first tick, inside the constructor, settles what ran out
         // while the program was closed, before anything listens.
-        auto* pill = new timer_pill::TimerPill(store, bar);
+        auto* pill = new timer_pill::TimerPill(window.ui(), store, bar);
         QPointer<Dashboard> w(&window);
         pill->open_clock_tab = [w](const QString& page) {
             if (w) w->open_clock_tab(page);
