@@ -142,15 +142,18 @@ TEST_F(AccountPageTest, SigningInThroughTheDialog) {
     settings::session_expired.set(*config, true);
     p.refresh_signed_out_pill();
     EXPECT_FALSE(pill.isHidden());
-    QTimer::singleShot(0, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<AuthDialog*>(w); d && d->isVisible()) {
-                d->signin_email()->setText(QStringLiteral("a@example.org"));
-                d->signin_password()->setText(QStringLiteral("a long password"));
-                d->sign_in();
-            }
-    });
+    ui.dialog_with = [](QDialog& dialog) {
+        auto* d = qobject_cast<AuthDialog*>(&dialog);
+        if (!d) return int(QDialog::Rejected);
+        d->signin_email()->setText(QStringLiteral("a@example.org"));
+        d->signin_password()->setText(QStringLiteral("a long password"));
+        d->sign_in();
+        // The sign-in answers from its worker; the dialog closes on it.
+        EXPECT_TRUE(page_wait_until([d] { return d->result() == QDialog::Accepted; }));
+        return d->result();
+    };
     EXPECT_TRUE(p.open_auth_dialog());
+    ASSERT_EQ(ui.dialogs.size(), 1u) << "the dialog runs through the ports";
     const auto session = load_session(*config);
     ASSERT_TRUE(session);
     EXPECT_EQ(session->first, "a@example.org");
@@ -229,27 +232,40 @@ TEST_F(AccountPageTest, TheExportFileNeverReplacesAnEarlierOne) {
 TEST_F(AccountPageTest, DeletingTheAccount) {
     sign_in_directly();
     AccountPage& p = make_page();
-    QStringList asked;
-    bool answer_wipe = false;
-    controls::ScopedModalPresenter presenter({{}, [&](QWidget*, const QString& title, const QString&, const QString&,
-                                                     const QString&, bool) {
-                                                  asked << title;
-                                                  return title.startsWith(QStringLiteral("Delete")) || answer_wipe;
-                                              },
-                                              {}});
+    const std::string delete_box =
+        "confirm: Delete your Orvane account? | This permanently deletes your account from Orvane's servers.";
+    const std::string wipe_box = "confirm: Account deleted - erase this computer too? | Your Orvane account has been "
+                                 "deleted.";
+    // The last question begins so and offers these buttons.
+    const auto asked = [&](const std::string& start, const std::string& buttons) {
+        if (ui.boxes.empty()) return false;
+        const std::string& last = ui.boxes.back();
+        return last.rfind(start, 0) == 0 && last.size() >= buttons.size() &&
+               last.compare(last.size() - buttons.size(), buttons.size(), buttons) == 0;
+    };
+    ui.confirms = {true};
     // Refused by the service: its message, and the e-mail stays.
     fake.queue("POST /v1/auth/account/delete",
                FakeBackend::json_reply(409, FakeBackend::error_body("busy", "Try again in a minute.")));
     p.block_button("Delete my account")->click();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_TRUE(asked(delete_box, "[Yes/Cancel]")) << ui.boxes.back();
     EXPECT_EQ(toasts().back(), QStringLiteral("warning: Couldn't delete your account: Try again in a minute."));
     EXPECT_EQ(buttons(), (QStringList{"Sign out", "Export my data", "Delete my account"}));
     EXPECT_TRUE(load_session(*config).has_value());
 
+    // A No to the first question sends nothing.
+    const int before = fake.count("POST /v1/auth/account/delete");
+    p.account_delete();
+    EXPECT_EQ(fake.count("POST /v1/auth/account/delete"), before);
+    EXPECT_TRUE(load_session(*config).has_value());
+
     // Taken: the wipe is offered, and No keeps everything here.
+    ui.confirms = {true, false};
     p.account_delete();
     EXPECT_FALSE(fake.has_account("a@example.org"));
     EXPECT_FALSE(load_session(*config).has_value());
-    EXPECT_EQ(asked.back(), QStringLiteral("Account deleted - erase this computer too?"));
+    EXPECT_TRUE(asked(wipe_box, "[Yes/No]")) << ui.boxes.back();
     EXPECT_EQ(toasts().back(), QString::fromLatin1("info: ") + KEPT_LOCAL_TOAST);
     EXPECT_EQ(wipes, 0);
     EXPECT_EQ(buttons(), (QStringList{"Sign in", "Create account"}));
@@ -257,11 +273,12 @@ TEST_F(AccountPageTest, DeletingTheAccount) {
     // Yes runs the wipe.
     fake.add_account("a@example.org", "a long password");
     sign_in_directly();
-    answer_wipe = true;
+    ui.confirms = {true, true};
     p.account_delete();
     EXPECT_EQ(wipes, 1);
     // Without a session: nothing sent.
     const int sent = fake.count("POST /v1/auth/account/delete");
+    ui.confirms = {true};
     p.account_delete();
     EXPECT_EQ(toasts().back(), QStringLiteral("warning: You're not signed in."));
     EXPECT_EQ(fake.count("POST /v1/auth/account/delete"), sent);
@@ -362,6 +379,13 @@ TEST_F(AccountPageTest, TheIdentityCard) {
     EXPECT_TRUE(r[0].contains(QStringLiteral(">01234567<")));
     EXPECT_TRUE(r[1].contains(QStringLiteral(">acct-9<")));
     EXPECT_TRUE(r[2].contains(QStringLiteral(">On<")));
+}
+
+TEST_F(AccountPageTest, APageWithoutTheHomeFolderIsRefused) {
+    AccountServices s;
+    s.config = config.get();
+    s.window = &window;
+    EXPECT_THROW(AccountPage(ui, std::move(s)), std::invalid_argument);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <exception>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "core/caught.h"
@@ -86,7 +87,9 @@ std::optional<std::pair<std::string, std::string>> saved_session(ConfigManager* 
 }  // namespace
 
 AccountPage::AccountPage(controls::UiPorts& ui, AccountServices services, QObject* parent)
-    : QObject(parent), ui_(ui), s_(std::move(services)) {}
+    : QObject(parent), ui_(ui), s_(std::move(services)) {
+    if (!s_.home) throw std::invalid_argument("the account page needs the home folder");
+}
 
 void AccountPage::toast(const char* kind, const QString& text) {
     try {
@@ -239,7 +242,7 @@ bool AccountPage::open_auth_dialog(const QString& first_tab) {
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     connect(dialog, &AuthDialog::auth_succeeded, this,
             [this](const QString& email, const QString& token) { on_auth_succeeded(email, token); });
-    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const bool accepted = ui_.run_dialog(*dialog) == QDialog::Accepted;
     dialog->set_delete_when_settled(true);
     return accepted;
 }
@@ -336,8 +339,8 @@ void AccountPage::account_export_data() {
 
 void AccountPage::account_delete() {
     // Cancel is the default: a reflex Enter never deletes the account.
-    if (!controls::confirm(s_.window, QString::fromLatin1(kDeleteTitle), QString::fromLatin1(kDeleteBody),
-                           QStringLiteral("Yes"), QStringLiteral("Cancel"), true, /*cancel_default=*/true))
+    if (!ui_.confirm(s_.window, QString::fromLatin1(kDeleteTitle), QString::fromLatin1(kDeleteBody),
+                     QStringLiteral("Yes"), QStringLiteral("Cancel"), true, /*cancel_default=*/true))
         return;
     const auto session = saved_session(s_.config);
     if (!session || session->second.empty()) {
@@ -357,8 +360,8 @@ void AccountPage::account_delete() {
     }
     refresh_account_state_block();
     if (s_.perform_wipe &&
-        controls::confirm(s_.window, QString::fromLatin1(kWipeTitle), QString::fromLatin1(kWipeBody),
-                          QStringLiteral("Yes"), QStringLiteral("No"), true, /*cancel_default=*/true)) {
+        ui_.confirm(s_.window, QString::fromLatin1(kWipeTitle), QString::fromLatin1(kWipeBody),
+                    QStringLiteral("Yes"), QStringLiteral("No"), true, /*cancel_default=*/true)) {
         s_.perform_wipe();
         return;
     }

@@ -67,7 +67,9 @@ struct AccountServices {
 class AccountPage : public QObject {
     Q_OBJECT
 public:
-    // The toasts (over `window`) and the signed-out capsule go through `ui`.
+    // The toasts (over `window`), the deletion's two questions, the sign-in
+    // dialog's modal run and the signed-out capsule go through `ui`;
+    // refuses services without `home`.
     AccountPage(controls::UiPorts& ui, AccountServices services, QObject* parent = nullptr);
 
     // The Account tab: a centred column with the heading and the block.
