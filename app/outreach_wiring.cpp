@@ -47,8 +47,8 @@ void ProgramOutreach::check_for_updates(Dashboard& window, QAbstractButton* butt
 }
 
 void ProgramOutreach::on_update_available(Dashboard& window, const json& manifest) {
-    gui::update::show_update_available(&window, manifest, QString::fromStdString(gui::update::running_version()),
-                                       window.config());
+    gui::update::show_update_available(window.ui(), &window, manifest,
+                                       QString::fromStdString(gui::update::running_version()), window.config());
 }
 
 void ProgramOutreach::preview_sound(Dashboard&, const QString& sound) {

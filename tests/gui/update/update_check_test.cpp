@@ -1,6 +1,6 @@
 // The manual update check and the update message, offscreen: the fake
-// backend serves the manifest, the toasts, the message box and the browser
-// are recorders.
+// backend serves the manifest, the UI ports record the toasts and answer the
+// message, and the browser is a recorder.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -14,7 +14,7 @@
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
-#include "gui/toolkit/controls/modals.h"
+#include "fakes/ui_ports.h"
 #include "gui/toolkit/surfaces/open_link.h"
 #include "gui/preferences/update/update_check.h"
 
@@ -79,33 +79,24 @@ protected:
         s.config = &config_;
         s.running_version = "0.5.1.3";
         s.manifest_url = backend_.base_url() + test::FakeBackend::MANIFEST_PATH;
-        s.toast = [this](const QString& kind, const QString& text) { toasts_.emplace_back(kind, text); };
-        check_ = std::make_unique<UpdateCheck>(std::move(s));
+        check_ = std::make_unique<UpdateCheck>(ui_, std::move(s));
     }
-    // Waits until the check has answered (a toast after "Checking…", or the message).
-    void wait_answer(std::size_t toasts) {
+    // Waits until the check has answered (a toast after "Checking…", or the
+    // message asked since `boxes`).
+    void wait_answer(std::size_t toasts, std::size_t boxes = 0) {
         QElapsedTimer t;
         t.start();
-        while (toasts_.size() < toasts && asked_.empty() && t.elapsed() < 8000) orvane::test::run_events_once();
+        while (ui_.toasts.size() < toasts && ui_.boxes.size() <= boxes && t.elapsed() < 8000)
+            orvane::test::run_events_once();
     }
+    std::pair<std::string, std::string> toast(std::size_t i) const { return ui_.toasts.at(i); }
 
     test::FakeBackend backend_;
     test::TempDir dir_;
     ConfigManager config_{dir_.file("config.json")};
     QWidget window_;
-    std::vector<std::pair<QString, QString>> toasts_;
-    std::vector<std::pair<QString, QString>> asked_;
-    bool download_ = true;
+    test::FakeUiPorts ui_;
     std::vector<QUrl> opened_;
-    controls::ScopedModalPresenter boxes_{
-        {{},
-         [this](QWidget*, const QString& title, const QString& body, const QString& ok, const QString& cancel, bool) {
-             asked_.emplace_back(title, body);
-             EXPECT_EQ(ok, QStringLiteral("Download"));
-             EXPECT_EQ(cancel, QStringLiteral("Later"));
-             return download_;
-         },
-         {}}};
     surfaces::ScopedLinkOpener browser_{[this](const QUrl& u) {
         opened_.push_back(u);
         return true;
@@ -117,27 +108,29 @@ TEST_F(ManualCheck, ANewerVersionOffersTheDownload) {
     backend_.set_manifest(
         json{{"version", "0.5.2"}, {"notes", "Quieter."}, {"url", "https://orvane.app/Orvane-0.5.2.exe"}});
     QPushButton button;
+    ui_.confirms = {true};
     check_->run(&button);
     check_->run(&button);  // a second click while it runs
-    ASSERT_EQ(toasts_.size(), 2u);
-    EXPECT_EQ(toasts_[0], std::make_pair(QStringLiteral("info"), QStringLiteral("Checking for updates…")));
+    ASSERT_EQ(ui_.toasts.size(), 2u);
+    EXPECT_EQ(toast(0), std::make_pair(std::string("info"), std::string("Checking for updates…")));
     EXPECT_FALSE(button.isEnabled());
     wait_answer(3);
-    ASSERT_EQ(asked_.size(), 1u);
-    EXPECT_EQ(asked_[0].first, QStringLiteral("Update available"));
-    EXPECT_TRUE(asked_[0].second.contains(QStringLiteral("(you're on v0.5.1.3)")));
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    const std::string& box = ui_.boxes[0];
+    EXPECT_EQ(box.rfind("confirm: Update available | Orvane v<b>0.5.2</b> is available", 0), 0u) << box;
+    EXPECT_NE(box.find("(you're on v0.5.1.3)"), std::string::npos) << box;
+    EXPECT_TRUE(box.ends_with(" [Download/Later]")) << box;
     ASSERT_EQ(opened_.size(), 1u);
     EXPECT_EQ(opened_[0].toString(), QStringLiteral("https://orvane.app/Orvane-0.5.2.exe"));
     EXPECT_TRUE(button.isEnabled());
     EXPECT_EQ(backend_.count("GET /latest.json"), 1);
-    EXPECT_EQ(toasts_.size(), 2u);
+    EXPECT_EQ(ui_.toasts.size(), 2u);
 
     // Later: nothing opens.
-    download_ = false;
-    asked_.clear();
+    ui_.confirms = {false};
     check_->run(&button);
-    wait_answer(4);
-    EXPECT_EQ(asked_.size(), 1u);
+    wait_answer(4, 1);
+    EXPECT_EQ(ui_.boxes.size(), 2u);
     EXPECT_EQ(opened_.size(), 1u);
     EXPECT_EQ(backend_.count("GET /latest.json"), 2);  // forced: no cooldown
 }
@@ -145,7 +138,7 @@ TEST_F(ManualCheck, ANewerVersionOffersTheDownload) {
 TEST_F(ManualCheck, TheOtherAnswersAreToasts) {
     struct Case {
         json manifest;
-        std::pair<const char*, const char*> toast;
+        std::pair<std::string, std::string> toast;
     };
     const Case cases[] = {
         {json{{"version", "0.5.1.3"}}, {"success", "You're on the latest version (v0.5.1.3)."}},
@@ -153,21 +146,20 @@ TEST_F(ManualCheck, TheOtherAnswersAreToasts) {
     };
     for (const auto& c : cases) {
         backend_.set_manifest(c.manifest);
-        toasts_.clear();
+        ui_.toasts.clear();
         check_->run();
         wait_answer(2);
-        ASSERT_EQ(toasts_.size(), 2u) << c.manifest.dump();
-        EXPECT_EQ(toasts_[1], std::make_pair(QString::fromLatin1(c.toast.first), QString::fromUtf8(c.toast.second)));
+        ASSERT_EQ(ui_.toasts.size(), 2u) << c.manifest.dump();
+        EXPECT_EQ(toast(1), c.toast);
     }
     backend_.queue("GET /latest.json", test::FakeBackend::json_reply(500, json::object()));
-    toasts_.clear();
+    ui_.toasts.clear();
     check_->run();
     wait_answer(2);
-    ASSERT_EQ(toasts_.size(), 2u);
-    EXPECT_EQ(toasts_[1],
-              std::make_pair(QStringLiteral("warning"),
-                             QStringLiteral("Couldn't check for updates: Couldn't reach the update server: HTTP 500")));
-    EXPECT_TRUE(asked_.empty());
+    ASSERT_EQ(ui_.toasts.size(), 2u);
+    EXPECT_EQ(toast(1), std::make_pair(std::string("warning"),
+                                       std::string("Couldn't check for updates: Couldn't reach the update server: HTTP 500")));
+    EXPECT_TRUE(ui_.boxes.empty());
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include "core/log.h"
 #include "core/update_settings.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/open_link.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "orvane_version.h"
 
 namespace orvane::gui::update {
@@ -75,10 +75,11 @@ std::string download_address(const json& manifest, const ConfigManager* config) 
     return settings::update_download_page_url.default_value();
 }
 
-void show_update_available(QWidget* parent, const json& manifest, const QString& running, const ConfigManager* config) {
+void show_update_available(controls::UiPorts& ui, QWidget* parent, const json& manifest, const QString& running,
+                           const ConfigManager* config) {
     try {
-        if (!controls::confirm(parent, QString::fromLatin1(UPDATE_TITLE), update_message_html(manifest, running),
-                               QString::fromLatin1(DOWNLOAD), QString::fromLatin1(LATER)))
+        if (!ui.confirm(parent, QString::fromLatin1(UPDATE_TITLE), update_message_html(manifest, running),
+                        QString::fromLatin1(DOWNLOAD), QString::fromLatin1(LATER)))
             return;
         std::string why;
         if (!surfaces::open_link(download_address(manifest, config), &why))
@@ -93,12 +94,12 @@ std::string running_version() {
     return v.empty() ? std::string("0.0.0-dev") : v;
 }
 
-UpdateCheck::UpdateCheck(UpdateCheckServices services, QObject* parent) : QObject(parent), s_(std::move(services)) {}
+UpdateCheck::UpdateCheck(controls::UiPorts& ui, UpdateCheckServices services, QObject* parent)
+    : QObject(parent), ui_(ui), s_(std::move(services)) {}
 
 void UpdateCheck::toast(const QString& kind, const QString& text) {
     try {
-        if (s_.toast) s_.toast(kind, text);
-        else if (s_.window) surfaces::show_toast(s_.window, text, kind);
+        if (s_.window) ui_.toast(s_.window, kind, text);
     } catch (...) {
         log_caught("update: a toast");
     }
@@ -131,7 +132,7 @@ void UpdateCheck::run(QAbstractButton* button) {
 
 void UpdateCheck::on_update_available(const json& manifest) {
     release_button();
-    show_update_available(s_.window, manifest, QString::fromStdString(s_.running_version), s_.config);
+    show_update_available(ui_, s_.window, manifest, QString::fromStdString(s_.running_version), s_.config);
 }
 
 void UpdateCheck::on_no_update() {

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <functional>
 #include <string>
 
 #include "core/json.h"
@@ -18,6 +17,9 @@ class QWidget;
 
 namespace orvane {
 class ConfigManager;
+}
+namespace orvane::gui::controls {
+class UiPorts;
 }
 
 namespace orvane::gui::update {
@@ -42,9 +44,11 @@ QString update_message_html(const json& manifest, const QString& running);
 // address, else the download page setting.
 std::string download_address(const json& manifest, const ConfigManager* config);
 
-// Shows the update message over `parent`; Download opens the installer's
-// address in the browser, Later does nothing.  A failure to open is ignored.
-void show_update_available(QWidget* parent, const json& manifest, const QString& running, const ConfigManager* config);
+// Shows the update message over `parent` through `ui`; Download opens the
+// installer's address in the browser, Later does nothing.  A failure to open
+// is ignored.
+void show_update_available(controls::UiPorts& ui, QWidget* parent, const json& manifest, const QString& running,
+                           const ConfigManager* config);
 
 // The running version the program reports ("0.0.0-dev" when the build
 // names none).
@@ -55,8 +59,6 @@ struct UpdateCheckServices {
     ConfigManager* config = nullptr;
     std::string running_version;
     std::string manifest_url = MANIFEST_URL;
-    // A toast ("info", "success" or "warning"); default: on the window.
-    std::function<void(const QString& kind, const QString& text)> toast;
 };
 
 // The ABOUT section's "Check for updates", one per window: the updater is
@@ -64,7 +66,9 @@ struct UpdateCheckServices {
 class UpdateCheck : public QObject {
     Q_OBJECT
 public:
-    explicit UpdateCheck(UpdateCheckServices services, QObject* parent = nullptr);
+    // The toasts ("info", "success" or "warning") and the update message go
+    // through `ui`.
+    UpdateCheck(controls::UiPorts& ui, UpdateCheckServices services, QObject* parent = nullptr);
 
     // Says "Checking for updates…" and starts a forced check (nothing more
     // while one runs); `button`, when given, stays disabled until the answer.
@@ -81,6 +85,7 @@ private:
     void toast(const QString& kind, const QString& text);
     void release_button();
 
+    controls::UiPorts& ui_;
     UpdateCheckServices s_;
     Updater* updater_ = nullptr;
     QPointer<QAbstractButton> button_;

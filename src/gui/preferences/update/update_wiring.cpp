@@ -24,7 +24,7 @@ UpdateCheck* update_check_of(Dashboard& window, const std::string& manifest_url)
     s.config = window.config();
     s.running_version = running_version();
     s.manifest_url = manifest_url;
-    auto* check = new UpdateCheck(std::move(s), &window);
+    auto* check = new UpdateCheck(window.ui(), std::move(s), &window);
     check->setObjectName(QString::fromLatin1(kCheckName));
     return check;
 }
