@@ -22,6 +22,7 @@
 #include "core/defaults.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/preferences/model_install/model_install_dialog.h"
 #include "gui/theme/palettes.h"
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
 
     mi::Seams seams;
     seams.available_ram = [] { return std::optional<std::uint64_t>(12345ull * 1048576u); };
-    seams.ask = [](QWidget*, const QString&, const QString&, bool) { return true; };
+    orvane::test::FakeUiPorts ui;
+    seams.ui = &ui;
     seams.download.base_url = "http://127.0.0.1:" + std::to_string(port);
     seams.download.allow_loopback_http = true;
 

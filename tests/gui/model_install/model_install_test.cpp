@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "fakes/fake_model_hub.h"
-#include "gui/toolkit/controls/modals.h"
+#include "fakes/ui_ports.h"
 
 namespace orvane::gui::model_install {
 namespace {
@@ -39,13 +39,6 @@ bool wait_for(const std::function<bool()>& pred, int ms = 10000) {
     return true;
 }
 
-struct Alerts {
-    std::vector<std::pair<QString, QString>> shown;
-    controls::ScopedAlertPresenter scope{[this](QWidget*, const QString& title, const QString& body, const QString&) {
-        shown.emplace_back(title, body);
-    }};
-};
-
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override { fs::remove_all(ai::local::models_root()); }
@@ -53,10 +46,7 @@ protected:
     Seams seams(std::optional<std::uint64_t> ram = 4096ull * 1048576u) {
         Seams s;
         s.available_ram = [ram] { return ram; };
-        s.ask = [this](QWidget*, const QString& title, const QString& text, bool rich) {
-            asked.push_back({title, text, rich});
-            return answer;
-        };
+        s.ui = &ui;
         s.download.base_url = hub.base();
         s.download.allow_loopback_http = true;
         return s;
@@ -67,12 +57,9 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.resize(static_cast<qint64>(bytes));
     }
-    struct Asked {
-        QString title, text;
-        bool rich;
-    };
-    std::vector<Asked> asked;
-    bool answer = true;
+    // The boxes the dialogs asked for, in order ("confirm: title | body
+    // [Yes/No]", "alert: title | body"); none scripted answers No.
+    test::FakeUiPorts ui;
     test::FakeModelHub hub;
 };
 
@@ -115,18 +102,15 @@ TEST_F(DialogTest, CustomFieldsEnableDownloadAndASelectionWins) {
     // Low memory: the question, and no download without a yes.
     ModelInstallDialog low(nullptr, false, seams(1024ull * 1048576u + 5));
     low.list()->setCurrentRow(4);
-    answer = false;
+    ui.confirms = {false};
     low.start_download();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].title, "Low memory");
-    EXPECT_EQ(asked[0].text,
-              "This model recommends ~8192 MB free RAM but only ~1024 MB is available.  Download anyway?");
+    EXPECT_EQ(ui.boxes, std::vector<std::string>{"confirm: Low memory | This model recommends ~8192 MB free RAM but "
+                                                 "only ~1024 MB is available.  Download anyway? [Yes/No]"});
     EXPECT_FALSE(low.downloading());
     EXPECT_TRUE(low.list()->isEnabled());
 }
 
 TEST_F(DialogTest, ADownloadInstallsAndCloses) {
-    Alerts alerts;
     ModelInstallDialog d(nullptr, false, seams());
     d.repo_field()->setText("o/n");
     d.file_field()->setText("ok.gguf");
@@ -135,18 +119,15 @@ TEST_F(DialogTest, ADownloadInstallsAndCloses) {
     EXPECT_FALSE(d.list()->isEnabled());
     EXPECT_FALSE(d.custom_group()->isEnabled());
     EXPECT_TRUE(d.progress_bar()->isVisibleTo(&d));
-    ASSERT_TRUE(wait_for([&] { return !alerts.shown.empty(); }));
-    EXPECT_EQ(alerts.shown[0],
-              std::make_pair(
-                  QStringLiteral("Model installed"),
-                  QStringLiteral("o/n / ok.gguf is ready.<br><br>It is now selectable in Settings, Account, Local AI.")));
+    ASSERT_TRUE(wait_for([&] { return !ui.boxes.empty(); }));
+    EXPECT_EQ(ui.boxes, std::vector<std::string>{"alert: Model installed | o/n / ok.gguf is ready.<br><br>It is now "
+                                                 "selectable in Settings, Account, Local AI."});
     EXPECT_EQ(d.result(), QDialog::Accepted);
     ASSERT_TRUE(d.installed_entry());
     EXPECT_TRUE(d.installed_entry()->is_installed());
 }
 
 TEST_F(DialogTest, EscapeDuringADownloadCancelsAndWaits) {
-    Alerts alerts;
     ModelInstallDialog d(nullptr, false, seams());
     d.show();
     d.repo_field()->setText("o/n");
@@ -162,13 +143,12 @@ TEST_F(DialogTest, EscapeDuringADownloadCancelsAndWaits) {
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_FALSE(fs::exists(part));
-    ASSERT_TRUE(wait_for([&] { return !alerts.shown.empty(); }));
-    EXPECT_EQ(alerts.shown[0], std::make_pair(QStringLiteral("Download problem"), QStringLiteral("Canceled.")));
+    ASSERT_TRUE(wait_for([&] { return !ui.boxes.empty(); }));
+    EXPECT_EQ(ui.boxes, std::vector<std::string>{"alert: Download problem | Canceled."});
     EXPECT_FALSE(d.installed_entry());
 }
 
 TEST_F(DialogTest, AWorkerOutlivingTheWaitKeepsTheHiddenDialogUntilItEnds) {
-    Alerts alerts;
     Seams s = seams();
     s.cancel_wait_ms = 0;
     auto d = std::make_unique<ModelInstallDialog>(nullptr, false, s);
@@ -181,7 +161,7 @@ TEST_F(DialogTest, AWorkerOutlivingTheWaitKeepsTheHiddenDialogUntilItEnds) {
     EXPECT_FALSE(d->isVisible());
     // Closed or not, the running worker is waited for, never destroyed.
     ASSERT_TRUE(wait_for([&] { return !d->downloading(); }));
-    ASSERT_TRUE(wait_for([&] { return d->result() == QDialog::Rejected && !alerts.shown.empty(); }));
+    ASSERT_TRUE(wait_for([&] { return d->result() == QDialog::Rejected && !ui.boxes.empty(); }));
     d.reset();
 }
 
@@ -215,17 +195,14 @@ TEST_F(DialogTest, DeleteDialogListsUnloadsFirstAndDeletes) {
     d.list()->setCurrentRow(1);
     EXPECT_TRUE(d.delete_button()->isEnabled());
 
-    answer = false;
     d.delete_selected();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].title, "Delete model?");
-    EXPECT_TRUE(asked[0].rich);
-    EXPECT_EQ(asked[0].text,
-              "Permanently delete <b>me/mine/small.gguf</b>?<br><br>This removes ~5 MB from disk and cannot be "
-              "undone.<br>Re-installing later will re-download from HuggingFace.");
+    // Rich text as it is, No the answer.
+    EXPECT_EQ(ui.boxes, std::vector<std::string>{"confirm: Delete model? | Permanently delete <b>me/mine/small.gguf</b>?"
+                                                 "<br><br>This removes ~5 MB from disk and cannot be undone.<br>"
+                                                 "Re-installing later will re-download from HuggingFace. [Yes/No]"});
     EXPECT_TRUE(unloaded.empty());
 
-    answer = true;
+    ui.confirms = {true};
     bool done = false;
     QObject::connect(&d, &ModelDeleteDialog::deletion_done, [&](bool) { done = true; });
     d.delete_selected();
@@ -239,6 +216,13 @@ TEST_F(DialogTest, DeleteDialogListsUnloadsFirstAndDeletes) {
     EXPECT_EQ(d.status_label()->text(), "Deleted small.gguf.");
     EXPECT_FALSE(d.status_label()->styleSheet().contains("#e3525f"));
     EXPECT_EQ(d.list()->count(), 1);
+}
+
+TEST_F(DialogTest, DialogsWithoutTheirBoxesAreRefused) {
+    Seams s = seams();
+    s.ui = nullptr;
+    EXPECT_THROW(ModelInstallDialog(nullptr, false, s), std::invalid_argument);
+    EXPECT_THROW(ModelDeleteDialog(nullptr, {}, s), std::invalid_argument);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <stdexcept>
 #include <tuple>
 #include <utility>
 
@@ -46,6 +47,12 @@ QLabel* label(const QString& text, const QString& css, QWidget* parent) {
     return l;
 }
 
+// A yes/no question, No the default answer; `rich` for rich text.
+bool ask(const Seams& seams, QWidget* parent, const QString& title, const QString& text, bool rich) {
+    return seams.ui->confirm(parent, title, rich ? text : controls::plain_html(text), QStringLiteral("Yes"),
+                             QStringLiteral("No"), false, true);
+}
+
 void fill_list_look(QListWidget* list) {
     list->setSpacing(2);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -58,11 +65,7 @@ void fill_list_look(QListWidget* list) {
 Seams default_seams(controls::UiPorts& ui) {
     Seams s;
     s.available_ram = [] { return os::available_physical_memory(); };
-    // No is the default answer.
-    s.ask = [&ui](QWidget* parent, const QString& title, const QString& text, bool rich) {
-        return ui.confirm(parent, title, rich ? text : controls::plain_html(text), QStringLiteral("Yes"),
-                          QStringLiteral("No"), false, true);
-    };
+    s.ui = &ui;
     return s;
 }
 
@@ -95,6 +98,7 @@ QString delete_item_text(const ModelEntry& e, std::uint64_t bytes) {
 
 ModelInstallDialog::ModelInstallDialog(QWidget* parent, bool force_vision, Seams seams)
     : QDialog(parent), seams_(std::move(seams)) {
+    if (!seams_.ui) throw std::invalid_argument("the model installer needs its boxes");
     setWindowTitle(QStringLiteral("Install a local model"));
     setModal(true);
     setMinimumSize(640, 540);
@@ -213,7 +217,7 @@ void ModelInstallDialog::start_download() {
                                  "Download anyway?")
                                  .arg(entry->ram_required_mb)
                                  .arg(*ram_bytes_ / 1048576u);
-        if (!seams_.ask || !seams_.ask(this, QStringLiteral("Low memory"), text, false)) return;
+        if (!ask(seams_, this, QStringLiteral("Low memory"), text, false)) return;
     }
     downloading_entry_ = entry;
     set_choosing(false);
@@ -267,13 +271,13 @@ void ModelInstallDialog::on_finished(bool ok, const QString& message) {
     downloading_entry_.reset();
     if (ok) {
         installed_ = entry;
-        controls::alert(this, QStringLiteral("Model installed"),
-                        controls::plain_html((entry ? q(entry->name) : QStringLiteral("Model")) +
-                                             " is ready.\n\nIt is now selectable in Settings, Account, Local AI."));
+        seams_.ui->alert(this, QStringLiteral("Model installed"),
+                         controls::plain_html((entry ? q(entry->name) : QStringLiteral("Model")) +
+                                              " is ready.\n\nIt is now selectable in Settings, Account, Local AI."));
         accept();
         return;
     }
-    controls::alert(this, QStringLiteral("Download problem"), controls::plain_html(message));
+    seams_.ui->alert(this, QStringLiteral("Download problem"), controls::plain_html(message));
     set_choosing(true);
     bar_->hide();
     status_->setText(QString());
@@ -315,6 +319,7 @@ struct Outcome {
 
 ModelDeleteDialog::ModelDeleteDialog(QWidget* parent, Unload unload_provider, Seams seams)
     : QDialog(parent), seams_(std::move(seams)), unload_(std::move(unload_provider)) {
+    if (!seams_.ui) throw std::invalid_argument("the model deleter needs its boxes");
     setWindowTitle(QStringLiteral("Delete a local model"));
     setModal(true);
     setMinimumSize(640, 420);
@@ -395,7 +400,7 @@ void ModelDeleteDialog::delete_selected() {
                              "</b>?<br><br>This removes ~%1 MB from disk and cannot be undone.<br>"
                              "Re-installing later will re-download from HuggingFace.")
                              .arg(ai::local::disk_size_bytes(*entry) / 1048576u);
-    if (!seams_.ask || !seams_.ask(this, QStringLiteral("Delete model?"), text, true)) return;
+    if (!ask(seams_, this, QStringLiteral("Delete model?"), text, true)) return;
 
     // Unloading waits for a running completion, so neither it nor the
     // deletion runs on the GUI thread.

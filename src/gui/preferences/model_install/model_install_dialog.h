@@ -43,14 +43,15 @@ namespace orvane::gui::model_install {
 struct Seams {
     // Free physical memory in bytes, or nothing when it cannot be read.
     std::function<std::optional<std::uint64_t>()> available_ram;
-    // A yes/no question (default no); `rich` for rich text.
-    std::function<bool(QWidget* parent, const QString& title, const QString& text, bool rich)> ask;
+    // The boxes: the yes/no questions (No the default answer) and what a
+    // download came to.  Always given: a dialog refuses seams without it.
+    controls::UiPorts* ui = nullptr;
     // How downloads reach the hub.
     ai::local::DownloadWorker::Options download;
     // The cancel-and-wait bound.
     int cancel_wait_ms = 3000;
 };
-// The program's: the OS layer's free memory and the question through `ui`.
+// The program's: the OS layer's free memory and the boxes through `ui`.
 Seams default_seams(controls::UiPorts& ui);
 
 // "1,234" style grouping of a whole number.
@@ -63,6 +64,7 @@ QString delete_item_text(const ai::local::ModelEntry& e, std::uint64_t bytes);
 class ModelInstallDialog : public QDialog {
     Q_OBJECT
 public:
+    // Refuses seams without `ui`.
     ModelInstallDialog(QWidget* parent, bool force_vision, Seams seams);
     ~ModelInstallDialog() override;
 
@@ -119,6 +121,7 @@ class ModelDeleteDialog : public QDialog {
     Q_OBJECT
 public:
     using Unload = std::function<void(const std::string& id)>;
+    // Refuses seams without `ui`.
     ModelDeleteDialog(QWidget* parent, Unload unload_provider, Seams seams);
     ~ModelDeleteDialog() override;
 
