@@ -301,6 +301,7 @@ TEST(SyncDriver, AnUnreadableStoreKeepsEveryCycleFromStarting) {
     o.now = [&f] { return f.t; };
     o.run_cycle = f.script.runner();
     f.driver = std::make_unique<gs::SyncDriver>(
+        f.ui,
         gs::DriverWindow{.config = &f.config,
                          .stores = [&captures] { return gs::StoresMap{{"brain_dump", osync::sync_store(captures)}}; }},
         std::move(o));
@@ -386,7 +387,8 @@ TEST(SyncDriver, APushHeldByTheServerEndsSoonAfterShutdown) {
     gs::DriverWindow w;
     w.config = &config;
     w.stores = [&captures] { return gs::StoresMap{{"brain_dump", osync::sync_store(captures)}}; };
-    gs::SyncDriver driver(std::move(w), gs::program_driver_options());
+    test::FakeUiPorts ui;
+    gs::SyncDriver driver(ui, std::move(w), gs::program_driver_options());
     ASSERT_TRUE(driver.start_sync_worker("manual"));
     ASSERT_TRUE(backend.wait_held("POST /v1/sync/push", 20000));
     // The abort ends the held request: the worker has stopped within the

@@ -1,6 +1,8 @@
 // What the sync driver tests share: a configuration in a temporary folder
-// with the toggle on and consent on record, a manual clock, and a scripted
-// cycle that can be held on its worker thread until the test lets it go.
+// with the toggle on and consent on record, a manual clock, a scripted
+// cycle that can be held on its worker thread until the test lets it go,
+// and the UI ports that answer the section's questions and record its boxes
+// and toasts.
 #pragma once
 
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 #include "core/settings.h"
 #include "fakes/event_wait.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/preferences/sync/sync_driver.h"
 #include "sync/consent.h"
 #include "sync/sync_switch.h"
@@ -84,6 +87,21 @@ struct Script {
     }
 };
 
+// The fake ports, also keeping beside each question whether it was asked as
+// a danger and whether Enter answers its safe button.
+struct SyncPorts : FakeUiPorts {
+    struct Flags {
+        bool danger;
+        bool cancel_default;
+    };
+    std::vector<Flags> confirm_flags;
+    bool confirm(QWidget* parent, const QString& title, const QString& body, const QString& ok, const QString& cancel,
+                 bool danger, bool cancel_default) override {
+        confirm_flags.push_back({danger, cancel_default});
+        return FakeUiPorts::confirm(parent, title, body, ok, cancel, danger, cancel_default);
+    }
+};
+
 struct DriverFixture {
     TempDir dir;
     ConfigManager config{dir.file("config.json"), json::object()};
@@ -94,6 +112,7 @@ struct DriverFixture {
     int flushes = 0;
     bool timer_active = false;
     bool carrying = false;
+    SyncPorts ui;
     std::unique_ptr<gs::SyncDriver> driver;
 
     explicit DriverFixture(bool ready = true, QWidget* window = nullptr) {
@@ -116,7 +135,7 @@ struct DriverFixture {
         gs::DriverOptions o = gs::program_driver_options();
         o.now = [this] { return t; };
         o.run_cycle = script.runner();
-        driver = std::make_unique<gs::SyncDriver>(std::move(w), std::move(o));
+        driver = std::make_unique<gs::SyncDriver>(ui, std::move(w), std::move(o));
         driver->seams().wait_channel_carrying = [this] { return carrying; };
     }
     ~DriverFixture() {

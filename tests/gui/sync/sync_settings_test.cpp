@@ -1,6 +1,8 @@
 // The "SYNC ACROSS DEVICES" section offscreen: the toggle with its consent
 // sheet, turning off with the offer to delete the server copy, the sheets
 // asked before a cycle, Sync now, and the purge against the fake backend.
+// The consent sheets are worked on screen; the questions, the closing box
+// and the toasts are the fixture's UI ports'.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -12,7 +14,6 @@
 #include "dialog_script.h"
 #include "fakes/fake_backend.h"
 #include "gui/toolkit/surfaces/collapsible.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "sync/sync_engine.h"
 #include "sync_fixture.h"
 
@@ -23,9 +24,12 @@ namespace {
 
 const QString kConsentTitle = QString::fromUtf8(osync::CONSENT_TITLE);
 const QString kRescopeTitle = QString::fromUtf8(osync::RECONSENT_TITLE);
-const QString kOffPurgeTitle = QString::fromUtf8(osync::OFF_PURGE_TITLE);
-const QString kPurgeTitle = QString::fromUtf8(osync::PURGE_TITLE);
-const QString kDeletedTitle = QStringLiteral("Deleted from the server");
+
+// A question as the ports record it: "confirm: title | body [Yes/no]".
+std::string question(const char* title, const char* body_html, const char* no) {
+    return std::string("confirm: ") + title + " | " + body_html + " [Yes/" + no + "]";
+}
+std::string deleted_box(const std::string& msg) { return "alert: Deleted from the server | " + msg; }
 
 // A window with the section built in it, over a driver whose purge goes to
 // the fake backend with a session of its own (none when `signed_in` is false).
@@ -61,19 +65,15 @@ struct SectionFixture {
         o.now = [this] { return f->t; };
         o.run_cycle = f->script.runner();
         o.session_token = [this](ConfigManager&) { return token; };
-        f->driver = std::make_unique<gs::SyncDriver>(std::move(w), std::move(o));
+        f->driver = std::make_unique<gs::SyncDriver>(f->ui, std::move(w), std::move(o));
         d = f->driver.get();
     }
     QCheckBox* toggle() const { return d->_sync_toggle; }
+    SyncPorts& ui() const { return f->ui; }
+    std::pair<std::string, std::string> last_toast() const {
+        return ui().toasts.empty() ? std::pair<std::string, std::string>() : ui().toasts.back();
+    }
 };
-
-bool toast_says(QWidget* window, const QString& text) {
-    auto* toast = gui::surfaces::current_toast(window);
-    if (!toast) return false;
-    for (auto* l : toast->findChildren<QLabel*>())
-        if (l->text() == text) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -130,13 +130,15 @@ TEST(SyncSettings, AcceptingRecordsEveryKindAndStartsAToggleCycleUnlessOneJustRa
 TEST(SyncSettings, UntickingOffersTheDeleteAndTickingAgainAsksNothing) {
     SectionFixture s(true);
     ASSERT_TRUE(s.toggle()->isChecked());
+    const std::string offer = question(osync::OFF_PURGE_TITLE, osync::OFF_PURGE_BODY_HTML, "No");
     {
-        DialogScript script({{kOffPurgeTitle, [](QDialog* dlg) {
-                                  EXPECT_TRUE(default_is(dlg, "No"));
-                                  box_answer(dlg, "No");
-                              }}});
-        s.toggle()->click();
-        EXPECT_TRUE(script.done());
+        DialogScript none({});
+        s.toggle()->click();  // answered No
+        EXPECT_TRUE(none.seen().isEmpty());
+        ASSERT_EQ(s.ui().boxes, std::vector<std::string>{offer});
+        ASSERT_EQ(s.ui().confirm_flags.size(), 1u);
+        EXPECT_TRUE(s.ui().confirm_flags[0].cancel_default) << "Enter answers No";
+        EXPECT_FALSE(s.ui().confirm_flags[0].danger);
         EXPECT_FALSE(osync::SYNC_ENABLED.get(s.f->config));
         EXPECT_EQ(s.d->_sync_state.state, "off");
         EXPECT_TRUE(osync::has_consent(s.f->config));  // turning off keeps the yes
@@ -147,19 +149,20 @@ TEST(SyncSettings, UntickingOffersTheDeleteAndTickingAgainAsksNothing) {
         s.f->t += 60;
         s.toggle()->click();
         EXPECT_TRUE(none.seen().isEmpty());
+        EXPECT_EQ(s.ui().boxes.size(), 1u) << "ticking again asks nothing";
         EXPECT_TRUE(osync::SYNC_ENABLED.get(s.f->config));
         ASSERT_TRUE(s.f->settle());
     }
     {
-        DialogScript script({{kOffPurgeTitle, [](QDialog* dlg) { box_answer(dlg, "Yes"); }},
-                             {kDeletedTitle, [](QDialog* dlg) { box_answer(dlg, "OK"); }}});
+        DialogScript none({});
+        s.ui().confirms = {true};
         s.toggle()->click();
-        EXPECT_TRUE(script.done());
-        EXPECT_EQ(script.unexpected(), 0);
-        EXPECT_EQ(script.seen(), (QStringList{kOffPurgeTitle, kDeletedTitle}));
+        EXPECT_TRUE(none.seen().isEmpty());
     }
     EXPECT_EQ(s.backend.count("POST /v1/sync/purge"), 1);
     EXPECT_EQ(s.d->_sync_state.state, "purged");
+    // One decision, one question: the purge it starts asks nothing more.
+    EXPECT_EQ(s.ui().boxes, (std::vector<std::string>{offer, offer, deleted_box(s.d->_sync_state.msg)}));
     EXPECT_TRUE(osync::has_consent(s.f->config));
 }
 
@@ -247,36 +250,35 @@ TEST(SyncSettings, SyncNowDuringACycleGivesItsButtonBackAtOnce) {
 }
 
 TEST(SyncSettings, ThePurgeNeedsASessionButNotTheToggle) {
+    const std::string ask = question(osync::PURGE_TITLE, osync::PURGE_BODY_HTML, "Cancel");
     {
         SectionFixture s(false, false);
-        DialogScript script({{kPurgeTitle, [](QDialog* dlg) {
-                                  EXPECT_TRUE(default_is(dlg, "Cancel"));
-                                  box_answer(dlg, "Yes");
-                              }}});
+        s.ui().confirms = {true};
         EXPECT_FALSE(s.d->purge_synced_data(true));
-        EXPECT_TRUE(script.done());
+        EXPECT_EQ(s.ui().boxes, std::vector<std::string>{ask});
+        ASSERT_EQ(s.ui().confirm_flags.size(), 1u);
+        EXPECT_TRUE(s.ui().confirm_flags[0].cancel_default) << "Enter answers Cancel";
+        EXPECT_TRUE(s.ui().confirm_flags[0].danger);
         EXPECT_EQ(s.backend.count("POST /v1/sync/purge"), 0);
         osync::PurgeResult signed_out;
         signed_out.signed_out = true;
-        EXPECT_TRUE(toast_says(&s.window, QString::fromStdString(osync::purge_failed_message(signed_out))));
+        EXPECT_EQ(s.last_toast(), std::make_pair(std::string("warning"), osync::purge_failed_message(signed_out)));
     }
     {
         SectionFixture s(false);
         s.f->config.set({"state", osync::CURSOR_KEY}, 70.0);
-        {
-            DialogScript cancel({{kPurgeTitle, [](QDialog* dlg) { box_answer(dlg, "Cancel"); }}});
-            EXPECT_FALSE(s.d->purge_synced_data(true));
-        }
+        s.ui().confirms = {false};
+        EXPECT_FALSE(s.d->purge_synced_data(true));
         EXPECT_EQ(s.backend.count("POST /v1/sync/purge"), 0);
-        DialogScript script({{kPurgeTitle, [](QDialog* dlg) { box_answer(dlg, "Yes"); }},
-                             {kDeletedTitle, [](QDialog* dlg) { box_answer(dlg, "OK"); }}});
+        EXPECT_TRUE(s.ui().toasts.empty());
+        s.ui().confirms = {true};
         EXPECT_TRUE(s.d->purge_synced_data(true));
-        EXPECT_TRUE(script.done());
         EXPECT_EQ(s.backend.count("POST /v1/sync/purge"), 1);
         EXPECT_FALSE(osync::SYNC_ENABLED.get(s.f->config));
         EXPECT_EQ(s.f->config.get({"state", osync::CURSOR_KEY}), json(0));
         EXPECT_EQ(s.d->_sync_state.state, "purged");
-        EXPECT_TRUE(toast_says(&s.window, QString::fromStdString(s.d->_sync_state.msg)));
+        EXPECT_EQ(s.last_toast(), std::make_pair(std::string("success"), s.d->_sync_state.msg));
+        EXPECT_EQ(s.ui().boxes, (std::vector<std::string>{ask, ask, deleted_box(s.d->_sync_state.msg)}));
     }
     {
         // A refused purge touches no cursor.
@@ -286,5 +288,7 @@ TEST(SyncSettings, ThePurgeNeedsASessionButNotTheToggle) {
         EXPECT_FALSE(s.d->purge_synced_data(false));
         EXPECT_EQ(s.f->config.get({"state", osync::CURSOR_KEY}), json(70.0));
         EXPECT_NE(s.d->_sync_state.state, "purged");
+        EXPECT_TRUE(s.ui().boxes.empty()) << "asked nothing when told not to";
+        EXPECT_EQ(s.last_toast().first, "warning");
     }
 }

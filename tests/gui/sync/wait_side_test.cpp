@@ -15,6 +15,7 @@
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/preferences/sync/sync_driver.h"
 #include "gui/preferences/sync/wait_side.h"
 #include "oslayer/fake/fake_os.h"
@@ -66,6 +67,7 @@ struct SideFixture {
     BrainDumpStore captures{dir.file("brain_dump.json")};
     TimerStore timers{dir.file("timers.json")};
     int notes_repaints = 0, today_repaints = 0;
+    test::FakeUiPorts ui;
     std::unique_ptr<gs::SyncDriver> driver;
     gs::WaitSide* side = nullptr;
 
@@ -87,7 +89,7 @@ struct SideFixture {
         };
         w.refresh_notes_list = [this] { ++notes_repaints; };
         w.refresh_today = [this] { ++today_repaints; };
-        driver = std::make_unique<gs::SyncDriver>(std::move(w), gs::program_driver_options());
+        driver = std::make_unique<gs::SyncDriver>(ui, std::move(w), gs::program_driver_options());
         side = new gs::WaitSide(*driver, {.transport = gs::session_transport(driver->config()),
                                            .now = [] { return orvane::now(); },
                                            .channel_now = [] { return orvane::now(); }});

@@ -14,6 +14,7 @@
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "core/clock.h"
 #include "gui/preferences/sync/sync_driver.h"
 #include "gui/preferences/sync/wait_side.h"
@@ -36,6 +37,7 @@ struct Device {
     ConfigManager config{dir.file("config.json")};
     BrainDumpStore captures{dir.file("brain_dump.json")};
     TimerStore timers{dir.file("timers.json")};
+    test::FakeUiPorts ui;
     std::unique_ptr<gs::SyncDriver> driver;
     gs::WaitSide* side = nullptr;
 
@@ -52,7 +54,7 @@ struct Device {
             map.emplace_back("timer", osync::sync_store(timers));
             return map;
         };
-        driver = std::make_unique<gs::SyncDriver>(std::move(w), gs::program_driver_options());
+        driver = std::make_unique<gs::SyncDriver>(ui, std::move(w), gs::program_driver_options());
         side = new gs::WaitSide(*driver, {.transport = gs::session_transport(driver->config()),
                                            .now = [] { return orvane::now(); },
                                            .channel_now = [] { return orvane::now(); }});

@@ -53,8 +53,8 @@ bool tab_wants_sync(const QString& label) {
     return false;
 }
 
-SyncDriver::SyncDriver(DriverWindow window, DriverOptions options, QObject* parent)
-    : QObject(parent), w_(std::move(window)), o_(std::move(options)) {
+SyncDriver::SyncDriver(controls::UiPorts& ui, DriverWindow window, DriverOptions options, QObject* parent)
+    : QObject(parent), ui_(ui), w_(std::move(window)), o_(std::move(options)) {
     setObjectName(QStringLiteral("syncDriver"));
 }
 

@@ -45,6 +45,9 @@ class QWidget;
 namespace orvane {
 class ConfigManager;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::surfaces {
 class CollapsibleSection;
 }
@@ -82,7 +85,7 @@ bool tab_wants_sync(const QString& label);
 // (stores: none; timer_active: no timer store).
 struct DriverWindow {
     ConfigManager* config = nullptr;
-    // Parent of the sheets, boxes and toasts.
+    // Parent of the sheets, boxes and toasts (none: no toast).
     QWidget* window = nullptr;
     // The window's minute timer (the run marker's heartbeat rides on it);
     // none: the driver makes its own.
@@ -140,7 +143,9 @@ DriverOptions program_driver_options();
 class SyncDriver : public QObject, public dashboard::SyncSectionSource {
     Q_OBJECT
 public:
-    SyncDriver(DriverWindow window, DriverOptions options, QObject* parent = nullptr);
+    // The section's questions, its purge's closing box and its toasts go
+    // through `ui`.
+    SyncDriver(controls::UiPorts& ui, DriverWindow window, DriverOptions options, QObject* parent = nullptr);
     ~SyncDriver() override;
 
     DriverSeams& seams() { return seams_; }
@@ -244,7 +249,10 @@ private:
     void note_sync_cycle(const std::string& reason);
     void find_unreadable_stores();
     bool toggle_on() const;
+    // A question over the window, its safe answer `no` the default for Enter.
+    bool ask_box(const QString& title, const QString& html, const QString& no, bool danger);
 
+    controls::UiPorts& ui_;
     DriverWindow w_;
     DriverOptions o_;
     DriverSeams seams_;

@@ -111,7 +111,7 @@ void WindowSync::init_sync_state(dashboard::Dashboard& w) {
     using dashboard::Dashboard;
     if (driver_of(w)) return;
     const DriverOptions& options = options_;
-    auto* driver = new SyncDriver(window_parts(w), options, &w);
+    auto* driver = new SyncDriver(w.ui(), window_parts(w), options, &w);
     // The held wait fills its seams before set-up first applies the cadence.
     WaitSideOptions wait;
     wait.transport = session_transport(w.config());

@@ -20,10 +20,10 @@
 #include "core/settings.h"
 #include "core/worker_threads.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "sync/sync_switch.h"
 #include "gui/window/consent_dialog/consent_dialog.h"
 #include "gui/toolkit/surfaces/collapsible.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/preferences/sync/sync_driver.h"
 #include "gui/preferences/sync/sync_worker.h"
 #include "gui/theme/palettes.h"
@@ -49,12 +49,11 @@ constexpr char kPurgeStyle[] =
     "padding: 6px 14px; }"
     "QPushButton:hover { background: #5a2020; }";
 
-// A question over the window, its safe answer the default for Enter.
-bool ask_box(QWidget* parent, const QString& title, const QString& html, const QString& no, bool danger) {
-    return controls::confirm(parent, title, html, QStringLiteral("Yes"), no, danger, true);
-}
-
 }  // namespace
+
+bool SyncDriver::ask_box(const QString& title, const QString& html, const QString& no, bool danger) {
+    return ui_.confirm(w_.window, title, html, QStringLiteral("Yes"), no, danger, true);
+}
 
 // ---------------------------------------------------------------- section
 
@@ -319,7 +318,7 @@ void SyncDriver::run_sync_now(QAbstractButton* button) {
 
 void SyncDriver::offer_purge_after_off() {
     const bool yes =
-        ask_box(w_.window, q(os::OFF_PURGE_TITLE), q(os::OFF_PURGE_BODY_HTML), QStringLiteral("No"), false);
+        ask_box(q(os::OFF_PURGE_TITLE), q(os::OFF_PURGE_BODY_HTML), QStringLiteral("No"), false);
     // One decision never brings two dialogs.
     if (yes) purge_synced_data(false);
 }
@@ -341,7 +340,7 @@ DriverOptions program_driver_options() {
 
 bool SyncDriver::purge_synced_data(bool confirm) {
     if (confirm) {
-        if (!ask_box(w_.window, q(os::PURGE_TITLE), q(os::PURGE_BODY_HTML), QStringLiteral("Cancel"), true))
+        if (!ask_box(q(os::PURGE_TITLE), q(os::PURGE_BODY_HTML), QStringLiteral("Cancel"), true))
             return false;
     }
     if (!w_.config) return false;
@@ -406,15 +405,14 @@ bool SyncDriver::purge_synced_data(bool confirm) {
     _sync_state = {"purged", msg, now()};
     refresh_sync_status_label();
     sync_toast(q(msg), true);
-    controls::alert(w_.window, QStringLiteral("Deleted from the server"), controls::plain_html(q(msg)));
+    ui_.alert(w_.window, QStringLiteral("Deleted from the server"), controls::plain_html(q(msg)));
     return true;
 }
 
 void SyncDriver::sync_toast(const QString& message, bool ok) {
     if (!w_.window) return;
     try {
-        if (ok) surfaces::toast_success(w_.window, message);
-        else surfaces::toast_warning(w_.window, message);
+        ui_.toast(w_.window, ok ? QStringLiteral("success") : QStringLiteral("warning"), message);
     } catch (...) {
     }
 }
