@@ -920,7 +920,7 @@ void Program::wire_the_window() {
     reminder_check_->start();
 
     //     The one floating companion window, over the shared conversation.
-    chat_ = app::make_chat_widget(*config_, stores_.conversation.get(), stores_.profiles.get(), stores_.missions.get(),
+    chat_ = app::make_chat_widget(ui_, *config_, stores_.conversation.get(), stores_.profiles.get(), stores_.missions.get(),
                                   stores_.goals.get(), situation_.get(), shell_.track, window_->speech(),
                                   stores_.offer_feedback.get());
 

@@ -18,13 +18,13 @@
 
 namespace orvane::app {
 
-std::unique_ptr<gui::chat::ChatWidget> make_chat_widget(ConfigManager& config, ai::ConversationStore* conversation,
+std::unique_ptr<gui::chat::ChatWidget> make_chat_widget(gui::controls::UiPorts& ui, ConfigManager& config, ai::ConversationStore* conversation,
                                                         ai::ProfileStore* profiles, MissionStore* missions,
                                                         GoalStore* goals, ai::SituationService* situation,
                                                         UsageTrack track, const dictation::SpeechServices& speech,
                                                         ai::ProposalFeedbackStore* feedback) {
     try {
-        auto chat = std::make_unique<gui::chat::ChatWidget>(config, conversation, profiles, missions, feedback, goals);
+        auto chat = std::make_unique<gui::chat::ChatWidget>(ui, config, conversation, profiles, missions, feedback, goals);
         chat->situation = situation;
         chat->track_usage = [track = std::move(track), c = &config](const std::string& event) {
             if (track) track(event, c);

@@ -35,6 +35,10 @@ namespace orvane::gui::dashboard {
 class Dashboard;
 }
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::app {
 
 inline constexpr int kHelmSummonDelayMs = 60;
@@ -43,7 +47,8 @@ inline constexpr int kDefaultCheckinMinutes = 30;
 // The window, or null when it could not be built (logged; the program
 // runs on without it).  Its usage events go to `track`; its microphone
 // records with `speech`.
-std::unique_ptr<gui::chat::ChatWidget> make_chat_widget(ConfigManager& config, ai::ConversationStore* conversation,
+std::unique_ptr<gui::chat::ChatWidget> make_chat_widget(gui::controls::UiPorts& ui, ConfigManager& config,
+                                                        ai::ConversationStore* conversation,
                                                         ai::ProfileStore* profiles, MissionStore* missions,
                                                         GoalStore* goals, ai::SituationService* situation,
                                                         UsageTrack track, const dictation::SpeechServices& speech,

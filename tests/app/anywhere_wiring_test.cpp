@@ -82,7 +82,8 @@ protected:
     test::TempDir dir_;
     ConfigManager config_{dir_.file("config.json"), default_config()};
     gui::dashboard::Dashboard window_{orvane::test::program_ports(), orvane::test::bare_frame(), &config_, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages()};
-    gui::chat::ChatWidget chat_{config_};
+    orvane::test::FakeUiPorts chat_ui_;
+    gui::chat::ChatWidget chat_{chat_ui_, config_};
     ClipboardHistory clips_;
     SnippetStore snippets_{dir_.file("snippets.json")};
     std::function<void(const std::string&)> expand_;

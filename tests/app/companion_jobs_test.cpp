@@ -17,6 +17,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/settings.h"
+#include "fakes/ui_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
@@ -212,7 +213,8 @@ TEST(CompanionCheckIn, AFiringReachesTheChatWindowsCard) {
         engine->answer("analyze", json{{"check_in", true},
                                        {"message", "Steam has had an hour."},
                                        {"changes", json::array({{{"action", "add_blocked_app"}, {"value", "steam"}}})}});
-        gui::chat::ChatWidget chat(config);
+        orvane::test::FakeUiPorts chat_ui;
+        gui::chat::ChatWidget chat(chat_ui, config);
         chat.set_ai(engine);
         JobWorkers workers;
         JobParts parts;

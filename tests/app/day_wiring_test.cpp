@@ -235,7 +235,8 @@ TEST(DayWiring, CoworkingAndCalmDownAreReachedFromTheirControls) {
         return int(QDialog::Rejected);
     };
     gui::dashboard::Dashboard window(ui, orvane::test::bare_frame(), &config, false, stores, std::move(pages));
-    gui::chat::ChatWidget chat(config, &conversation);
+    orvane::test::FakeUiPorts chat_ui;
+    gui::chat::ChatWidget chat(chat_ui, config, &conversation);
     window.set_chat_widget(&chat);
     wire_day(window, DayStores{.config = &config, .missions = &missions, .cowork = &cowork});
     auto* flow = gui::cowork_flow::cowork_flow_of(window);

@@ -111,7 +111,8 @@ TEST_F(UsageEvents, WithTheSwitchOnTheCountedMomentsReachTheBackend) {
     auto engine = std::make_shared<test::ScriptedEngine>();
     {
         // As the start-up makes the window.
-        const auto chat = app::make_chat_widget(config_, &conversation, nullptr, nullptr, nullptr, nullptr, track_, {});
+        orvane::test::FakeUiPorts chat_ui;
+        const auto chat = app::make_chat_widget(chat_ui, config_, &conversation, nullptr, nullptr, nullptr, nullptr, track_, {});
         ASSERT_TRUE(chat);
         chat->set_ai(engine);
         chat->send_text(QStringLiteral("hello"));

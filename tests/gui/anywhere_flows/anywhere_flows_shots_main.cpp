@@ -47,7 +47,8 @@ void shots(const std::string& dir) {
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect full = screen->geometry();
 
-    gui::chat::ChatWidget chat(config, &conversation);
+    orvane::test::FakeUiPorts chat_ui;
+    gui::chat::ChatWidget chat(chat_ui, config, &conversation);
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Orvane"));
     flows::FlowServices s;

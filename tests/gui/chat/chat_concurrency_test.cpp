@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "core/config_manager.h"
+#include "fakes/ui_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
@@ -31,7 +32,8 @@ TEST(ChatConcurrency, FourTurnsAtOnceWhileSettingsChange) {
     engine->answer("analyze", json{{"check_in", true}, {"message", "How is it going?"}});
     engine->hold();
 
-    ChatWidget window(config);
+    orvane::test::FakeUiPorts chat_ui;
+    ChatWidget window(chat_ui, config);
     window.set_ai(engine);
     window.send_text(QStringLiteral("hi"));
 

@@ -17,6 +17,8 @@
 #include "ai/conversation_store.h"
 #include "core/config_manager.h"
 #include "data/dictation_history.h"
+#include "fakes/ui_ports.h"
+#include "gui/anywhere/screenshot_assist/screenshot_review.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/scripted_speech_worker.h"
 #include "fakes/test_util.h"
@@ -41,6 +43,7 @@ void settle() {
 }
 
 struct MicTest : ::testing::Test {
+    orvane::test::FakeUiPorts chat_ui;
     os::fake::ScopedFakePlatform fp;
     test::TempDir dir;
     ConfigManager config{dir.file("config.json")};
@@ -77,7 +80,7 @@ struct MicTest : ::testing::Test {
         theme::motion::set_reduce_motion(false);
     }
     std::unique_ptr<ChatWidget> window() {
-        auto w = std::make_unique<ChatWidget>(config, &conversation);
+        auto w = std::make_unique<ChatWidget>(chat_ui, config, &conversation);
         w->dictation()->set_speech({.history = &history});
         w->set_ai(engine);
         return w;
@@ -257,13 +260,20 @@ struct ReviewTest : MicTest {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !w.busy(); }, 5000));
         return engine->calls().back().reviewed;
     }
+    // The review answered by pressing the button of `answer`; each review
+    // shown is noted by its title.
     std::unique_ptr<ChatWidget> reviewing_window() {
-        auto w = window();
-        w->review_screen = [this](const QString& image, QWidget*) {
-            shown.push_back(image);
-            return answer;
+        chat_ui.dialog_with = [this](QDialog& dialog) {
+            auto* d = qobject_cast<gui::screenshot::ScreenshotReviewDialog*>(&dialog);
+            if (!d) return int(QDialog::Rejected);
+            shown.push_back(d->windowTitle());
+            QPushButton* press = answer == Choice::APPROVE ? d->send_button()
+                                 : answer == Choice::SKIP  ? d->skip_button()
+                                                           : d->disable_button();
+            press->click();
+            return d->result();
         };
-        return w;
+        return window();
     }
 };
 
@@ -272,7 +282,7 @@ TEST_F(ReviewTest, EachChoiceGoesWithItsOwnTurn) {
     auto r = turn(*w, QStringLiteral("what's on my screen?"));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->image, std::optional<std::string>("SCREENB64"));
-    EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("SCREENB64")});
+    EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("Send screenshot to AI?")});
 
     answer = Choice::SKIP;
     r = turn(*w, QStringLiteral("and now?"));

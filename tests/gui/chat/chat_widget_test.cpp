@@ -16,6 +16,7 @@
 
 #include "ai/conversation_store.h"
 #include "core/config_manager.h"
+#include "fakes/ui_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
 #include "gui/companion_chat/chat_widget/building_blocks.h"
@@ -35,6 +36,7 @@ const QRect kPrimary(0, 0, 1920, 1040);
 const QRect kSecond(1920, 0, 1280, 1024);
 
 struct WindowTest : ::testing::Test {
+    orvane::test::FakeUiPorts chat_ui;
     os::fake::ScopedFakePlatform fp;
     test::TempDir dir;
     ConfigManager config{dir.file("config.json")};
@@ -101,7 +103,7 @@ TEST_F(WindowTest, GeometryTable) {
         config.set({"chat_widget"}, json::object());
         block(c.block);
         cursor_screen = c.screen;
-        ChatWidget w(config);
+        ChatWidget w(chat_ui, config);
         c.act(w);
         if (c.window.isNull()) {
             EXPECT_FALSE(w.isVisible());
@@ -143,7 +145,7 @@ TEST_F(WindowTest, FloatingCardKeepsClearOfToasts) {
     QMainWindow main_window;
     main_window.setGeometry(kPrimary);
     main_window.show();
-    ChatWidget w(config, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ChatWidget w(chat_ui, config, nullptr, nullptr, nullptr, nullptr, nullptr);
     w.show_and_raise();
     EXPECT_FALSE(w.geometry().intersects(surfaces::toast_zone(&main_window)));
     EXPECT_TRUE(kPrimary.contains(w.geometry()));
@@ -153,7 +155,7 @@ TEST_F(WindowTest, FloatingCardKeepsClearOfToasts) {
 // the field at the window's default width.
 TEST_F(WindowTest, ComposerShowsNoStrayBarAndTheWholePlaceholder) {
     theme::palettes::apply(&config);
-    ChatWidget w(config, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ChatWidget w(chat_ui, config, nullptr, nullptr, nullptr, nullptr, nullptr);
     w.show_and_raise();
     QApplication::processEvents();
     GrowingInput* input = w.input();
@@ -171,7 +173,7 @@ TEST_F(WindowTest, SlidesInFromTheSideItDocksTo) {
     theme::motion::set_reduce_motion(false);
     for (const auto& [position, from_left] : {std::pair{"left", true}, std::pair{"right", false}}) {
         block(json{{"mode", "sidebar"}, {"position", position}});
-        ChatWidget w(config);
+        ChatWidget w(chat_ui, config);
         w.show_and_raise();
         ASSERT_NE(w.slide_animation(), nullptr);
         EXPECT_EQ(w.slide_animation()->duration(), 220);
@@ -185,7 +187,7 @@ TEST_F(WindowTest, SlidesInFromTheSideItDocksTo) {
 TEST_F(WindowTest, BubbleModeShowsAFreshOrbWithItsPopIn) {
     theme::motion::set_reduce_motion(false);
     block(json{{"mode", "bubble"}});
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     w.show_and_raise();
     ASSERT_NE(w.bubble(), nullptr);
     EXPECT_TRUE(w.bubble()->isVisible());
@@ -195,14 +197,14 @@ TEST_F(WindowTest, BubbleModeShowsAFreshOrbWithItsPopIn) {
 }
 
 TEST_F(WindowTest, TheHotkeyTwiceBringsUpAndPutsAway) {
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     EXPECT_TRUE(w.toggle_docked());
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(w.toggle_docked());
     EXPECT_FALSE(w.isVisible());
 
     block(json{{"mode", "bubble"}});
-    ChatWidget orb_user(config);
+    ChatWidget orb_user(chat_ui, config);
     EXPECT_TRUE(orb_user.toggle_docked());
     EXPECT_TRUE(orb_user.isVisible());
     EXPECT_FALSE(orb_user.toggle_docked());
@@ -212,7 +214,7 @@ TEST_F(WindowTest, TheHotkeyTwiceBringsUpAndPutsAway) {
 }
 
 TEST_F(WindowTest, EscapeOnlyDismissesTheCentredPresentation) {
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     QSignalSpy helm(&w, &ChatWidget::dismiss_helm_requested);
     w.summon_docked();
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -231,7 +233,7 @@ TEST_F(WindowTest, EscapeOnlyDismissesTheCentredPresentation) {
 TEST_F(WindowTest, TheCardDragsExceptInSidebarMode) {
     for (const char* mode : {"floating", "sidebar"}) {
         block(json{{"mode", mode}});
-        ChatWidget w(config);
+        ChatWidget w(chat_ui, config);
         w.show_and_raise();
         const QPoint before = w.pos();
         const QPointF g0 = QPointF(before) + QPointF(50, 20);
@@ -249,7 +251,7 @@ TEST_F(WindowTest, TheCardDragsExceptInSidebarMode) {
 }
 
 TEST_F(WindowTest, TurnedOffItStaysAwayAtStartButStillComesWhenSummoned) {
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     QSignalSpy presence(&w, &ChatWidget::presence_changed);
     w.show_and_raise();
     w.disable_companion();
@@ -267,7 +269,7 @@ TEST_F(WindowTest, TurnedOffItStaysAwayAtStartButStillComesWhenSummoned) {
 TEST_F(WindowTest, TheOrbsPlaceIsSavedAndReadBack) {
     block(json{{"mode", "bubble"}});
     {
-        ChatWidget w(config);
+        ChatWidget w(chat_ui, config);
         w.show_and_raise();
         ASSERT_NE(w.bubble(), nullptr);
         emit w.bubble()->moved(640, 360);
@@ -275,14 +277,14 @@ TEST_F(WindowTest, TheOrbsPlaceIsSavedAndReadBack) {
     EXPECT_EQ(config.get({"chat_widget", "bubble_x"}), json(640));
     EXPECT_EQ(config.get({"chat_widget", "bubble_y"}), json(360));
     ConfigManager again(dir.file("config.json"));
-    ChatWidget w(again);
+    ChatWidget w(chat_ui, again);
     w.show_and_raise();
     EXPECT_EQ(w.bubble()->pos(), QPoint(640, 360));
     EXPECT_EQ(w.mode(), QStringLiteral("bubble"));
 }
 
 TEST_F(WindowTest, FollowsAThemeOrAccentChange) {
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     const auto sheet = [&w] { return w.styleSheet().toLower(); };
     EXPECT_TRUE(sheet().contains(theme::themes::DARK()["cw_chat_bg"].toLower()));
     config.set({"settings", "theme"}, "light");
@@ -299,7 +301,7 @@ TEST_F(WindowTest, FollowsAThemeOrAccentChange) {
 
 TEST_F(WindowTest, CaptureExclusionCoversTheWindowAndEveryNewOrb) {
     auto& calls = fp.fake.capture_protection.calls;
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     w.set_capture_excluded(true);
     const auto id = static_cast<std::uint64_t>(w.winId());
     ASSERT_FALSE(calls.empty());
@@ -321,7 +323,7 @@ TEST_F(WindowTest, OneStreamedTurnOverTheSharedConversation) {
     auto engine = std::make_shared<test::ScriptedEngine>();
     engine->stream({"{\"reply\": \"<b>Hel", "lo</b> there\", \"changes\": []}"},
                    json{{"reply", "<b>Hello</b> there."}, {"changes", json::array()}});
-    ChatWidget w(config, &conversation);
+    ChatWidget w(chat_ui, config, &conversation);
     w.update_context(json{{"app", "Code"}});
     w.set_ai(engine);
     EXPECT_EQ(w.transcript(), QStringList{QStringLiteral("assistant: Morning!")});

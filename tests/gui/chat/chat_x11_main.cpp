@@ -22,6 +22,7 @@
 
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "fakes/ui_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/scripted_speech_worker.h"
 #include "fakes/private_home.h"
@@ -78,6 +79,7 @@ bool mapped(QWidget* w) {
 }
 
 struct X11Chat : ::testing::Test {
+    orvane::test::FakeUiPorts chat_ui;
     test::TempDir dir;
     ConfigManager config{dir.file("config.json")};
     void mode(const char* m, const char* position = "right") {
@@ -102,7 +104,7 @@ struct X11Chat : ::testing::Test {
 
 TEST_F(X11Chat, FloatingIsAboveAndDrags) {
     mode("floating");
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     w.show_and_raise();
     ASSERT_TRUE(wait_until([&] { return mapped(&w); }, 5000));
     // The window manager sets the state after it maps the window, later on
@@ -122,7 +124,7 @@ TEST_F(X11Chat, FloatingIsAboveAndDrags) {
 TEST_F(X11Chat, SidebarsShowOnTheirSideAndDoNotDrag) {
     for (const char* side : {"left", "right"}) {
         mode("sidebar", side);
-        ChatWidget w(config);
+        ChatWidget w(chat_ui, config);
         w.show_and_raise();
         ASSERT_TRUE(wait_until([&] { return mapped(&w); }, 5000)) << side;
         const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
@@ -139,7 +141,7 @@ TEST_F(X11Chat, SidebarsShowOnTheirSideAndDoNotDrag) {
 
 TEST_F(X11Chat, OrbAndCentredReallyShow) {
     mode("bubble");
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     w.show_and_raise();
     ASSERT_NE(w.bubble(), nullptr);
     EXPECT_TRUE(wait_until([&] { return mapped(w.bubble()); }, 5000));
@@ -152,6 +154,7 @@ TEST_F(X11Chat, OrbAndCentredReallyShow) {
 }
 
 void cowork_shots(ConfigManager& config) {
+    orvane::test::FakeUiPorts chat_ui;
     using namespace orvane::test::shots;
     const auto save = [](QWidget* w, const QString& name) {
         settle_still(w);
@@ -161,7 +164,7 @@ void cowork_shots(ConfigManager& config) {
     };
     config.set({"chat_widget", "mode"}, "floating");
     {
-        ChatWidget w(config);
+        ChatWidget w(chat_ui, config);
         w.update_context(json{{"app", "Figma"}});
         CoworkSession s;
         s.intent = "Finish the launch email and send it to the team";
@@ -184,7 +187,7 @@ void cowork_shots(ConfigManager& config) {
                             {"message", "Steam has had the last 40 minutes, and the deck is due at five.  Want me to "
                                         "keep it closed until then?"},
                             {"changes", json::array({{{"action", "add_blocked_app"}, {"value", "steam"}}})}});
-        ChatWidget w(config);
+        ChatWidget w(chat_ui, config);
         w.set_ai(engine);
         w.add_bubble(QStringLiteral("Morning!  What's the one thing for today?"), false);
         w.add_bubble(QStringLiteral("The investor deck."), true);
@@ -217,6 +220,7 @@ std::string pretend_screen_b64() {
 }
 
 void dictation_shots(ConfigManager& config) {
+    orvane::test::FakeUiPorts chat_ui;
     using namespace orvane::test::shots;
     config.set({"chat_widget", "mode"}, "floating");
     std::vector<QPointer<test::ScriptedSpeechWorker>> held;
@@ -226,7 +230,7 @@ void dictation_shots(ConfigManager& config) {
         return gui::dictation::thread_handle<::orvane::dictation::SpeechWorker>(w);
     });
     {
-        ChatWidget w(config);
+        ChatWidget w(chat_ui, config);
         w.add_bubble(QStringLiteral("Morning!  What's the one thing for today?"), false);
         w.show_and_raise();
         w.input()->setPlainText(QStringLiteral("Notes for Friday:"));
@@ -252,18 +256,20 @@ void dictation_shots(ConfigManager& config) {
     auto engine = std::make_shared<test::ScriptedEngine>();
     engine->set_screen(pretend_screen_b64());
     {
-        ChatWidget w(config);
+        ChatWidget w(chat_ui, config);
         w.set_ai(engine);
         w.show_and_raise();
         bool shown = false;
-        w.review_screen = [&shown](const QString& image, QWidget* parent) {
-            gui::screenshot::ScreenshotReviewDialog d(image, QStringLiteral("Chat message"), parent);
-            d.show();
-            settle_still(&d);
+        chat_ui.dialog_with = [&shown](QDialog& dialog) {
+            auto* d = qobject_cast<gui::screenshot::ScreenshotReviewDialog*>(&dialog);
+            if (!d) return int(QDialog::Rejected);
+            d->show();
+            settle_still(d);
             settle(400);
-            save_window(&d, QStringLiteral("chat-screenshot-review"));
+            save_window(d, QStringLiteral("chat-screenshot-review"));
             shown = true;
-            return gui::screenshot::ReviewChoice::APPROVE;
+            d->send_button()->click();
+            return d->result();
         };
         w.send_text(QStringLiteral("What's this error on my screen?"));
         if (!shown) ++failures();
@@ -273,6 +279,7 @@ void dictation_shots(ConfigManager& config) {
 }
 
 void shots(ConfigManager& config) {
+    orvane::test::FakeUiPorts chat_ui;
     using namespace orvane::test::shots;
     dictation_shots(config);
     cowork_shots(config);
@@ -294,7 +301,7 @@ void shots(ConfigManager& config) {
         const auto one = [&](const char* m, const char* position, const QString& name, bool centre) {
             config.set({"chat_widget", "mode"}, m);
             config.set({"chat_widget", "position"}, position);
-            ChatWidget w(config);
+            ChatWidget w(chat_ui, config);
             populate(w);
             if (centre) w.summon_centered();
             else w.show_and_raise();

@@ -13,6 +13,7 @@
 #include "ai/conversation_store.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "fakes/ui_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
@@ -24,6 +25,7 @@ namespace orvane::gui::chat {
 namespace {
 
 struct CheckInTest : ::testing::Test {
+    orvane::test::FakeUiPorts chat_ui;
     os::fake::ScopedFakePlatform fp;
     test::TempDir dir;
     ConfigManager config{dir.file("config.json")};
@@ -83,13 +85,13 @@ TEST_F(CheckInTest, TheCompanionsDaysAndHours) {
         config.set({"chat_widget"}, c.block);
         // 2026-03-23 is a Monday.
         clock.set_local(QDateTime(QDate(2026, 3, 23).addDays(c.weekday), QTime(c.h, c.m)));
-        ChatWidget w(config);
+        ChatWidget w(chat_ui, config);
         EXPECT_EQ(w.is_within_active_window(), c.inside);
     }
 }
 
 TEST_F(CheckInTest, NoScreenCheckBesideAChatTurnOrAnEarlierCheck) {
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     w.set_ai(engine);
     engine->hold();
     w.send_text(QStringLiteral("hi"));
@@ -118,7 +120,7 @@ TEST_F(CheckInTest, NoScreenCheckBesideAChatTurnOrAnEarlierCheck) {
 }
 
 TEST_F(CheckInTest, AnEngineThatCannotServeStartsNoCheck) {
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     w.consider_check_in(json{{"app", "Steam"}});  // no engine at all
     w.set_ai(engine);
     engine->set_can_serve(false);
@@ -149,7 +151,7 @@ TEST_F(CheckInTest, WhatACheckInDrawsAndStores) {
         config.set({"settings", "ai_action_mode"}, "auto");
         ai::ConversationStore store(dir.file(std::string("conversation-") + (c.store ? "a" : "b") +
                                              std::to_string(c.changes.size()) + ".json"));
-        ChatWidget w(config, c.store ? &store : nullptr);
+        ChatWidget w(chat_ui, config, c.store ? &store : nullptr);
         QSignalSpy applied(&w, &ChatWidget::config_changed);
         w.set_ai(engine);
         engine->answer("analyze", json{{"check_in", true}, {"message", "Steam again?"}, {"changes", c.changes}});
@@ -174,7 +176,7 @@ TEST_F(CheckInTest, WhatACheckInDrawsAndStores) {
 
 TEST_F(CheckInTest, SilenceLeavesNoTrace) {
     ai::ConversationStore store(dir.file("conversation.json"));
-    ChatWidget w(config, &store);
+    ChatWidget w(chat_ui, config, &store);
     w.set_ai(engine);
     engine->answer("analyze", json{{"check_in", true}, {"message", ""}});
     engine->answer("analyze", json{{"check_in", false}, {"message", "not said"}});

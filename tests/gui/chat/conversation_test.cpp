@@ -17,6 +17,8 @@
 #include "ai/conversation_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/ui_ports.h"
+#include "gui/toolkit/controls/modals.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
 #include "gui/companion_chat/chat_widget/chat_text.h"
@@ -29,6 +31,7 @@ namespace orvane::gui::chat {
 namespace {
 
 struct ConversationTest : ::testing::Test {
+    orvane::test::FakeUiPorts chat_ui;
     os::fake::ScopedFakePlatform fp;
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
@@ -60,7 +63,7 @@ struct ConversationTest : ::testing::Test {
 };
 
 TEST_F(ConversationTest, ASecondSendDuringATurnKeepsTheTypedText) {
-    ChatWidget w(config, &store);
+    ChatWidget w(chat_ui, config, &store);
     count_usage(w);
     w.set_ai(engine);
     engine->hold();
@@ -80,7 +83,7 @@ TEST_F(ConversationTest, ASecondSendDuringATurnKeepsTheTypedText) {
 }
 
 TEST_F(ConversationTest, ATurnStaysOpenUntilItsAnswerReachesTheWindow) {
-    ChatWidget w(config, &store);
+    ChatWidget w(chat_ui, config, &store);
     w.set_ai(engine);
     w.send_text(QStringLiteral("first"));
     ASSERT_TRUE(engine->wait_for_calls(1));
@@ -102,7 +105,7 @@ TEST_F(ConversationTest, ATurnStaysOpenUntilItsAnswerReachesTheWindow) {
 
 TEST_F(ConversationTest, AStreamedReplyGrowsInOneRowEndsWithTheResultAndIsStoredOnce) {
     store.add("assistant", "Morning!");
-    ChatWidget w(config, &store);
+    ChatWidget w(chat_ui, config, &store);
     w.set_ai(engine);
     // The result differs from the last partial: the row ends with the result.
     engine->stream({"{\"reply\": \"Hel", "lo the", "re\", \"changes\": []}"},
@@ -138,28 +141,27 @@ TEST_F(ConversationTest, RegenerateAsksNamingTheCountAndActsOnTheNewerOfTwoEqual
              {"user", "one"}, {"assistant", "Same."}, {"user", "two"}, {"assistant", "Same."}, {"user", "three"},
              {"assistant", "Last."}})
         store.add(role, text);
-    ChatWidget w(config, &store);
+    ChatWidget w(chat_ui, config, &store);
     count_usage(w);
     w.set_ai(engine);
-    std::vector<QString> asked;
-    bool yes = false;
-    w.ask_question = [&](const QString& title, const QString& text) {
-        asked.push_back(title + QStringLiteral(" | ") + text);
-        return yes;
-    };
+    const std::vector<std::string>& asked = chat_ui.boxes;
     const QList<QFrame*> b = w.bubbles();
     ASSERT_EQ(b.size(), 6);
 
     // An earlier reply: the question names how many go; No keeps everything.
+    chat_ui.confirms = {false};
     w.regenerate_from_bubble(b[1]);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], QStringLiteral("Regenerate response? | This will discard the 2 message(s) after this one and "
-                                       "produce a new reply.  Continue?"));
+    EXPECT_EQ(asked[0], "confirm: Regenerate response? | " +
+                            gui::controls::plain_html(QStringLiteral("This will discard the 2 message(s) after this "
+                                                                     "one and produce a new reply.  Continue?"))
+                                .toStdString() +
+                            " [Yes/No]");
     EXPECT_EQ(store.size(), 6u);
     EXPECT_TRUE(engine->calls().empty());
 
     // Yes: the newer of the two equal replies is the one regenerated.
-    yes = true;
+    chat_ui.confirms = {true};
     engine->answer("chat", json{{"reply", "Fresh."}, {"changes", json::array()}});
     w.regenerate_from_bubble(b[1]);
     QTRY_VERIFY(!w.busy());
@@ -169,7 +171,7 @@ TEST_F(ConversationTest, RegenerateAsksNamingTheCountAndActsOnTheNewerOfTwoEqual
     QTRY_COMPARE(w.transcript(), lines({"user: one", "assistant: Same.", "user: two", "assistant: Fresh."}));
 
     // The last reply: no question at all.
-    asked.clear();
+    chat_ui.boxes.clear();
     engine->answer("chat", json{{"reply", "Fresher."}, {"changes", json::array()}});
     w.regenerate_from_bubble(w.bubbles().last());
     QTRY_VERIFY(!w.busy());
@@ -187,7 +189,7 @@ TEST_F(ConversationTest, RegenerateAsksNamingTheCountAndActsOnTheNewerOfTwoEqual
 }
 
 TEST_F(ConversationTest, QuoteTimesCopyAndFailureSentences) {
-    ChatWidget w(config, &store);
+    ChatWidget w(chat_ui, config, &store);
     w.input()->setPlainText(QStringLiteral("my reply"));
     w.quote_in_input(QString(200, QLatin1Char('x')) + QStringLiteral("\nsecond line"));
     const QString quoted = w.input()->toPlainText();
@@ -252,7 +254,7 @@ TEST_F(ConversationTest, QuoteTimesCopyAndFailureSentences) {
 }
 
 TEST_F(ConversationTest, WithoutAModelTheMessageIsAnsweredByTheUnavailableSentence) {
-    ChatWidget w(config, &store);
+    ChatWidget w(chat_ui, config, &store);
     count_usage(w);
     engine->set_can_serve(false);
     w.set_ai(engine);
@@ -271,7 +273,7 @@ TEST_F(ConversationTest, WithoutAModelTheMessageIsAnsweredByTheUnavailableSenten
 }
 
 TEST_F(ConversationTest, AFailedTurnStoresItsSentence) {
-    ChatWidget w(config, &store);
+    ChatWidget w(chat_ui, config, &store);
     w.set_ai(engine);
     engine->fail("chat", "Error code: 529 - overloaded_error: Overloaded");
     w.send_text(QStringLiteral("hi"));
@@ -297,7 +299,7 @@ struct ClearBeforeSecondCall : QObject {
 };
 
 TEST_F(ConversationTest, AClearWhileAReplyStreamsTouchesNoRemovedRowAndTheReplyIsStillStored) {
-    ChatWidget w(config, &store);
+    ChatWidget w(chat_ui, config, &store);
     w.set_ai(engine);
     engine->stream({"{\"reply\": \"Par", "tial an", "swer\", \"changes\": []}"});
     ClearBeforeSecondCall filter(&store, &w);
@@ -322,7 +324,7 @@ TEST_F(ConversationTest, AClearWhileAReplyStreamsTouchesNoRemovedRowAndTheReplyI
 TEST_F(ConversationTest, TheRequestEndsAtThePersonsMessage) {
     // A check-in line stored after the person's message (by another
     // surface) never becomes the last message of the request.
-    ChatWidget w(config, &store);
+    ChatWidget w(chat_ui, config, &store);
     w.set_ai(engine);
     QObject::connect(&store, &ai::ConversationStore::message_added, &w, [&](const json& m) {
         if (get_str(m, "role") == "user") store.add("assistant", "Checking in: how is it going?");

@@ -15,6 +15,7 @@
 #include "ai/conversation_store.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "fakes/ui_ports.h"
 #include "fakes/test_util.h"
 #include "gui/companion_chat/chat_widget/building_blocks.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
@@ -28,6 +29,7 @@ namespace {
 const QRect kCoworkScreen(0, 0, 1920, 1040);
 
 struct CoworkTest : ::testing::Test {
+    orvane::test::FakeUiPorts chat_ui;
     os::fake::ScopedFakePlatform fp;
     ManualClock clock;
     ScopedClock use{clock};
@@ -76,7 +78,7 @@ TEST(CoworkTimeText, Table) {
 }
 
 TEST_F(CoworkTest, TheCountdownOnTheBannerAndThePill) {
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     EXPECT_FALSE(w.cowork_banner()->isVisibleTo(&w));
     w.set_cowork_session(session(50));
     EXPECT_TRUE(w.is_cowork_active());
@@ -111,7 +113,7 @@ TEST_F(CoworkTest, TimeReadoutsKeepTheirFaceUnderTheAppStylesheet) {
     const QString before = qApp->styleSheet();
     qApp->setStyleSheet(QStringLiteral("QWidget { font-family: 'DejaVu Sans'; font-size: 14px; font-weight: 400; }"));
     {
-        ChatWidget w(config);
+        ChatWidget w(chat_ui, config);
         w.set_cowork_session(session(50));
         w.minimize_to_cowork_pill();
         ASSERT_NE(w.cowork_pill(), nullptr);
@@ -149,7 +151,7 @@ TEST_F(CoworkTest, TheHalfwaySignal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         config.set({"settings", "cowork_check_in_enabled"}, c.setting);
-        ChatWidget w(config);
+        ChatWidget w(chat_ui, config);
         QSignalSpy halfway(&w, &ChatWidget::cowork_halfway_reached);
         w.set_cowork_session(session(c.minutes, false, c.given));
         for (double s : c.steps) after(w, s);
@@ -160,7 +162,7 @@ TEST_F(CoworkTest, TheHalfwaySignal) {
     }
     // Off at the halfway point, then on: the mark was set, no late signal.
     config.set({"settings", "cowork_check_in_enabled"}, false);
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     QSignalSpy halfway(&w, &ChatWidget::cowork_halfway_reached);
     w.set_cowork_session(session(50));
     after(w, 1600);
@@ -194,7 +196,7 @@ TEST_F(CoworkTest, TheSuggestionTimer) {
             if (c.interval.is_null()) tree["settings"].erase("cowork_suggestion_interval_minutes");
             else tree["settings"]["cowork_suggestion_interval_minutes"] = c.interval;
         });
-        ChatWidget w(config);
+        ChatWidget w(chat_ui, config);
         w.set_cowork_session(session(c.minutes, c.suggestions));
         QTimer* t = w.cowork_suggestion_timer();
         const bool runs = t && t->isActive();
@@ -204,7 +206,7 @@ TEST_F(CoworkTest, TheSuggestionTimer) {
         }
     }
     // A session without suggestions after one with them stops the timer.
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     w.set_cowork_session(session(50, true));
     ASSERT_TRUE(w.cowork_suggestion_timer()->isActive());
     w.set_cowork_session(session(50, false));
@@ -226,7 +228,7 @@ TEST_F(CoworkTest, EndReportsCompletedByTheRatio) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ChatWidget w(config);
+        ChatWidget w(chat_ui, config);
         QSignalSpy ended(&w, &ChatWidget::cowork_end_requested);
         w.set_cowork_session(session(50));
         clock.advance(c.elapsed);
@@ -240,14 +242,14 @@ TEST_F(CoworkTest, EndReportsCompletedByTheRatio) {
         EXPECT_EQ(ended[0][0].toBool(), c.completed);
         EXPECT_TRUE(w.is_cowork_active()) << "the window ends nothing itself";
     }
-    ChatWidget idle(config);
+    ChatWidget idle(chat_ui, config);
     QSignalSpy none(&idle, &ChatWidget::cowork_end_requested);
     idle.end_cowork_from_window();
     EXPECT_EQ(none.count(), 0);
 }
 
 TEST_F(CoworkTest, StuckThinksForSixSecondsWithoutMovingTheRow) {
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     QSignalSpy help(&w, &ChatWidget::cowork_help_requested);
     w.set_cowork_session(session(50));
     QTest::qWait(50);
@@ -287,7 +289,7 @@ TEST_F(CoworkTest, EveryWayOfHidingShrinksToThePill) {
         config.set({"chat_widget", "mode"}, mode);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " in mode " + mode);
-            ChatWidget w(config);
+            ChatWidget w(chat_ui, config);
             QSignalSpy ended(&w, &ChatWidget::cowork_end_requested);
             w.set_cowork_session(session(50));
             c.hide(w);
@@ -302,7 +304,7 @@ TEST_F(CoworkTest, EveryWayOfHidingShrinksToThePill) {
 }
 
 TEST_F(CoworkTest, ThePillsPlaceAndTheHotkeyWhileItShows) {
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     w.set_cowork_session(session(50));
     const QRect win = w.geometry();
     w.minimize_to_cowork_pill();
@@ -347,7 +349,7 @@ TEST_F(CoworkTest, ThePillsPlaceAndTheHotkeyWhileItShows) {
 
 TEST_F(CoworkTest, AnOrbBecomesTheCardForTheSession) {
     config.set({"chat_widget", "mode"}, "bubble");
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     flow_ends_on_request(w);
     w.show_and_raise();
     ASSERT_NE(w.bubble(), nullptr);
@@ -373,7 +375,7 @@ TEST_F(CoworkTest, AnOrbBecomesTheCardForTheSession) {
 }
 
 TEST_F(CoworkTest, ClosingByTheWindowSystemEndsOnceAndStaysClosed) {
-    ChatWidget w(config);
+    ChatWidget w(chat_ui, config);
     flow_ends_on_request(w);
     QSignalSpy ended(&w, &ChatWidget::cowork_end_requested);
     w.set_cowork_session(session(50));
@@ -394,7 +396,7 @@ TEST_F(CoworkTest, ClosingByTheWindowSystemEndsOnceAndStaysClosed) {
 
 TEST_F(CoworkTest, TheIntroGoesIntoTheConversationOnce) {
     ai::ConversationStore store(dir.file("conversation.json"));
-    ChatWidget w(config, &store);
+    ChatWidget w(chat_ui, config, &store);
     w.set_cowork_session(session(50), QStringLiteral("I'm here.  Start with the subject line."));
     ASSERT_EQ(store.all().size(), 1u);
     EXPECT_EQ(store.all()[0]["role"], "assistant");

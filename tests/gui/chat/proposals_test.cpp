@@ -14,6 +14,7 @@
 #include "ai/change_words.h"
 #include "ai/companion_rules.h"
 #include "ai/conversation_store.h"
+#include "fakes/ui_ports.h"
 #include "fakes/scripted_engine.h"
 #include "gui/companion_chat/chat_widget/chat_text.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
@@ -24,6 +25,7 @@ namespace orvane::gui::chat {
 namespace {
 
 struct ProposalTest : companion::test::DispatchTest {
+    orvane::test::FakeUiPorts chat_ui;
     ai::ConversationStore store{dir.file("conversation.json")};
     ai::ProposalFeedbackStore feedback{dir.file("proposal_feedback.json")};
     std::shared_ptr<test::ScriptedEngine> engine = std::make_shared<test::ScriptedEngine>();
@@ -34,7 +36,7 @@ struct ProposalTest : companion::test::DispatchTest {
         theme::motion::set_reduce_motion(true);
         ChatWidget::install_screen_choice([](const std::optional<QPoint>&) { return QRect(0, 0, 1600, 1000); });
         companion::add_rule_handlers(d);
-        w = std::make_unique<ChatWidget>(config, &store, nullptr, nullptr, &feedback);
+        w = std::make_unique<ChatWidget>(chat_ui, config, &store, nullptr, nullptr, &feedback);
         w->set_ai(engine);
         // As the application wires it: direct, so the result checks read this apply.
         QObject::connect(

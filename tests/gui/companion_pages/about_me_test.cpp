@@ -128,7 +128,7 @@ TEST_F(AboutMeTest, ThePageBuiltBeforeTheDraftsStillReceivesThem) {
 
 TEST_F(AboutMeTest, PopOutTwiceLeavesOneCompanionWindowInFront) {
     ai::ConversationStore conversation(dir.file("data/conversation.json"));
-    auto chat = std::make_unique<chat::ChatWidget>(*config, &conversation);
+    auto chat = std::make_unique<chat::ChatWidget>(window->ui(), *config, &conversation);
     window->set_chat_widget(chat.get());
     auto seams = CompanionTab::window_seams(*window);
     seams.engine = [] { return std::shared_ptr<ai::ChatEngine>(); };

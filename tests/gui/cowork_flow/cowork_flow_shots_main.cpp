@@ -17,6 +17,7 @@
 #include "data/mission_store.h"
 #include "data/time_blocks.h"
 #include "data/timers.h"
+#include "fakes/ui_ports.h"
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
     window.setGeometry(24, 40, 1460, 760);
     window.show();
     shots::settle(800);
-    gui::chat::ChatWidget chat(config, &conversation);
+    orvane::test::FakeUiPorts chat_ui;
+    gui::chat::ChatWidget chat(chat_ui, config, &conversation);
     window.set_chat_widget(&chat);
 
     auto lines = std::make_shared<test::ScriptedDayLines>();

@@ -104,7 +104,7 @@ protected:
         window = std::make_unique<dashboard::Dashboard>(ui, parts, &config, true, stores, orvane::test::placeholder_pages());
         window->attach_reminder_toast(toast_channel, toast_channel);
         if (with_chat) {
-            chat = std::make_unique<chat::ChatWidget>(config, &conversation);
+            chat = std::make_unique<chat::ChatWidget>(ui, config, &conversation);
             window->set_chat_widget(chat.get());
         }
         FlowSeams s;

@@ -24,6 +24,7 @@
 #include "data/cowork.h"
 #include "data/mission_store.h"
 #include "data/rhythm.h"
+#include "fakes/ui_ports.h"
 #include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
@@ -365,7 +366,8 @@ TEST_F(LongCycle, ConsolidationAndSummaryShowWhatCameBack) {
 }
 
 TEST_F(LongCycle, CoworkingDriversGuardTheirSession) {
-    gui::chat::ChatWidget chat(config);
+    orvane::test::FakeUiPorts chat_ui;
+    gui::chat::ChatWidget chat(chat_ui, config);
     make().set_chat_widget(&chat);
 
     // Nothing running: the banner is cleared all the same.

@@ -671,7 +671,8 @@ TEST(AppearanceSettingsWindow, TheWindowReachesTheCategoryWithItsHotkeysAndCompa
     EXPECT_EQ(st::helm_hotkey.get(config), "<ctrl>+<alt>+y");
 
     // A hidden companion window is re-themed and stays hidden.
-    gui::chat::ChatWidget chat(config);
+    orvane::test::FakeUiPorts chat_ui;
+    gui::chat::ChatWidget chat(chat_ui, config);
     w.set_chat_widget(&chat);
     AppearanceRig::pick_data(c.companion_style, QStringLiteral("bubble"));
     EXPECT_EQ(st::chat_widget_mode.get(config), "bubble");

@@ -632,7 +632,8 @@ TEST(CompanionSettingsWindow, TheWindowWiresTheSectionsToItsEnginesHooksAndCompa
 
     // Pop out brings the floating companion forward.
     c.pop_out->click();  // nothing to show yet
-    gui::chat::ChatWidget chat(config);
+    orvane::test::FakeUiPorts chat_ui;
+    gui::chat::ChatWidget chat(chat_ui, config);
     w.set_chat_widget(&chat);
     c.pop_out->click();
     EXPECT_TRUE(chat.isVisible());

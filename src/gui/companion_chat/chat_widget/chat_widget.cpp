@@ -42,6 +42,7 @@
 #include "gui/companion_chat/chat_widget/chat_text.h"
 #include "gui/companion_chat/chat_widget/mic_dictation.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/anywhere/screenshot_assist/screenshot_review.h"
 #include "monitor/privacy.h"
 #include "gui/toolkit/surfaces/error_messages.h"
@@ -203,10 +204,11 @@ QRect ChatWidget::area(const std::optional<QPoint>& at) const {
 
 // -------------------------------------------------------------- the window
 
-ChatWidget::ChatWidget(ConfigManager& config, ai::ConversationStore* conversation, ai::ProfileStore* profile,
-                       MissionStore* missions, ai::ProposalFeedbackStore* feedback, GoalStore* goals,
-                       QWidget* parent)
+ChatWidget::ChatWidget(controls::UiPorts& ui, ConfigManager& config, ai::ConversationStore* conversation,
+                       ai::ProfileStore* profile, MissionStore* missions, ai::ProposalFeedbackStore* feedback,
+                       GoalStore* goals, QWidget* parent)
     : QWidget(parent),
+      ui_(ui),
       config_(config),
       conversation_(conversation),
       profile_(profile),
@@ -1282,7 +1284,9 @@ void ChatWidget::fire_chat_with_history(json history, bool record_usage) {
         }
     }
     companion::ChatTurn request;
-    request.reviewed_screenshot = review_screenshot(engine_.get(), config_, context_, review_screen, this);
+    request.reviewed_screenshot = review_screenshot(
+        engine_.get(), config_, context_,
+        [this](const QString& image, QWidget* parent) { return run_review_dialog(ui_, image, parent); }, this);
     auto turn = std::make_shared<TurnState>();
     turn->loading = add_loading_bubble();
 
@@ -1449,9 +1453,8 @@ void ChatWidget::regenerate_from_bubble(QWidget* bubble) {
         const QString ask = QString::fromLatin1(kRegenerateAsk).arg(after);
         bool yes = false;
         try {
-            yes = ask_question ? ask_question(title, ask)
-                               : controls::confirm(this, title, controls::plain_html(ask), QStringLiteral("Yes"),
-                                                   QStringLiteral("No"), false, true);
+            yes = ui_.confirm(this, title, controls::plain_html(ask), QStringLiteral("Yes"), QStringLiteral("No"),
+                              false, true);
         } catch (...) {
             log_caught("chat window: regenerate question");
         }

@@ -45,6 +45,10 @@ class ProposalFeedbackStore;
 class SituationService;
 }  // namespace orvane::ai
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::chat {
 
 inline constexpr char kTitle[] = "Orvane";
@@ -106,7 +110,7 @@ public:
     using ScreenChoice = std::function<QRect(const std::optional<QPoint>& at)>;
     static void install_screen_choice(ScreenChoice choice);
 
-    ChatWidget(ConfigManager& config, ai::ConversationStore* conversation = nullptr,
+    ChatWidget(controls::UiPorts& ui, ConfigManager& config, ai::ConversationStore* conversation = nullptr,
                ai::ProfileStore* profile = nullptr, MissionStore* missions = nullptr,
                ai::ProposalFeedbackStore* feedback = nullptr, GoalStore* goals = nullptr,
                QWidget* parent = nullptr);
@@ -121,12 +125,6 @@ public:
     // The changes of the latest apply that never ran because one before
     // them failed; a card's Apply after a failure sends only these.
     std::function<json()> apply_remaining_check;
-    // The regenerate question: (title, text) -> Yes.  A modal box with No
-    // as the default unless a test installs its own.
-    std::function<bool(const QString& title, const QString& text)> ask_question;
-    // The screenshot review before a turn: the modal dialog unless a test
-    // installs its own.
-    ReviewRun review_screen;
 
     void set_ai(std::shared_ptr<ai::ChatEngine> engine);
     void update_context(const json& context);
@@ -297,6 +295,7 @@ private:
     void on_store_cleared();
     void clear_rows();
 
+    controls::UiPorts& ui_;
     ConfigManager& config_;
     ai::ConversationStore* conversation_;
     ai::ProfileStore* profile_;

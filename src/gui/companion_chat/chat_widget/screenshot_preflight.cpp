@@ -4,13 +4,14 @@
 #include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/settings.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "monitor/privacy.h"
 
 namespace orvane::gui::chat {
 
-screenshot::ReviewChoice run_review_dialog(const QString& image_b64, QWidget* parent) {
+screenshot::ReviewChoice run_review_dialog(controls::UiPorts& ui, const QString& image_b64, QWidget* parent) {
     screenshot::ScreenshotReviewDialog dialog(image_b64, QString::fromUtf8(kReviewPurpose), parent);
-    dialog.exec();
+    ui.run_dialog(dialog);
     return dialog.choice();
 }
 
@@ -54,7 +55,7 @@ std::optional<ai::ReviewedScreenshot> review_screenshot(ai::ChatEngine* engine, 
     screenshot::ReviewChoice choice = screenshot::ReviewChoice::SKIP;
     try {
         const QString b64 = QString::fromStdString(*image);
-        choice = run ? run(b64, parent) : run_review_dialog(b64, parent);
+        if (run) choice = run(b64, parent);
     } catch (...) {
         log_caught("screenshot review: dialog");
     }

@@ -22,13 +22,18 @@ namespace orvane::ai {
 class ChatEngine;
 }
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::chat {
 
 inline constexpr char kReviewPurpose[] = "Chat message";
 
 // Shows the review modally and answers the person's choice.
 using ReviewRun = std::function<screenshot::ReviewChoice(const QString& image_b64, QWidget* parent)>;
-screenshot::ReviewChoice run_review_dialog(const QString& image_b64, QWidget* parent);
+// The review dialog run through the window's ports.
+screenshot::ReviewChoice run_review_dialog(controls::UiPorts& ui, const QString& image_b64, QWidget* parent);
 
 // Nothing when no review is due: no engine, reviews not asked for, cloud
 // pictures or vision chat off, fully local mode, a private activity in

@@ -138,7 +138,9 @@ CompanionTab::Seams CompanionTab::window_seams(dashboard::Dashboard& window) {
             if (auto e = std::dynamic_pointer_cast<ai::AIEngine>(w->get_ai())) return ai::chat_engine_of(e);
         return nullptr;
     };
-    s.review = chat::run_review_dialog;
+    s.review = [&ui = window.ui()](const QString& image, QWidget* parent) {
+        return chat::run_review_dialog(ui, image, parent);
+    };
     return s;
 }
 
