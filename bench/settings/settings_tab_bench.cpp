@@ -80,6 +80,7 @@ struct TabSections {
         (new gs::AppearanceSettings(ui, std::move(look), o))->install(s);
         gs::FocusWindow focus;
         focus.list_input_devices = [] { return std::vector<dictation::InputDevice>{}; };
+        focus.on_whisper_model_changed = [](QComboBox*) {};
         (new gs::FocusSettings(ui, std::move(focus), o))->install(s);
         (new gs::MemoryProfileSettings(ui, gs::MemoryProfileWindow{}, o))->install(s);
         static std::vector<std::string> safety_steps;

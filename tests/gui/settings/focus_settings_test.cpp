@@ -75,6 +75,9 @@ struct FocusRig {
     int notes = 0;
     // Runs inside every repaint of the notes, which follows each write.
     std::function<void()> at_notes;
+    // Every offline model list handed to the window's handler, which writes
+    // nothing here (the AI MODE section's tests cover its writes).
+    std::vector<QComboBox*> model_lists;
     FocusSettings* focus = nullptr;
     AppearanceSettings* appearance = nullptr;
     std::unique_ptr<SettingsPage> page;
@@ -107,6 +110,7 @@ struct FocusRig {
             if (fails) throw std::runtime_error("no audio library");
             return devices;
         };
+        w.on_whisper_model_changed = [this](QComboBox* list) { model_lists.push_back(list); };
         if (o.adjust) o.adjust(w);
         focus = new FocusSettings(ui, std::move(w));
 
@@ -346,7 +350,6 @@ TEST(FocusSettings, AChangeWritesItsExactKeyAndValueWithThePill) {
         {"write hotkey", type(&C::write_hotkey, "  <ctrl>+<alt>+q "), "write_field_hotkey", "<ctrl>+<alt>+q"},
         // Saved as typed: not checked, not rebound.
         {"rewrite hotkey", type(&C::rewrite_hotkey, "not a chord"), "rewrite_hotkey", "not a chord"},
-        {"model", combo(&C::offline_model, "base.en"), "voice_whisper_model", "base.en"},
         {"dictation style", combo(&C::dictation_style, "professional"), "dictation_style", "professional"},
         {"instruction", type(&C::custom_instruction, "  friendly, in bullets  "), "dictation_style_custom",
          "friendly, in bullets"},
@@ -554,9 +557,15 @@ TEST(FocusSettings, TheListingRunsOffTheGuiThread) {
     EXPECT_NE(listed_on, qApp->thread());
 }
 
-TEST(FocusSettings, RefusesAWindowWithoutTheMicrophoneListing) {
+TEST(FocusSettings, RefusesAWindowWithoutTheMicrophoneListingOrTheModelHandler) {
     FocusPorts ui;
+    FocusWindow listing_only;
+    listing_only.list_input_devices = [] { return Devices{}; };
+    FocusWindow handler_only;
+    handler_only.on_whisper_model_changed = [](QComboBox*) {};
     EXPECT_THROW(FocusSettings(ui, FocusWindow{}), std::invalid_argument);
+    EXPECT_THROW(FocusSettings(ui, listing_only), std::invalid_argument);
+    EXPECT_THROW(FocusSettings(ui, handler_only), std::invalid_argument);
 }
 
 // ----------------------------------------------------- offline model and style
@@ -575,14 +584,13 @@ TEST(FocusSettings, OfflineModelListComesFromTheModelTable) {
     EXPECT_EQ(model->currentData().toString(), "tiny.en");
     EXPECT_EQ(rig.in_file("voice_whisper_model"), "large-v3");
 
-    // With the window's handler, the change is its to write.
-    QComboBox* handed = nullptr;
-    FocusRig hooked(FocusRig::Options{.adjust = [&](FocusWindow& w) {
-        w.on_whisper_model_changed = [&](QComboBox* list) { handed = list; };
-    }});
-    FocusRig::pick(hooked.c().offline_model, "medium.en");
-    EXPECT_EQ(handed, hooked.c().offline_model.data());
-    EXPECT_EQ(test::read_bytes(hooked.path), hooked.bytes_at_start);
+    EXPECT_TRUE(rig.model_lists.empty()) << "building hands nothing over";
+
+    // A change is the window's handler's to ask about and write: the section
+    // hands it the list once and writes nothing itself.
+    FocusRig::pick(model, "medium.en");
+    EXPECT_EQ(rig.model_lists, std::vector<QComboBox*>({model}));
+    EXPECT_EQ(test::read_bytes(rig.path), rig.bytes_at_start);
 }
 
 TEST(FocusSettings, CustomInstructionRowShowsOnlyForCustomAndKeepsItsText) {

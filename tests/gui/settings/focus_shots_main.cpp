@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
         return std::vector<dictation::InputDevice>{{3, "USB Headset"}, {7, "Laptop Microphone"}};
     };
     w.show_helm = [] {};
+    w.on_whisper_model_changed = [](QComboBox*) {};
     w.open_dictionary_window = [](DictationDictionary&, QWidget*) {};
     w.show_history_popup = [](DictationHistory&, QWidget*) -> QWidget* { return nullptr; };
     orvane::test::FakeUiPorts ui;

@@ -234,7 +234,8 @@ int saved_mic_row(const std::vector<dictation::InputDevice>& devices, const json
 
 FocusSettings::FocusSettings(controls::UiPorts& ui, FocusWindow window, QObject* parent)
     : QObject(parent), ui_(ui), w_(std::move(window)) {
-    if (!w_.list_input_devices) throw std::invalid_argument("the Focus sections need the microphone listing");
+    if (!w_.list_input_devices || !w_.on_whisper_model_changed)
+        throw std::invalid_argument("the Focus sections need the microphone listing and the offline model handler");
 }
 
 void FocusSettings::install(SettingsServices& services) {
@@ -257,7 +258,7 @@ CollapsibleSection* FocusSettings::new_section(const QString& title, QWidget* pa
 
 QWidget* FocusSettings::over() const { return page_ && page_->settings_root ? page_->settings_root->window() : nullptr; }
 
-void FocusSettings::toast_warning(const QString& text) {
+void FocusSettings::warn(const QString& text) {
     try {
         if (QWidget* w = over()) ui_.toast(w, QStringLiteral("warning"), text);
     } catch (const std::exception&) {
@@ -609,13 +610,7 @@ void FocusSettings::on_dictation_style_changed() {
 void FocusSettings::on_model_changed() {
     if (!page_ || !c_.offline_model) return;
     try {
-        if (w_.on_whisper_model_changed) {
-            w_.on_whisper_model_changed(c_.offline_model);
-        } else {
-            QString name = c_.offline_model->currentData().toString();
-            if (name.isEmpty()) name = QString::fromLatin1(dictation::DEFAULT_WHISPER_MODEL);
-            page_->autosave(st::voice_whisper_model, name.toStdString());
-        }
+        w_.on_whisper_model_changed(c_.offline_model);
     } catch (const std::exception&) {
         log_caught("offline model change");
     }
@@ -686,7 +681,7 @@ void FocusSettings::open_dictation_dictionary() {
         store = nullptr;
     }
     if (!store) {
-        toast_warning(QString::fromLatin1(kNoDictionaryToast));
+        warn(QString::fromLatin1(kNoDictionaryToast));
         return;
     }
     try {
@@ -705,7 +700,7 @@ void FocusSettings::open_dictation_history() {
         history = nullptr;
     }
     if (!history) {
-        toast_warning(QString::fromLatin1(kNoHistoryToast));
+        warn(QString::fromLatin1(kNoHistoryToast));
         return;
     }
     try {

@@ -8,8 +8,8 @@
 // Every control is bound to its registry entry through the page, so it
 // follows a change made elsewhere (the two hotkey fields and the KEYBOARD
 // SHORTCUTS rows edit the same keys and follow one another that way).  The
-// section reaches dictation and the window only through FocusWindow; a slot
-// left empty disables its button or falls back as its comment says.  GUI
+// section reaches dictation and the window only through FocusWindow; an
+// optional slot left empty disables its button as its comment says.  GUI
 // thread only, but for the microphone listing, which runs on a thread of
 // its own and comes back through the page's run_on_main.
 #pragma once
@@ -93,8 +93,9 @@ struct FocusWindow {
     // Summons the Rera now.  No stand-in: while empty, "Show me the Rera"
     // is disabled.
     std::function<void()> show_helm;
-    // The offline model list changed (the list carries the names as data).
-    // Empty: the Settings page autosaves the chosen name alone.
+    // The offline model list changed (the list carries the names as data):
+    // the handler asks about a model not yet downloaded and writes the
+    // choice.  Always given (the window's is the AI MODE section's).
     std::function<void(QComboBox* list)> on_whisper_model_changed;
 };
 
@@ -102,7 +103,7 @@ class FocusSettings : public QObject {
     Q_OBJECT
 public:
     // Its toasts go through the UI ports.  Throws std::invalid_argument for
-    // a window without the microphone listing.
+    // a window without the microphone listing or the offline model handler.
     FocusSettings(controls::UiPorts& ui, FocusWindow window, QObject* parent = nullptr);
 
     // Puts the four builders into the page's table.
@@ -158,7 +159,8 @@ public:
 
 private:
     surfaces::CollapsibleSection* new_section(const QString& title, QWidget* parent) const;
-    void toast_warning(const QString& text);
+    // A warning toast over the page's window.
+    void warn(const QString& text);
     void start_mic_listing();
     void on_mic_changed(int row);
     void on_model_changed();
