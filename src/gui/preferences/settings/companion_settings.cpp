@@ -31,7 +31,6 @@
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/surfaces/collapsible.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/palettes.h"
 #include "monitor/block_modes.h"
 #include "monitor/enforce_reprieve.h"
@@ -309,7 +308,7 @@ CollapsibleSection* CompanionSettings::new_section(const QString& title, QWidget
                                   surfaces::CollapsibleOptions{.expanded = false, .accent = QString::fromLatin1(kSectionAccent)});
 }
 
-void CompanionSettings::show_toast(bool success, const QString& text) {
+void CompanionSettings::toast(bool success, const QString& text) {
     try {
         QWidget* over = page_ && page_->settings_root ? page_->settings_root->window() : nullptr;
         if (!over) return;
@@ -577,7 +576,7 @@ void CompanionSettings::on_persona_changed() {
                        : persona == QLatin1String("clingy") ? kClingyToast
                        : persona == QLatin1String("brutal") ? kBrutalToast
                                                             : nullptr;
-    if (text) show_toast(false, QString::fromUtf8(text));
+    if (text) toast(false, QString::fromUtf8(text));
 }
 
 // ------------------------------------------------------------- AI BEHAVIOR
@@ -882,7 +881,7 @@ bool CompanionSettings::save_chat_widget_settings() {
     if (!page_ || !c_.save) return false;
     page_->save_held();
     page_->poll_notes();
-    show_toast(true, QString::fromUtf8(kCheckinsSavedToast));
+    toast(true, QString::fromUtf8(kCheckinsSavedToast));
     try {
         if (w_.schedule_saved) w_.schedule_saved();
     } catch (const std::exception&) {

@@ -161,7 +161,7 @@ public:
 
 private:
     surfaces::CollapsibleSection* new_section(const QString& title, QWidget* parent) const;
-    void show_toast(bool success, const QString& text);
+    void toast(bool success, const QString& text);
     void on_reprieve_changed();
     void show_reprieve_state();
     void on_persona_changed();
