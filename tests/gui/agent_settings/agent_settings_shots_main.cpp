@@ -167,7 +167,6 @@ int main(int argc, char** argv) {
     };
     w.desk = [&access]() -> std::optional<std::shared_ptr<agent::PairingDesk>> { return access.desk(); };
     w.declared_activity = [&store] { return &store; };
-    w.copy = [](const QString&, bool) {};
     as::ClaudeCard::Hooks claude_hooks;
     claude_hooks.section = [&current]() -> as::AgentAccessSettings* {
         return current ? current->section.get() : nullptr;
@@ -325,17 +324,14 @@ int main(int argc, char** argv) {
         claude.write();
 
         // The developer's pretend pairing card, on the shared consent dialog.
-        p.section->window().show_consent = [](const as::ConsentSheet& sheet) {
-            auto* dialog = gui::consent_dialog::build_consent_dialog(
-                nullptr, {sheet.title, sheet.headline, sheet.body_html, sheet.accept, sheet.decline, sheet.detail});
-            dialog->move(60, 40);
-            dialog->show();
-            dialog->raise();
+        shot_ports().dialog_with = [](QDialog& dialog) {
+            dialog.move(60, 40);
+            dialog.show();
+            dialog.raise();
             shots::settle(900);
-            shots::save_window(dialog, QStringLiteral("claude-pair-card"));
-            dialog->reject();
-            delete dialog;
-            return false;
+            shots::save_window(&dialog, QStringLiteral("claude-pair-card"));
+            dialog.reject();
+            return dialog.result();
         };
         const as::DevResult pretend = claude.dev_pair_card();
         if (pretend.error) {

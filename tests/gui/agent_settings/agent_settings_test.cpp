@@ -79,8 +79,8 @@ struct Rig {
     as::AgentAccessWindow w;
 
     std::vector<std::pair<as::Toast, QString>>& toasts = ui.toasts;
-    QString copied;
-    bool copied_secret = false;
+    QString& copied = ui.copied_text;
+    bool& copied_secret = ui.copied_secret;
     std::vector<bool> confirm_answers;  // in turn; none left: the real box
     std::optional<QString> prompt_answer;
     QStringList prompts;  // each one-line card: its title and what its field held
@@ -89,6 +89,7 @@ struct Rig {
     std::function<void(QDialog&)> dialog;
     std::vector<QString> box_texts, box_informative, box_buttons;
     int consents = 0;
+    bool real_consent = false;
 
     explicit Rig(bool hooks = true, bool real_access = false) {
         config = std::make_unique<ConfigManager>(dir.file("config.json"), default_config());
@@ -129,10 +130,6 @@ struct Rig {
             w.desk = [this]() -> std::optional<std::shared_ptr<agent::PairingDesk>> { return desk; };
         }
         w.declared_activity = [this] { return store.get(); };
-        w.copy = [this](const QString& text, bool secret) {
-            copied = text;
-            copied_secret = secret;
-        };
         ui.answer = [this](QWidget* parent, const QString& title, const QString& body, const QString& yes,
                            const QString& no) {
             EXPECT_EQ(parent, window.get());
@@ -144,6 +141,13 @@ struct Rig {
         // The one-line card: the answer typed into its field and OK, or
         // Cancel without one.
         ui.dialog_with = [this](QDialog& d) {
+            // The consent card: answered by `consent` (none: declined), or
+            // run for real when `real_consent`.
+            if (const auto sheet = orvane::test::consent_sheet_of(d)) {
+                ++consents;
+                if (real_consent) return d.exec();
+                return orvane::test::press_consent(d, consent ? consent(*sheet) : false);
+            }
             // A box: what it says and its buttons; the rig's `box` picks the
             // button pressed (none: closed).
             if (auto* b = qobject_cast<gui::controls::MessageDialog*>(&d)) {
@@ -166,10 +170,6 @@ struct Rig {
             if (!prompt_answer) return static_cast<int>(QDialog::Rejected);
             card->input()->setText(*prompt_answer);
             return static_cast<int>(QDialog::Accepted);
-        };
-        w.show_consent = [this](const as::ConsentSheet& sheet) {
-            ++consents;
-            return consent ? consent(sheet) : false;
         };
     }
     ~Rig() {
@@ -602,7 +602,7 @@ void answer_real_card(std::function<void(QDialog*)> how) {
 
 TEST(AgentAccessSection, EscapeOrClosingTheRealCardDenies) {
     Rig r;
-    r.w.show_consent = nullptr;  // the program's one consent dialog
+    r.real_consent = true;  // the program's one consent dialog, on screen
     r.window->show();
     r.build();
     r.section->start_pairing_watch(r.desk);

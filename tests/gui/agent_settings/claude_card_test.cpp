@@ -7,10 +7,8 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDialog>
 #include <QLabel>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -95,8 +93,8 @@ struct Rig {
     as::ClaudeCard::Hooks hooks;
 
     std::vector<std::pair<as::Toast, QString>>& toasts = ui.toasts;
-    QString copied;
-    bool copied_secret = false;
+    QString& copied = ui.copied_text;
+    bool& copied_secret = ui.copied_secret;
     bool registry_fails = false;
     int calendar_refreshes = 0;
     int toggles = 0;
@@ -126,11 +124,6 @@ struct Rig {
             return registry;
         };
         w.desk = [this]() -> std::optional<std::shared_ptr<agent::PairingDesk>> { return desk; };
-        w.copy = [this](const QString& text, bool secret) {
-            copied = text;
-            copied_secret = secret;
-        };
-        w.show_consent = [this](const as::ConsentSheet& sheet) { return consent ? consent(sheet) : false; };
         w.claude_desktop_card = [this](QWidget* parent) { return card->build(parent); };
         w.refresh_claude_card = [this] { card->refresh(); };
         hooks.section = [this] { return section.get(); };
@@ -138,6 +131,9 @@ struct Rig {
         hooks.env = agent::EnvMap{{"XDG_CONFIG_HOME", dir.file("xdg")}, {"HOME", dir.file("home")}};
         hooks.steps = agent::claude_extension::machine_steps();
         ui.dialog_with = [this](QDialog& d) {
+            // The consent card, answered by `consent` (none: declined).
+            if (const auto sheet = orvane::test::consent_sheet_of(d))
+                return orvane::test::press_consent(d, consent ? consent(*sheet) : false);
             if (auto* l = d.findChild<QLabel*>(QStringLiteral("claudeDesktopWriteIntro"))) intros << l->text();
             if (auto* p = d.findChild<QPlainTextEdit*>(QStringLiteral("claudeDesktopPreview")))
                 previews << p->toPlainText();
@@ -419,18 +415,6 @@ TEST(ClaudeDesktopManual, CopyRunsTheSetUpFirstAndCopiesNothingWhenThatFails) {
         EXPECT_EQ(r.last_toast(), QStringLiteral("Couldn't make a key for Claude Desktop on this PC."));
         EXPECT_FALSE(shown(r.c().setup_result));
     }
-}
-
-TEST(ClaudeDesktopManual, TheRealClipboardCarriesTheLinesMarkedSecret) {
-    Rig r;
-    r.w.copy = nullptr;  // the section's own clipboard
-    r.build();
-    QGuiApplication::clipboard()->clear();
-    r.card->copy();
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    ASSERT_TRUE(data);
-    EXPECT_EQ(data->text(), r.c().config->toPlainText());
-    EXPECT_EQ(data->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArrayLiteral("secret"));
 }
 
 TEST(ClaudeDesktopManual, AddItForMeShowsWhatItWritesAndWritesOnlyOnWriteIt) {

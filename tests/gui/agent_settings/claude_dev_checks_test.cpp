@@ -94,7 +94,9 @@ TEST(ClaudeDevChecks, ThePretendPairingCardUsesTheConsentDialogAndReachesNoDesk)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         answer_consent_dialog(c.how);
-        const DevResult res = dev_claude_pair_card(&window, *r.desk, 8399);
+        const DevResult res = dev_claude_pair_card(*r.desk, 8399, [&window](const consent_dialog::ConsentAsk& ask) {
+            return consent_dialog::show_consent_dialog(&window, ask);
+        });
         EXPECT_EQ(res.title, QStringLiteral("Claude asks to pair (pretend)"));
         EXPECT_FALSE(res.error);
         EXPECT_TRUE(res.message.startsWith(QStringLiteral("You pressed ") + QString::fromUtf8(c.pressed) +
@@ -112,19 +114,22 @@ TEST(ClaudeDevChecks, ThePretendPairingCardUsesTheConsentDialogAndReachesNoDesk)
     }
     // The card's words for this port and this request.
     consent_dialog::ConsentAsk seen;
-    dev_claude_pair_card(&window, *r.desk, 8399, [&](const consent_dialog::ConsentAsk& ask) {
+    dev_claude_pair_card(*r.desk, 8399, [&](const consent_dialog::ConsentAsk& ask) {
         seen = ask;
         return false;
     });
     EXPECT_EQ(seen.title, QStringLiteral("Claude wants to connect"));
     EXPECT_TRUE(seen.detail.contains(QStringLiteral("It says it is: claude-ai\n")));
     EXPECT_TRUE(seen.detail.contains(QStringLiteral("http://127.0.0.1:8399/pair/app")));
-    const DevResult failed = dev_claude_pair_card(&window, *r.desk, 8399, [](const consent_dialog::ConsentAsk&) -> bool {
+    const DevResult failed = dev_claude_pair_card(*r.desk, 8399, [](const consent_dialog::ConsentAsk&) -> bool {
         throw std::runtime_error("no screen");
     });
     EXPECT_EQ(failed.title, QStringLiteral("Claude asks to pair"));
     EXPECT_EQ(failed.message, QStringLiteral("The card failed: no screen"));
     EXPECT_TRUE(failed.error);
+    const DevResult unseen = dev_claude_pair_card(*r.desk, 8399, {});
+    EXPECT_EQ(unseen.message, QStringLiteral("The card failed: no consent sheet"));
+    EXPECT_TRUE(unseen.error);
 }
 
 TEST(ClaudeDevChecks, TheBundleCheckListsItsSixLinesAndTheSentence) {

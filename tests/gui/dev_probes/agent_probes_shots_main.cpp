@@ -154,6 +154,8 @@ int main(int argc, char** argv) {
     aw.config = &config;
     aw.window = &window;
     orvane::test::FakeUiPorts ui;
+    // The card runs for real, so that it is on screen for the picture.
+    ui.dialog_with = [](QDialog& d) { return d.exec(); };
     gui::agent_settings::AgentAccessSettings settings_section(ui, std::move(aw));
     settings_section.start_pairing_watch(access.desk());
     gui::dev_probes::PairingSources ps;

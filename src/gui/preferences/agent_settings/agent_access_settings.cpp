@@ -4,15 +4,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCursor>
 #include <QDialog>
 #include <QEvent>
 #include <QFont>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTimer>
@@ -34,6 +32,7 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
+#include "gui/window/consent_dialog/consent_dialog.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/theme/palettes.h"
 
@@ -91,13 +90,22 @@ void AgentAccessSettings::toast(Toast kind, const QString& text) {
     }
 }
 
-void AgentAccessSettings::copy(const QString& text, bool secret) {
-    if (w_.copy) return w_.copy(text, secret);
-    auto* data = new QMimeData;
-    data->setText(text);
-    // Clipboard histories, ours included, skip what is marked secret.
-    if (secret) data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    QGuiApplication::clipboard()->setMimeData(data);
+void AgentAccessSettings::copy(const QString& text, bool secret) { ui_.copy_text(text, secret); }
+
+bool AgentAccessSettings::ask_consent(const ConsentSheet& sheet) {
+    QPointer<QDialog> dialog = consent_dialog::build_consent_dialog(
+        w_.window, consent_dialog::ConsentAsk{sheet.title, sheet.headline, sheet.body_html, sheet.accept,
+                                              sheet.decline, sheet.detail});
+    ui_.single_shot(0, dialog, [dialog] {
+        if (!dialog) return;
+        dialog->raise();
+        dialog->activateWindow();
+    });
+    const int code = ui_.run_dialog(*dialog);
+    // The window may have been destroyed while the sheet waited.
+    const bool yes = dialog && code == QDialog::Accepted && consent_dialog::accepted_by_button(dialog);
+    if (dialog) dialog->deleteLater();
+    return yes;
 }
 
 QAbstractButton* AgentAccessSettings::run_box(controls::MessageDialog& box) {

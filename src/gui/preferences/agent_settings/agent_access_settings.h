@@ -134,28 +134,24 @@ struct AgentAccessWindow {
     // After a pairing answer: the Claude card's own refresh.
     std::function<void()> refresh_claude_card;
     // The extension block's refresh, run again at the late refresh.
-    std::function<void()> refresh_extension_block;
-    // Shows a consent sheet.  Empty: the program's one consent dialog over
-    // `window`.
-    std::function<bool(const ConsentSheet&)> show_consent;
-
-    // Clipboard; `secret` marks it so clipboard histories skip it.  Empty:
-    // the system clipboard.
-    std::function<void(const QString& text, bool secret)> copy;
-};
+    std::function<void()> refresh_extension_block;};
 
 class AgentAccessSettings : public QObject {
     Q_OBJECT
 public:
-    // Its toasts, its boxes and questions and the diagnostics dialog go
-    // through the UI ports.
+    // Its toasts, its boxes and questions, the consent sheets, the
+    // diagnostics dialog and the clipboard go through the UI ports.
     AgentAccessSettings(controls::UiPorts& ui, AgentAccessWindow window, QObject* parent = nullptr);
     ~AgentAccessSettings() override;
 
     AgentAccessWindow& window() { return w_; }
     // The presenters the section's blocks share.
     void toast(Toast kind, const QString& text);
+    // Onto the clipboard; `secret` marks it so clipboard histories skip it.
     void copy(const QString& text, bool secret);
+    // The program's one consent dialog over the window, run through the UI
+    // ports: true only when its accept button was pressed.
+    bool ask_consent(const ConsentSheet& sheet);
 
     // ----- the section frame and its list
     surfaces::CollapsibleSection* make_agent_access_section(settings_page::SettingsPage& page, QWidget* parent,

@@ -252,13 +252,7 @@ void AgentAccessSettings::show_pairing_card(const std::shared_ptr<agent::Pairing
                 if (d.is_string()) detail << q(d.get<std::string>());
         ConsentSheet sheet{text_at(card, "title"), text_at(card, "headline"), text_at(card, "body"),
                            text_at(card, "allow"), text_at(card, "deny"),     detail.join(QLatin1Char('\n'))};
-        if (w_.show_consent) {
-            yes = w_.show_consent(sheet);
-        } else {
-            yes = consent_dialog::show_consent_dialog(
-                w_.window, consent_dialog::ConsentAsk{sheet.title, sheet.headline, sheet.body_html, sheet.accept,
-                                                      sheet.decline, sheet.detail});
-        }
+        yes = ask_consent(sheet);
     } catch (const std::exception& e) {
         log::warningf("pairing card failed to show: %s", what_of(e));
         yes = false;

@@ -520,13 +520,11 @@ DevResult ClaudeCard::dev_pair_card() {
     if (!desk)
         return {QStringLiteral("Claude asks to pair"), QStringLiteral("The card failed: agent access is not set up"),
                 true};
-    ConsentPresenter show;
-    if (s && s->window().show_consent)
-        show = [s](const consent_dialog::ConsentAsk& ask) {
-            return s->window().show_consent(
-                ConsentSheet{ask.title, ask.headline, ask.body_html, ask.accept_label, ask.decline_label, ask.detail});
-        };
-    return dev_claude_pair_card(s ? s->window().window : nullptr, *desk, port(), show);
+    const ConsentPresenter show = [s](const consent_dialog::ConsentAsk& ask) {
+        return s->ask_consent(
+            ConsentSheet{ask.title, ask.headline, ask.body_html, ask.accept_label, ask.decline_label, ask.detail});
+    };
+    return dev_claude_pair_card(*desk, port(), show);
 }
 
 DevResult ClaudeCard::dev_open_bundle() { return dev_claude_open_bundle(&last_outcome_, h_.steps); }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <exception>
+#include <stdexcept>
 
 #include "agent/pairing_desk.h"
 #include "core/clock.h"
@@ -110,7 +111,7 @@ DevResult dev_claude_desktop_lines(const std::function<QString()>& setup, const 
             false};
 }
 
-DevResult dev_claude_pair_card(QWidget* window, agent::PairingDesk& desk, int port, const ConsentPresenter& show) {
+DevResult dev_claude_pair_card(agent::PairingDesk& desk, int port, const ConsentPresenter& show) {
     const QString failed_title = QStringLiteral("Claude asks to pair");
     // A request made here and never handed to the desk: nothing can be
     // allowed, counted or remembered by answering it.
@@ -132,7 +133,8 @@ DevResult dev_claude_pair_card(QWidget* window, agent::PairingDesk& desk, int po
         ask.accept_label = text_of(card, "allow");
         ask.decline_label = text_of(card, "deny");
         ask.detail = lines_of(card.value("detail", json()));
-        yes = show ? show(ask) : consent_dialog::show_consent_dialog(window, ask);
+        if (!show) throw std::invalid_argument("no consent sheet");
+        yes = show(ask);
     } catch (...) {
         return {failed_title, QStringLiteral("The card failed: ") + failure_text(std::current_exception()), true};
     }

@@ -44,11 +44,10 @@ inline constexpr char NO_ANSWER_CAME_BACK[] = "No answer came back. Is agent acc
 DevResult dev_claude_desktop_lines(const std::function<QString()>& setup, const QString& settings_path);
 
 // "Claude: simulate Claude asking to pair": the Claude card for a pretend
-// request, through the shared consent dialog (or `show`, when given).  No
-// request reaches the desk, nothing is connected and no key is made.
+// request, put through `show` (the agent access section's consent sheet).
+// No request reaches the desk, nothing is connected and no key is made.
 using ConsentPresenter = std::function<bool(const consent_dialog::ConsentAsk&)>;
-DevResult dev_claude_pair_card(QWidget* window, agent::PairingDesk& desk, int port,
-                               const ConsentPresenter& show = {});
+DevResult dev_claude_pair_card(agent::PairingDesk& desk, int port, const ConsentPresenter& show);
 
 // "Claude: open the bundled extension": the bundle handed to the Claude app;
 // the outcome goes to `outcome` (for Show the file) when given.  Every step
