@@ -45,7 +45,6 @@
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/toolkit/surfaces/error_messages.h"
-#include "gui/toolkit/surfaces/open_folder.h"
 #include "monitor/monitor_thread.h"
 #include "oslayer/fake/fake_os.h"
 #include "safety/data_export.h"
@@ -590,11 +589,6 @@ TEST(DownloadMyData, CancelWritesNothingAndSuccessOffersTheFolder) {
     EXPECT_TRUE(rig.infos.isEmpty() && rig.successes.isEmpty() && rig.warnings.isEmpty());
     EXPECT_FALSE(rig.download->exporter()) << "nothing was started";
 
-    QStringList opened;
-    gui::surfaces::ScopedFolderOpener recorder([&](const QString& f) {
-        opened << f;
-        return true;
-    });
     rig.include = false;
     rig.download->export_data_now();
     EXPECT_EQ(rig.infos, QStringList({QString::fromUtf8(kExportBuilding)}));
@@ -606,9 +600,11 @@ TEST(DownloadMyData, CancelWritesNothingAndSuccessOffersTheFolder) {
     EXPECT_EQ(rig.successes, QStringList({QStringLiteral("Saved %1 to %2").arg(files[0], folder_name)}));
     EXPECT_EQ(rig.action_label, QStringLiteral("Open folder"));
     ASSERT_TRUE(rig.action);
+    EXPECT_TRUE(rig.ui.opened_folders.empty()) << "the folder opens only on the toast's button";
     rig.action();
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(QDir(opened[0]).canonicalPath(), QDir(QString::fromStdString(rig.out.path())).canonicalPath());
+    ASSERT_EQ(rig.ui.opened_folders.size(), 1u);
+    EXPECT_EQ(QDir(rig.ui.opened_folders[0]).canonicalPath(),
+              QDir(QString::fromStdString(rig.out.path())).canonicalPath());
     EXPECT_TRUE(rig.warnings.isEmpty());
 }
 

@@ -11,7 +11,6 @@
 #include "gui/preferences/settings/export_options.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/error_messages.h"
-#include "gui/toolkit/surfaces/open_folder.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "safety/data_export.h"
 
@@ -96,7 +95,7 @@ void DataDownload::on_data_export_failed(const QString& reason) {
 
 void DataDownload::open_folder(const QString& folder) {
     try {
-        if (!surfaces::open_folder(folder)) log::info("Download my data: the folder did not open");
+        if (!ui_.open_folder(folder)) log::info("Download my data: the folder did not open");
     } catch (const std::exception&) {
         log_caught("Download my data: open the folder");
     }

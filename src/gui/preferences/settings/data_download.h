@@ -48,9 +48,9 @@ struct DataDownloadWindow {
 class DataDownload : public QObject {
     Q_OBJECT
 public:
-    // The question about the transcripts and the toasts (at the top of the
-    // window, the success one with a way to the folder) go through `ui`;
-    // refuses a window without `flush_stores`.
+    // The question about the transcripts, the toasts (at the top of the
+    // window, the success one with a way to the folder) and the file manager
+    // go through `ui`; refuses a window without `flush_stores`.
     DataDownload(controls::UiPorts& ui, DataDownloadWindow window, QObject* parent = nullptr);
     ~DataDownload() override;
 
