@@ -2,15 +2,16 @@
 // and the file manager are recorders, so nothing leaves the test.
 #include <gtest/gtest.h>
 #include <QUrlQuery>
+#include <QWidget>
 #include <string>
 #include <vector>
 
 #include "core/config_manager.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/preferences/settings/outside_links.h"
-#include "gui/toolkit/surfaces/open_folder.h"
 #include "gui/toolkit/surfaces/open_link.h"
 
 using namespace orvane;
@@ -92,28 +93,18 @@ TEST(OpenLogsFolder, OpensTheFolderOrNamesItInABox) {
         logs_folder(QString::fromStdString(log::get_log_dir()), QString::fromStdString(config.path()));
     ASSERT_FALSE(expected.isEmpty());
 
-    std::vector<QString> opened;
-    std::vector<std::pair<QString, QString>> boxes;
-    controls::ScopedAlertPresenter boxes_seen(
-        [&](QWidget*, const QString& title, const QString& body, const QString&) { boxes.emplace_back(title, body); });
-    {
-        surfaces::ScopedFolderOpener fm([&](const QString& f) {
-            opened.push_back(f);
-            return true;
-        });
-        open_logs_folder(nullptr, &config);
-    }
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], expected);
-    EXPECT_TRUE(boxes.empty());
+    QWidget over;
+    orvane::test::FakeUiPorts opens;
+    open_logs_folder(opens, &over, &config);
+    EXPECT_EQ(opens.opened_folders, std::vector<QString>({expected}));
+    EXPECT_TRUE(opens.boxes.empty());
 
-    {
-        surfaces::ScopedFolderOpener fm([](const QString&) { return false; });
-        open_logs_folder(nullptr, &config);
-    }
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, QStringLiteral("Logs"));
-    EXPECT_EQ(boxes[0].second, QStringLiteral("Logs are stored at:<br>") + controls::plain_html(expected));
+    orvane::test::FakeUiPorts refuses;
+    refuses.folder_opens = false;
+    open_logs_folder(refuses, &over, &config);
+    EXPECT_EQ(refuses.opened_folders, std::vector<QString>({expected}));
+    EXPECT_EQ(refuses.boxes, std::vector<std::string>({"alert: Logs | Logs are stored at:<br>" +
+                                                       controls::plain_html(expected).toStdString()}));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "gui/toolkit/controls/modals.h"
-#include "gui/toolkit/surfaces/open_folder.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/open_link.h"
 
 namespace orvane::gui::settings_page {
@@ -63,7 +63,7 @@ QString logs_folder(const QString& log_dir, const QString& config_path) {
     return QFileInfo(config_path).absolutePath();
 }
 
-void open_logs_folder(QWidget* parent, const ConfigManager* config) {
+void open_logs_folder(controls::UiPorts& ui, QWidget* parent, const ConfigManager* config) {
     QString log_dir;
     try {
         log_dir = QString::fromStdString(log::get_log_dir());
@@ -79,14 +79,14 @@ void open_logs_folder(QWidget* parent, const ConfigManager* config) {
     const QString folder = logs_folder(log_dir, config_path);
     bool opened = false;
     try {
-        opened = !folder.isEmpty() && surfaces::open_folder(folder);
+        opened = !folder.isEmpty() && ui.open_folder(folder);
     } catch (...) {
         log_caught("opening the log folder");
     }
     if (opened) return;
     try {
-        controls::alert(parent, QString::fromLatin1(kLogsTitle),
-                        QString::fromLatin1(kLogsStoredAt) + QStringLiteral("<br>") + controls::plain_html(folder));
+        ui.alert(parent, QString::fromLatin1(kLogsTitle),
+                 QString::fromLatin1(kLogsStoredAt) + QStringLiteral("<br>") + controls::plain_html(folder));
     } catch (...) {
         log_caught("the Logs box");
     }

@@ -1,7 +1,7 @@
 // Addresses and folders Settings hands to the desktop: a web page in the
 // browser, a mail link in the mail program, the log folder in the file
-// manager.  The ABOUT section's buttons and the data transparency dialog
-// call these on the GUI thread; none of them raises.
+// manager (through the UI ports).  The ABOUT section's buttons and the data
+// transparency dialog call these on the GUI thread; none of them raises.
 #pragma once
 
 #include <QString>
@@ -12,6 +12,9 @@ class QWidget;
 
 namespace orvane {
 class ConfigManager;
+}
+namespace orvane::gui::controls {
+class UiPorts;
 }
 
 namespace orvane::gui::settings_page {
@@ -47,8 +50,8 @@ QString logs_folder(const QString& log_dir, const QString& config_path);
 
 // Opens the log folder (the logger's folder, else the folder of
 // config.json) in the file manager; when that fails, a "Logs" box over
-// `parent` names the folder instead.
-void open_logs_folder(QWidget* parent, const ConfigManager* config);
+// `parent` names the folder instead.  Both through `ui`.
+void open_logs_folder(controls::UiPorts& ui, QWidget* parent, const ConfigManager* config);
 
 inline constexpr char kLogsTitle[] = "Logs";
 inline constexpr char kLogsStoredAt[] = "Logs are stored at:";

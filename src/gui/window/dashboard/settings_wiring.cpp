@@ -217,7 +217,7 @@ void Dashboard::install_account_about_sections(settings_page::SettingsServices& 
     a.open_external_url = [](const QString& url) { settings_page::open_external_url(url); };
     a.open_feedback_dialog = [this] { open_feedback_dialog(); };
     a.check_for_updates = [this](QAbstractButton* button) { frame_.outreach().check_for_updates(*this, button); };
-    a.open_logs_folder = [this] { settings_page::open_logs_folder(this, config_); };
+    a.open_logs_folder = [this] { settings_page::open_logs_folder(ui(), this, config_); };
     a.show_data_transparency = [this] { show_data_transparency(*this); };
     account_about_ = new settings_page::AccountAboutSettings(std::move(a), this);
     account_about_->install(s);
