@@ -80,6 +80,11 @@ struct PrivacyBenchRig {
         w.window_history = [this] { return &history; };
         w.planning.plan_proposals = [this]() -> std::optional<std::vector<json>> { return plans.all(); };
         w.machine = gs::privacy_machine();
+        w.config = &config;
+        w.pause.toggle = [] { return false; };
+        w.pause.live_paused = [] { return false; };
+        w.pause.everything_quiet = [] { return false; };
+        w.pause.register_button = [](QAbstractButton*) {};
         w.machine.crypto_available = [] { return true; };
         ui.saved = QString::fromStdString(root + "/export.json");
         section = new gs::PrivacySettings(ui, std::move(w));

@@ -90,6 +90,10 @@ struct TabSections {
         gs::PrivacyWindow privacy;
         privacy.config = &config;
         privacy.machine = gs::privacy_machine();
+        privacy.pause.toggle = [] { return false; };
+        privacy.pause.live_paused = [] { return false; };
+        privacy.pause.everything_quiet = [] { return false; };
+        privacy.pause.register_button = [](QAbstractButton*) {};
         (new gs::PrivacySettings(ui, std::move(privacy), o))->install(s);
         gs::AccountAboutWindow about;
         about.config = &config;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
@@ -121,6 +122,27 @@ struct PrivacyRig {
     std::vector<bool> chat_excluded;
     bool signed_in = false;
     bool crypto = true;
+    // A stand-in for the window's shared pause (the window's own is
+    // exercised in PrivacyWindowWiring): its rule over the configuration and
+    // the monitor, the button it was handed and labels, and each press.
+    QPointer<QAbstractButton> pause_button;
+    int pause_registrations = 0, pause_toggles = 0;
+    bool quiet = false;
+    bool shared_paused() const { return st::monitoring_paused.get(*config) || monitor->paused(); }
+    bool toggle_shared_pause() {
+        ++pause_toggles;
+        const bool now = !shared_paused();
+        st::monitoring_paused.set(*config, now);
+        if (!now) st::pause_until.set(*config, 0.0);
+        now ? monitor->pause() : monitor->resume();
+        label_shared_pause();
+        return now;
+    }
+    void label_shared_pause() {
+        if (pause_button)
+            pause_button->setText(shared_paused() ? QStringLiteral("Resume Monitoring")
+                                                  : QStringLiteral("Pause Monitoring"));
+    }
 
     explicit PrivacyRig(std::function<void(PrivacyWindow&)> adjust = {}, std::function<void(PrivacyRig&)> before = {}) {
         if (before) before(*this);
@@ -138,6 +160,15 @@ struct PrivacyRig {
         monitor = std::make_unique<MonitorThread>(*config, options);
 
         PrivacyWindow w;
+        w.config = config.get();
+        w.pause.toggle = [this] { return toggle_shared_pause(); };
+        w.pause.live_paused = [this] { return monitor->paused(); };
+        w.pause.everything_quiet = [this] { return quiet; };
+        w.pause.register_button = [this](QAbstractButton* button) {
+            ++pause_registrations;
+            pause_button = button;
+            label_shared_pause();
+        };
         w.invalidate_ai_clients = [this] { ++invalidations; };
         w.refresh_today = [this] { ++today; };
         w.refresh_overview = [this] { ++overview; };
@@ -369,27 +400,33 @@ TEST(PrivacyOptIns, OsShareSendsAtOnceAndSaysWhatHappens) {
 
 // ------------------------------------------------------------------- pause
 
-TEST(PrivacyPause, ATimedPauseResumesAtOnce) {
+TEST(PrivacyPause, ThePressIsTheSharedPausesAndTheCardFollowsIt) {
     PrivacyRig rig;
+    // The button is handed over once, at build, and labelled by the pause.
+    EXPECT_EQ(rig.pause_registrations, 1);
+    EXPECT_EQ(rig.pause_button.data(), rig.c().pause.data());
+    EXPECT_EQ(rig.pause_toggles, 0);
+
     st::monitoring_paused.set(*rig.config, true);
     st::pause_until.set(*rig.config, 4102444800.0);
     rig.monitor->pause();
     rig.section->_refresh_privacy_status();
     EXPECT_EQ(rig.card_line(rig.c().status_monitoring), QStringLiteral("Monitoring:   Paused"));
     rig.c().pause->click();
-    EXPECT_EQ(rig.setting("monitoring_paused"), json(false));
+    EXPECT_EQ(rig.pause_toggles, 1);
     EXPECT_FALSE(rig.monitor->paused());
     EXPECT_EQ(rig.c().pause->text(), QStringLiteral("Pause Monitoring"));
     EXPECT_EQ(rig.card_line(rig.c().status_monitoring), QStringLiteral("Monitoring:   Active"));
     EXPECT_EQ(rig.overview, 1);
-    rig.c().pause->click();
-    EXPECT_TRUE(rig.monitor->paused());
-    EXPECT_EQ(rig.c().pause->text(), QStringLiteral("Resume Monitoring"));
+
+    // The card reads the live monitor from the shared pause.
+    rig.monitor->pause();
+    rig.section->_refresh_privacy_status();
+    EXPECT_EQ(rig.card_line(rig.c().status_monitoring), QStringLiteral("Monitoring:   Paused"));
 }
 
 TEST(PrivacyPause, EverythingQuietReadsOnTheCard) {
-    bool quiet = true;
-    PrivacyRig rig([&](PrivacyWindow& w) { w.pause.everything_quiet = [&] { return quiet; }; });
+    PrivacyRig rig([](PrivacyWindow&) {}, [](PrivacyRig& r) { r.quiet = true; });
     EXPECT_EQ(rig.card_line(rig.c().status_monitoring), QStringLiteral("Monitoring:   ") + kQuietNoAi);
 }
 
@@ -603,16 +640,11 @@ TEST(PrivacyLogFolder, OpensTheFolderOrSaysWhyNot) {
         {"opened", QStringLiteral("/tmp/logs"), true, ""},
     };
     for (const Case& k : cases) {
-        QStringList opened;
-        PrivacyRig rig([&](PrivacyWindow& w) {
-            w.machine.log_dir = [&] { return k.dir; };
-            w.machine.open_folder = [&](const QString& folder) {
-                opened << folder;
-                return k.opens;
-            };
-        });
+        PrivacyRig rig([&](PrivacyWindow& w) { w.machine.log_dir = [&] { return k.dir; }; });
+        rig.ui.folder_opens = k.opens;
         rig.section->_open_log_folder();
-        EXPECT_EQ(opened, k.dir.isEmpty() ? QStringList() : QStringList({k.dir})) << k.name;
+        EXPECT_EQ(rig.ui.opened_folders, k.dir.isEmpty() ? std::vector<QString>() : std::vector<QString>({k.dir}))
+            << k.name;
         if (*k.told) {
             ASSERT_EQ(rig.told.size(), 1u) << k.name;
             EXPECT_EQ(rig.told[0].title, QString::fromLatin1(k.told)) << k.name;
@@ -622,20 +654,36 @@ TEST(PrivacyLogFolder, OpensTheFolderOrSaysWhyNot) {
     }
 }
 
-TEST(PrivacyMachine, ASectionWithoutItsMachineIsRefused) {
-    using Clear = void (*)(PrivacyMachine&);
+TEST(PrivacyMachine, ASectionWithoutItsConfigurationMachineOrPauseIsRefused) {
+    test::TempDir dir;
+    ConfigManager config(dir.file("config.json"), default_config());
+    const auto given = [&] {
+        PrivacyWindow w;
+        w.config = &config;
+        w.machine = privacy_machine();
+        w.pause.toggle = [] { return false; };
+        w.pause.live_paused = [] { return false; };
+        w.pause.everything_quiet = [] { return false; };
+        w.pause.register_button = [](QAbstractButton*) {};
+        return w;
+    };
+    using Clear = void (*)(PrivacyWindow&);
     const std::pair<const char*, Clear> cases[] = {
-        {"open_folder", [](PrivacyMachine& m) { m.open_folder = nullptr; }},
-        {"log_dir", [](PrivacyMachine& m) { m.log_dir = nullptr; }},
-        {"crypto_available", [](PrivacyMachine& m) { m.crypto_available = nullptr; }},
+        {"config", [](PrivacyWindow& w) { w.config = nullptr; }},
+        {"log_dir", [](PrivacyWindow& w) { w.machine.log_dir = nullptr; }},
+        {"crypto_available", [](PrivacyWindow& w) { w.machine.crypto_available = nullptr; }},
+        {"toggle", [](PrivacyWindow& w) { w.pause.toggle = nullptr; }},
+        {"live_paused", [](PrivacyWindow& w) { w.pause.live_paused = nullptr; }},
+        {"everything_quiet", [](PrivacyWindow& w) { w.pause.everything_quiet = nullptr; }},
+        {"register_button", [](PrivacyWindow& w) { w.pause.register_button = nullptr; }},
     };
     orvane::test::FakeUiPorts ui;
     for (const auto& [slot, clear] : cases) {
-        PrivacyWindow w;
-        w.machine = privacy_machine();
-        clear(w.machine);
+        PrivacyWindow w = given();
+        clear(w);
         EXPECT_THROW(PrivacySettings(ui, std::move(w)), std::invalid_argument) << slot;
     }
+    EXPECT_NO_THROW(PrivacySettings(ui, given()));
 }
 
 TEST(PrivacyEncryption, UnavailableOrCancelledChangesNothing) {

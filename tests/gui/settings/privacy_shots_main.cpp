@@ -59,6 +59,11 @@ int main(int argc, char** argv) {
     w.clear_conversation = [] {};
     w.clear_stats = [] {};
     w.machine = gs::privacy_machine();
+    w.config = &config;
+    w.pause.toggle = [] { return false; };
+    w.pause.live_paused = [] { return false; };
+    w.pause.everything_quiet = [] { return false; };
+    w.pause.register_button = [](QAbstractButton*) {};
     w.machine.crypto_available = [] { return true; };
     orvane::test::FakeUiPorts ui;
     ui.real_boxes = true;  // the encryption question is drawn below

@@ -41,7 +41,6 @@
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/toolkit/surfaces/error_messages.h"
-#include "gui/toolkit/surfaces/open_folder.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/palettes.h"
 #include "monitor/monitor_thread.h"
@@ -313,7 +312,6 @@ json build_one_file_export(const OneFileSources& sources) {
 
 PrivacyMachine privacy_machine() {
     PrivacyMachine m;
-    m.open_folder = [](const QString& folder) { return surfaces::open_folder(folder); };
     m.log_dir = [] { return QString::fromStdString(log::get_log_dir()); };
     m.crypto_available = [] { return crypto_available(); };
     return m;
@@ -322,8 +320,12 @@ PrivacyMachine privacy_machine() {
 PrivacySettings::PrivacySettings(controls::UiPorts& ui, PrivacyWindow window, QObject* parent)
     : QObject(parent), ui_(ui), w_(std::move(window)) {
     const PrivacyMachine& m = w_.machine;
-    if (!m.open_folder || !m.log_dir || !m.crypto_available)
-        throw std::invalid_argument("the privacy section needs its folder opener, log folder and encryption check");
+    if (!m.log_dir || !m.crypto_available)
+        throw std::invalid_argument("the privacy section needs its log folder and encryption check");
+    if (!w_.config) throw std::invalid_argument("the privacy section needs its configuration");
+    const PauseSeam& p = w_.pause;
+    if (!p.toggle || !p.live_paused || !p.everything_quiet || !p.register_button)
+        throw std::invalid_argument("the privacy section needs the shared pause");
 }
 
 PrivacySettings::~PrivacySettings() = default;
@@ -377,10 +379,7 @@ void PrivacySettings::install(SettingsServices& services) {
     };
 }
 
-ConfigManager* PrivacySettings::config() const {
-    if (w_.config) return w_.config;
-    return page_ ? page_->config() : nullptr;
-}
+ConfigManager* PrivacySettings::config() const { return w_.config; }
 
 QWidget* PrivacySettings::over() const {
     if (w_.window)
@@ -639,13 +638,10 @@ QLayout* PrivacySettings::_build_privacy_body() {
     });
     connect(c_.reset, &QPushButton::clicked, this, [this] { _reset_privacy_settings(); });
     col->addWidget(second);
-    label_pause_button();
-    if (w_.pause.register_button) {
-        try {
-            w_.pause.register_button(c_.pause);
-        } catch (...) {
-            log_caught("privacy: the pause button");
-        }
+    try {
+        w_.pause.register_button(c_.pause);
+    } catch (...) {
+        log_caught("privacy: the pause button");
     }
 
     // 8. Encryption at rest.
@@ -698,8 +694,7 @@ QFrame* PrivacySettings::_make_privacy_status_card() {
 
 bool PrivacySettings::live_paused() const {
     try {
-        if (w_.pause.live_paused) return w_.pause.live_paused();
-        if (MonitorThread* m = w_.monitor ? w_.monitor() : nullptr) return m->paused();
+        return w_.pause.live_paused();
     } catch (...) {
         log_caught("privacy: the monitor's pause");
     }
@@ -717,7 +712,7 @@ void PrivacySettings::_refresh_privacy_status() {
     if (!cfg) return;
     bool quiet = false;
     try {
-        quiet = w_.pause.everything_quiet && w_.pause.everything_quiet();
+        quiet = w_.pause.everything_quiet();
     } catch (...) {
         log_caught("privacy: the quiet test");
     }
@@ -885,29 +880,7 @@ void PrivacySettings::_on_share_os_toggled(bool enabled) {
 
 // ------------------------------------------------------------ data controls
 
-bool PrivacySettings::toggle_pause() {
-    if (w_.pause.toggle) return w_.pause.toggle();
-    // The shared pause's own rule over the configuration and the monitor:
-    // a running timed or indefinite pause resumes, else pause until turned
-    // back on.
-    ConfigManager* cfg = config();
-    if (!cfg) return false;
-    MonitorThread* m = w_.monitor ? w_.monitor() : nullptr;
-    if (paused_now()) {
-        st::monitoring_paused.set(*cfg, false);
-        st::pause_until.set(*cfg, 0.0);
-        if (m) m->resume();
-        return false;
-    }
-    st::monitoring_paused.set(*cfg, true);
-    if (m) m->pause();
-    return true;
-}
-
-void PrivacySettings::label_pause_button() {
-    if (!c_.pause || w_.pause.register_button) return;
-    c_.pause->setText(paused_now() ? QStringLiteral("Resume Monitoring") : QStringLiteral("Pause Monitoring"));
-}
+bool PrivacySettings::toggle_pause() { return w_.pause.toggle(); }
 
 void PrivacySettings::_toggle_settings_monitoring_pause() {
     try {
@@ -915,7 +888,6 @@ void PrivacySettings::_toggle_settings_monitoring_pause() {
     } catch (...) {
         log_caught("privacy: pause");
     }
-    label_pause_button();
     _refresh_privacy_status();
     try {
         if (w_.refresh_overview) w_.refresh_overview();
@@ -937,7 +909,7 @@ void PrivacySettings::_open_log_folder() {
     }
     QString error;
     try {
-        const bool opened = w_.machine.open_folder(dir);
+        const bool opened = ui_.open_folder(dir);
         if (!opened) error = QStringLiteral("The file manager did not open the folder.");
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
@@ -1098,7 +1070,6 @@ void PrivacySettings::_reset_privacy_settings() {
         } catch (...) {
             log_caught("reset privacy: resume");
         }
-        label_pause_button();
     }
     write_quiet(st::monitoring_paused, false);
     write_quiet(st::sensitive_app_exclusions, json::array());

@@ -113,37 +113,34 @@ struct OneFileSources {
 };
 json build_one_file_export(const OneFileSources& sources);
 
-// The 0.5 pause as the section uses it.
+// The 0.5 pause as the section uses it; every part always given (the
+// window's shared pause).
 struct PauseSeam {
     // Flips the shared pause (a running timed or indefinite pause resumes,
     // else monitoring pauses until turned back on) and relabels every pause
-    // control; answers the new state.  Empty: the configuration's
-    // `monitoring_paused` and `pause_until` with the monitor's pause and
-    // resume.
+    // control; answers the new state.
     std::function<bool()> toggle;
-    // Whether the live monitor is paused now (empty: the monitor's own).
+    // Whether the live monitor is paused now.
     std::function<bool()> live_paused;
-    // Whether every kind of notification is quiet (empty: never).
+    // Whether every kind of notification is quiet.
     std::function<bool()> everything_quiet;
     // Hands the section's pause button to the shared pause, which keeps its
-    // label in step (empty: the section labels it).
+    // label in step.
     std::function<void(QAbstractButton* button)> register_button;
 };
 
 struct PrivacyMachine {
-    // The file manager on a folder; false when nothing opened it.
-    std::function<bool(const QString& folder)> open_folder;
     // The log folder ("" when none is configured).
     std::function<QString()> log_dir;
     // Whether the encrypted archive and the credential store are there.
     std::function<bool()> crypto_available;
 };
-// The program's: the desktop's file manager, core's log folder and the
-// encryption facilities' own check.
+// The program's: core's log folder and the encryption facilities' own
+// check.
 PrivacyMachine privacy_machine();
 
 struct PrivacyWindow {
-    // The configuration (empty: the page's).
+    // The configuration; always given.
     ConfigManager* config = nullptr;
     // Both engines drop their model client (rebuilt at their next call).
     std::function<void()> invalidate_ai_clients;
@@ -183,8 +180,9 @@ struct PrivacyWindow {
 class PrivacySettings : public QObject {
     Q_OBJECT
 public:
-    // Its boxes, questions, save picker, export question and toasts go
-    // through `ui`; refuses a window without its machine.
+    // Its boxes, questions, save picker, export question, toasts and the
+    // file manager go through `ui`; refuses a window without its
+    // configuration, its machine or a part of the shared pause.
     PrivacySettings(controls::UiPorts& ui, PrivacyWindow window, QObject* parent = nullptr);
     ~PrivacySettings() override;
 
@@ -265,7 +263,6 @@ private:
     bool live_paused() const;
     bool paused_now() const;
     bool toggle_pause();
-    void label_pause_button();
     void add_to_list(const settings::Entry& entry, QLineEdit* input);
     void remove_from_list(const settings::Entry& entry, QListWidget* list);
     void set_checked_as_clicked(QAbstractButton* control, bool on);
