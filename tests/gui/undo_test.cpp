@@ -9,12 +9,11 @@
 #include "core/defaults.h"
 #include "core/log_capture.h"
 #include "fakes/frame_parts.h"
-#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/undo.h"
-#include "gui/toolkit/surfaces/toast.h"
 
 using namespace orvane;
 using namespace orvane::gui::dashboard;
@@ -26,22 +25,26 @@ namespace {
 struct Step {
     enum Kind { Push, PushRedoless, PushThrowing, PushThrowingRedo, PushNoUndo, Undo, Redo } kind;
     QString label;
-    QString toast;    // the toast's text after the step ("" for none)
+    std::string toast;  // "kind: text" of the toast the step asked for ("" for none)
     QString state;    // after the step: what the fake data holds
 };
 
 struct UndoWindow {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
+    test::FakeUiPorts ui;
     std::unique_ptr<Dashboard> make(PageBuilders pages = orvane::test::placeholder_pages()) {
-        return std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, WindowStores{}, std::move(pages));
+        return std::make_unique<Dashboard>(ui, orvane::test::bare_frame(), &config, false, WindowStores{}, std::move(pages));
     }
+    // "kind: text" of the toasts asked for since the last call, one a line.
+    std::string new_toasts() {
+        std::string out;
+        for (; seen < ui.toasts.size(); ++seen)
+            out += (out.empty() ? "" : "\n") + ui.toasts[seen].first + ": " + ui.toasts[seen].second;
+        return out;
+    }
+    std::size_t seen = 0;
 };
-
-QString toast_text(QWidget* w) {
-    auto* t = gui::surfaces::current_toast(w);
-    return t && !t->dismissed() ? t->message_label()->text() : QString();
-}
 
 }  // namespace
 
@@ -55,40 +58,40 @@ TEST(UndoStack, EdgeCasesThroughTheWindow) {
     const Case cases[] = {
         {"undo, redo and undo again",
          25,
-         {{S::Push, "removed a rule", "removed a rule \u00b7 Ctrl+Z to undo", "ab"},
-          {S::Undo, "", "Undone: removed a rule", "a"},
-          {S::Redo, "", "Redone: removed a rule", "ab"},
-          {S::Undo, "", "Undone: removed a rule", "a"},
-          {S::Undo, "", "Nothing to undo", "a"}}},
+         {{S::Push, "removed a rule", "info: removed a rule \u00b7 Ctrl+Z to undo", "ab"},
+          {S::Undo, "", "success: Undone: removed a rule", "a"},
+          {S::Redo, "", "success: Redone: removed a rule", "ab"},
+          {S::Undo, "", "success: Undone: removed a rule", "a"},
+          {S::Undo, "", "info: Nothing to undo", "a"}}},
         {"a push after an undo empties the redo stack",
          25,
-         {{S::Push, "edited a task", "edited a task \u00b7 Ctrl+Z to undo", "ab"},
-          {S::Undo, "", "Undone: edited a task", "a"},
-          {S::Push, "removed a task", "removed a task \u00b7 Ctrl+Z to undo", "ab"},
-          {S::Redo, "", "Nothing to redo", "ab"}}},
+         {{S::Push, "edited a task", "info: edited a task \u00b7 Ctrl+Z to undo", "ab"},
+          {S::Undo, "", "success: Undone: edited a task", "a"},
+          {S::Push, "removed a task", "info: removed a task \u00b7 Ctrl+Z to undo", "ab"},
+          {S::Redo, "", "info: Nothing to redo", "ab"}}},
         {"an entry without redo leaves nothing to redo",
          25,
-         {{S::PushRedoless, "a plan", "a plan \u00b7 Ctrl+Z to undo", "ab"},
-          {S::Undo, "", "Undone: a plan", "a"},
-          {S::Redo, "", "Nothing to redo", "a"}}},
+         {{S::PushRedoless, "a plan", "info: a plan \u00b7 Ctrl+Z to undo", "ab"},
+          {S::Undo, "", "success: Undone: a plan", "a"},
+          {S::Redo, "", "info: Nothing to redo", "a"}}},
         {"an empty label reads as action",
          25,
-         {{S::Push, "", "action \u00b7 Ctrl+Z to undo", "ab"}, {S::Undo, "", "Undone: action", "a"}}},
+         {{S::Push, "", "info: action \u00b7 Ctrl+Z to undo", "ab"}, {S::Undo, "", "success: Undone: action", "a"}}},
         {"an undo that cannot be called changes nothing",
          25,
-         {{S::PushNoUndo, "removed a rule", "", ""}, {S::Undo, "", "Nothing to undo", ""}}},
+         {{S::PushNoUndo, "removed a rule", "", ""}, {S::Undo, "", "info: Nothing to undo", ""}}},
         {"a failed undo says so and keeps its entry",
          25,
-         {{S::PushThrowing, "deleted a goal", "deleted a goal \u00b7 Ctrl+Z to undo", "ab"},
-          {S::Undo, "", "Couldn't undo: deleted a goal", "ab"},
-          {S::Undo, "", "Couldn't undo: deleted a goal", "ab"},
-          {S::Redo, "", "Nothing to redo", "ab"}}},
+         {{S::PushThrowing, "deleted a goal", "info: deleted a goal \u00b7 Ctrl+Z to undo", "ab"},
+          {S::Undo, "", "warning: Couldn't undo: deleted a goal", "ab"},
+          {S::Undo, "", "warning: Couldn't undo: deleted a goal", "ab"},
+          {S::Redo, "", "info: Nothing to redo", "ab"}}},
         {"a failed redo says so and keeps its entry",
          25,
-         {{S::PushThrowingRedo, "cleared a day's plan", "cleared a day's plan \u00b7 Ctrl+Z to undo", "ab"},
-          {S::Undo, "", "Undone: cleared a day's plan", "a"},
-          {S::Redo, "", "Couldn't redo: cleared a day's plan", "a"},
-          {S::Redo, "", "Couldn't redo: cleared a day's plan", "a"}}},
+         {{S::PushThrowingRedo, "cleared a day's plan", "info: cleared a day's plan \u00b7 Ctrl+Z to undo", "ab"},
+          {S::Undo, "", "success: Undone: cleared a day's plan", "a"},
+          {S::Redo, "", "warning: Couldn't redo: cleared a day's plan", "a"},
+          {S::Redo, "", "warning: Couldn't redo: cleared a day's plan", "a"}}},
     };
 
     for (const auto& c : cases) {
@@ -115,7 +118,7 @@ TEST(UndoStack, EdgeCasesThroughTheWindow) {
             case S::Undo: w->dashboard_undo(); break;
             case S::Redo: w->dashboard_redo(); break;
             }
-            EXPECT_EQ(toast_text(w.get()), s.toast);
+            EXPECT_EQ(win.new_toasts(), s.toast);
             EXPECT_EQ(data, s.state);
             // `changed` comes exactly when the stacks changed.
             if (static_cast<int>(w->undo_manager()->undo_size()) != before_undo ||
@@ -123,7 +126,6 @@ TEST(UndoStack, EdgeCasesThroughTheWindow) {
                 s.kind == S::PushRedoless || s.kind == S::PushThrowing || s.kind == S::PushThrowingRedo)
                 ++expected_changes;
             EXPECT_EQ(changed.size(), expected_changes);
-            if (auto* t = gui::surfaces::current_toast(w.get())) t->dismiss();
         }
     }
 }
@@ -183,12 +185,12 @@ TEST(UndoStack, APushBeforeTheStackExistsIsDroppedQuietly) {
     };
     auto w = win.make(std::move(pages));
     ASSERT_TRUE(pushed_during_build);
-    EXPECT_EQ(toast_text(w.get()), QString());
+    EXPECT_EQ(win.new_toasts(), "");
     ASSERT_NE(w->undo_manager(), nullptr);
     EXPECT_FALSE(w->undo_manager()->can_undo());
     w->dashboard_undo();
-    EXPECT_EQ(toast_text(w.get()), QStringLiteral("Nothing to undo"));
+    EXPECT_EQ(win.new_toasts(), "info: Nothing to undo");
     // The window's own toast text may be replaced by a feature's.
     w->push_undo("removed a rule", [] {}, [] {}, QStringLiteral("Rule removed \u00b7 Ctrl+Z to undo"));
-    EXPECT_EQ(toast_text(w.get()), QStringLiteral("Rule removed \u00b7 Ctrl+Z to undo"));
+    EXPECT_EQ(win.new_toasts(), "info: Rule removed \u00b7 Ctrl+Z to undo");
 }

@@ -32,7 +32,7 @@
 #include "oslayer/process.h"
 #include "core/settings.h"
 #include "gui/companion_chat/companion/dispatcher.h"
-#include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/header.h"
 #include "gui/window/dashboard/pause_controls.h"
 #include "gui/window/dashboard/tab_names.h"
@@ -41,7 +41,6 @@
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/window/sidebar/later_page.h"
 #include "gui/window/sidebar/sidebar_shell.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/backdrop.h"
 #include "gui/theme/badges.h"
 #include "gui/theme/icons.h"
@@ -209,9 +208,9 @@ void Dashboard::make_dispatcher() {
     parts.refresh_all_lists = [this] { refresh_all_lists(); };
     parts.refresh_dnd_button = [this] { pause_->_refresh_dnd_button(); };
     parts.live_apply_setting = [this](const std::string& key) { live_apply_setting(QString::fromStdString(key)); };
-    parts.toast_success = [this](const QString& t) { surfaces::toast_success(this, t); };
-    parts.toast_info = [this](const QString& t) { surfaces::toast_info(this, t); };
-    parts.toast_error = [this](const QString& t) { surfaces::toast_error(this, t); };
+    parts.toast_success = [this](const QString& t) { ui_.toast(this, QStringLiteral("success"), t); };
+    parts.toast_info = [this](const QString& t) { ui_.toast(this, QStringLiteral("info"), t); };
+    parts.toast_error = [this](const QString& t) { ui_.toast(this, QStringLiteral("error"), t); };
     dispatcher_->set_window_parts(std::move(parts));
     applier_ = dispatcher_.get();
 }
@@ -614,20 +613,20 @@ void Dashboard::push_undo(const QString& label, std::function<void()> undo_fn, s
     if (!undo_) return;
     if (!undo_->push(label, std::move(undo_fn), std::move(redo_fn))) return;
     const QString shown = label.isEmpty() ? QString::fromLatin1(kDefaultUndoLabel) : label;
-    surfaces::toast_info(this, toast_msg.isEmpty() ? QString::fromUtf8(kUndoHint).arg(shown) : toast_msg);
+    ui_.toast(this, QStringLiteral("info"), toast_msg.isEmpty() ? QString::fromUtf8(kUndoHint).arg(shown) : toast_msg);
 }
 
 void Dashboard::dashboard_undo() {
     const auto r = undo_ ? undo_->undo() : UndoManager::Result{};
     switch (r.outcome) {
     case UndoManager::Outcome::Done:
-        surfaces::toast_success(this, QString::fromLatin1(kUndone).arg(r.label));
+        ui_.toast(this, QStringLiteral("success"), QString::fromLatin1(kUndone).arg(r.label));
         break;
     case UndoManager::Outcome::Failed:
-        surfaces::toast_warning(this, QString::fromLatin1(kUndoFailed).arg(r.label));
+        ui_.toast(this, QStringLiteral("warning"), QString::fromLatin1(kUndoFailed).arg(r.label));
         break;
     case UndoManager::Outcome::Empty:
-        surfaces::toast_info(this, QString::fromLatin1(kNothingToUndo));
+        ui_.toast(this, QStringLiteral("info"), QString::fromLatin1(kNothingToUndo));
         break;
     }
 }
@@ -636,13 +635,13 @@ void Dashboard::dashboard_redo() {
     const auto r = undo_ ? undo_->redo() : UndoManager::Result{};
     switch (r.outcome) {
     case UndoManager::Outcome::Done:
-        surfaces::toast_success(this, QString::fromLatin1(kRedone).arg(r.label));
+        ui_.toast(this, QStringLiteral("success"), QString::fromLatin1(kRedone).arg(r.label));
         break;
     case UndoManager::Outcome::Failed:
-        surfaces::toast_warning(this, QString::fromLatin1(kRedoFailed).arg(r.label));
+        ui_.toast(this, QStringLiteral("warning"), QString::fromLatin1(kRedoFailed).arg(r.label));
         break;
     case UndoManager::Outcome::Empty:
-        surfaces::toast_info(this, QString::fromLatin1(kNothingToRedo));
+        ui_.toast(this, QStringLiteral("info"), QString::fromLatin1(kNothingToRedo));
         break;
     }
 }
@@ -824,11 +823,11 @@ void Dashboard::restart_as_admin() {
     // Elsewhere the rights come from how the program was started; no
     // caller offers the restart there.
     if (!can_relaunch_elevated()) return;
-    if (!controls::confirm(this, QStringLiteral("Restart as administrator"),
-                           QStringLiteral("Orvane will close and reopen with administrator rights so it can apply "
-                                          "your website blocks.<br><br>You'll see a Windows permission prompt.  "
-                                          "Continue?"),
-                           QStringLiteral("Yes"), QStringLiteral("No")))
+    if (!ui_.confirm(this, QStringLiteral("Restart as administrator"),
+                     QStringLiteral("Orvane will close and reopen with administrator rights so it can apply "
+                                    "your website blocks.<br><br>You'll see a Windows permission prompt.  "
+                                    "Continue?"),
+                     QStringLiteral("Yes"), QStringLiteral("No")))
         return;
     const os::ElevatedLaunch launched = os::relaunch_elevated("--elevated");
     if (launched == os::ElevatedLaunch::Started) {
@@ -837,15 +836,15 @@ void Dashboard::restart_as_admin() {
         return;
     }
     if (launched == os::ElevatedLaunch::Declined) {
-        controls::alert(this, QStringLiteral("Still running without admin"),
-                        QStringLiteral("Orvane couldn't restart elevated (the permission prompt may have been "
-                                       "declined).  You can try again, or quit Orvane and right-click it \u2192 Run "
-                                       "as administrator."));
+        ui_.alert(this, QStringLiteral("Still running without admin"),
+                  QStringLiteral("Orvane couldn't restart elevated (the permission prompt may have been "
+                                 "declined).  You can try again, or quit Orvane and right-click it \u2192 Run "
+                                 "as administrator."));
         return;
     }
-    controls::alert(this, QStringLiteral("Couldn't restart"),
-                    QStringLiteral("Couldn't restart with administrator rights.<br><br>You can quit and right-click "
-                                   "Orvane \u2192 Run as administrator instead."));
+    ui_.alert(this, QStringLiteral("Couldn't restart"),
+              QStringLiteral("Couldn't restart with administrator rights.<br><br>You can quit and right-click "
+                             "Orvane \u2192 Run as administrator instead."));
 }
 
 void Dashboard::run_dev_action(const std::string& name) {
