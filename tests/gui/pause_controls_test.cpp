@@ -15,13 +15,12 @@
 #include "core/settings.h"
 #include "fakes/frame_parts.h"
 #include "fakes/page_links.h"
-#include "fakes/program_ports.h"
+#include "fakes/ui_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/pause_controls.h"
 #include "gui/toolkit/surfaces/capsule.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/tokens.h"
 #include "monitor/quieting.h"
@@ -65,20 +64,21 @@ struct PauseRig {
     test::CountingToday today;
     int& overview_refreshes = today.ticks;
     std::vector<bool> heard;
+    test::FakeUiPorts ui;
     std::unique_ptr<Dashboard> window;
 
     explicit PauseRig(WindowStores stores = {}) {
         clock.set_local(pause_local(14, 0));
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, orvane::test::placeholder_pages());
+        window = std::make_unique<Dashboard>(ui, frame, &config, false, stores, orvane::test::placeholder_pages());
         today.attach(*window);
         auto m = recorder;
         pause().monitor = [m] { return m; };
     }
     PauseControls& pause() { return window->pause(); }
     controls::CollapsiblePill* pill() { return window->header_parts().dnd_btn; }
-    QString toast() {
-        surfaces::Toast* t = surfaces::current_toast(window.get());
-        return t ? t->message_label()->text() : QString();
+    // "kind: text" of the last toast asked for.
+    std::string toast() const {
+        return ui.toasts.empty() ? std::string() : ui.toasts.back().first + ": " + ui.toasts.back().second;
     }
     void mute(int n) {
         const auto& types = quiet::categories();
@@ -264,7 +264,7 @@ TEST(QuietPanel, EntriesFollowWhatIsMutedAndPaused) {
     for (QAction* a : menu->actions())
         if (a->text() == QStringLiteral("Turn all back on")) a->trigger();
     EXPECT_FALSE(quiet::any_muted(rig.config));
-    EXPECT_EQ(rig.toast(), QStringLiteral("Pop-ups back on"));
+    EXPECT_EQ(rig.toast(), "info: Pop-ups back on");
 
     // The two switches: the check-in and nudges during calls.
     std::unique_ptr<QMenu> kebab(rig.pause().build_quiet_kebab_menu(quiet::NUDGES));
@@ -294,14 +294,14 @@ TEST(PauseOperations, ToggleListenersMonitorAndToasts) {
     // A timed pause counts as paused: the toggle resumes.
     rig.recorder->calls.clear();
     EXPECT_FALSE(rig.pause().toggle_monitoring_paused());
-    EXPECT_EQ(rig.toast(), QStringLiteral("Do Not Disturb off, nudges are back on"));
+    EXPECT_EQ(rig.toast(), "info: Do Not Disturb off, nudges are back on");
     EXPECT_EQ(settings::pause_until.get(rig.config), 0.0);
     EXPECT_EQ(settings::pause_reason.get(rig.config), "");
     EXPECT_EQ(rig.pill()->label_text(), QStringLiteral("Focus"));
     // Running: the toggle pauses until turned back on.
     EXPECT_TRUE(rig.pause().toggle_monitoring_paused());
     EXPECT_TRUE(settings::monitoring_paused.get(rig.config));
-    EXPECT_EQ(rig.toast(), QStringLiteral("Do Not Disturb on, nudges silenced"));
+    EXPECT_EQ(rig.toast(), "info: Do Not Disturb on, nudges silenced");
     EXPECT_EQ(rig.pill()->label_text(), QStringLiteral("Paused"));
     // A timed pause replaces the indefinite one.
     rig.pause()._set_dnd_minutes(60);
@@ -346,11 +346,11 @@ TEST(PauseOperations, AllowingNudgesOnCallsEndsTheHoldAtOnce) {
     rig.pause()._set_allow_nudges_in_call(true);
     EXPECT_FALSE(settings::auto_quiet_in_call.get(rig.config));
     EXPECT_EQ(rig.recorder->calls, std::vector<std::string>{"clear_in_call"});
-    EXPECT_EQ(rig.toast(), QStringLiteral("Nudges will now fire during calls and OBS."));
+    EXPECT_EQ(rig.toast(), "info: Nudges will now fire during calls and OBS.");
     rig.pause()._set_allow_nudges_in_call(false);
     EXPECT_TRUE(settings::auto_quiet_in_call.get(rig.config));
     EXPECT_EQ(rig.recorder->calls.size(), 1u);
-    EXPECT_EQ(rig.toast(), QStringLiteral("Back to staying quiet during calls and OBS."));
+    EXPECT_EQ(rig.toast(), "info: Back to staying quiet during calls and OBS.");
 }
 
 TEST(PauseOperations, AFailedWriteLeavesEveryLabelOnWhatIsStored) {
@@ -364,7 +364,7 @@ TEST(PauseOperations, AFailedWriteLeavesEveryLabelOnWhatIsStored) {
     EXPECT_FALSE(rig.pause()._dnd_is_active());
     EXPECT_EQ(rig.pill()->label_text(), QStringLiteral("Focus"));
     EXPECT_FALSE(rig.heard.back());
-    EXPECT_EQ(rig.toast(), QStringLiteral("Do Not Disturb off, nudges are back on"));
+    EXPECT_EQ(rig.toast(), "info: Do Not Disturb off, nudges are back on");
 }
 
 TEST(StatusWord, ResumeFormResumesOnALeftClickOnly) {
@@ -389,7 +389,7 @@ TEST(StatusWord, ResumeFormResumesOnALeftClickOnly) {
     QTest::mouseClick(word, Qt::LeftButton);
     EXPECT_FALSE(rig.pause()._dnd_is_active());
     EXPECT_EQ(rig.overview_refreshes, before + 1);
-    EXPECT_EQ(rig.toast(), QStringLiteral("Nudges resumed"));
+    EXPECT_EQ(rig.toast(), "success: Nudges resumed");
     EXPECT_EQ(rig.pill()->label_text(), QStringLiteral("Focus"));
 
     // Visibility is touched only on a change.

@@ -111,7 +111,7 @@ std::shared_ptr<monitor::WindowMonitor> PauseControls::attached_monitor() const 
 }
 
 void PauseControls::toast(const QString& text) {
-    quietly("pause toast", [&] { surfaces::toast_info(&window_, text); });
+    quietly("pause toast", [&] { window_.ui().toast(&window_, QStringLiteral("info"), text); });
 }
 
 void PauseControls::track(const char* event) {
@@ -629,7 +629,8 @@ void PauseControls::_status_word_as_resume(const QString& why) {
                 return;
             }
             quietly("overview refresh", [&] { w->refresh_overview(); });
-            quietly("resume toast", [&] { surfaces::toast_success(w, QStringLiteral("Nudges resumed")); });
+            quietly("resume toast",
+                    [&] { w->ui().toast(w, QStringLiteral("success"), QStringLiteral("Nudges resumed")); });
         };
     }
 }
