@@ -7,7 +7,7 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/get_extension/extension_block.h"
 #include "gui/preferences/get_extension/get_extension_dialog.h"
-#include "gui/toolkit/surfaces/toast.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "monitor/monitor_thread.h"
 
 namespace orvane::gui::dashboard {
@@ -18,7 +18,7 @@ void Dashboard::open_extension_picker() {
         get_extension::open_get_extension(this, config_, stats);
     } catch (const std::exception& e) {
         log::warningf("could not open the extension picker: %s", e.what());
-        surfaces::toast_error(this, QStringLiteral("Couldn't open that from here."));
+        ui_.toast(this, QStringLiteral("error"), QStringLiteral("Couldn't open that from here."));
     }
 }
 
