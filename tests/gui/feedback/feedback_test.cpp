@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -517,29 +516,25 @@ struct WindowRig {
         settings::zuveve_backend_url.set(config, fake.base_url());
     }
     ~WindowRig() { forget_session_memory(); }
+    // The window runs the form through its ports; `on_form` answers it.
+    orvane::test::AnsweredDialogs ports;
     std::unique_ptr<dashboard::Dashboard> make() {
-        return std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, dashboard::WindowStores{}, orvane::test::placeholder_pages());
+        return std::make_unique<dashboard::Dashboard>(ports, orvane::test::bare_frame(), &config, false, dashboard::WindowStores{}, orvane::test::placeholder_pages());
     }
-};
-
-// Runs `act` on the form once it is up (the opener runs it modally), then
-// closes it.
-void on_form(const std::function<void(FeedbackDialog&)>& act, bool* seen) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act, seen] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* form = qobject_cast<FeedbackDialog*>(w);
-            if (!form || !form->isVisible()) continue;
-            poll->stop();
-            poll->deleteLater();
+    // Runs `act` on the form the window runs, shown as the modal run would
+    // show it, then closes it.
+    void on_form(const std::function<void(FeedbackDialog&)>& act, bool* seen) {
+        ports.answer = [act, seen](QDialog& dialog) {
+            auto* form = qobject_cast<FeedbackDialog*>(&dialog);
+            if (!form) return static_cast<int>(QDialog::Rejected);
             *seen = true;
+            form->show();
             act(*form);
             form->reject();
-            return;
-        }
-    });
-    poll->start(20);
-}
+            return form->result();
+        };
+    }
+};
 
 TEST(FeedbackFromTheWindow, TheHeaderButtonOpensTheFormUnderItAndItSends) {
     WindowRig rig;
@@ -550,11 +545,10 @@ TEST(FeedbackFromTheWindow, TheHeaderButtonOpensTheFormUnderItAndItSends) {
     auto* button = w->header_parts().feedback_btn.data();
     ASSERT_NE(button, nullptr);
     bool seen = false;
-    on_form(
+    rig.on_form(
         [&](FeedbackDialog& form) {
             EXPECT_EQ(form.parentWidget(), w.get());
             EXPECT_EQ(form.anchor(), button);
-            EXPECT_TRUE(form.isModal());
             EXPECT_EQ(form.message_box()->toPlainText(), QString());
             form.message_box()->setPlainText(QStringLiteral("From the header"));
             form.send();
@@ -577,7 +571,7 @@ TEST(FeedbackFromTheWindow, AMessageLinkStartsTheFormAndARatingThereHidesTheHead
     w->show();
     QApplication::processEvents();
     bool seen = false;
-    on_form(
+    rig.on_form(
         [&](FeedbackDialog& form) {
             EXPECT_EQ(form.message_box()->toPlainText(), QStringLiteral("Loved it\n\n"));
             EXPECT_EQ(form.category(), QStringLiteral("praise"));

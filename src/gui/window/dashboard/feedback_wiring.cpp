@@ -13,6 +13,7 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/feedback/feedback_dialog.h"
 #include "gui/preferences/rating/header_rating.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "monitor/ai_seam.h"
 #include "orvane_version.h"
 
@@ -47,7 +48,7 @@ void Dashboard::show_feedback_dialog(const QString& subject, const QString& cate
             if (self) self->on_rating_taken(rating);
         };
         feedback::FeedbackDialog form(std::move(s), this);
-        form.exec();
+        ui_.run_dialog(form);
     } catch (...) {
         log_caught("feedback form");
     }
