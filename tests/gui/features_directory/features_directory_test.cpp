@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <set>
 
 #include "core/config_manager.h"
@@ -45,6 +44,8 @@ struct DirectoryFrame {
     DirectoryParts parts;
     test::CoworkSet cowork;
     test::ClockPages clock;
+    // The program's ports, the modal directory answered by the test.
+    orvane::test::AnsweredDialogs ports;
     std::unique_ptr<Dashboard> window;
     QPointer<FeaturesDirectory> directory;
     // What the window's slots were asked, each with whether the directory
@@ -58,7 +59,7 @@ struct DirectoryFrame {
         cowork.opened = [note] { note(QStringLiteral("cowork")); };
         parts.note = note;
         clock.seen = [note](const QString& page) { note(QStringLiteral("clock:") + page); };
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false,
+        window = std::make_unique<Dashboard>(ports, parts, &config, false,
                                              dashboard::WindowStores{}, orvane::test::placeholder_pages());
         window->attach_coworking(cowork, cowork);
         clock.attach(*window);
@@ -227,22 +228,21 @@ TEST(FeaturesDirectory, TheDictationRowNamesTheChordInForce) {
     EXPECT_FALSE(blurb.contains(fallback));
 }
 
-TEST(FeaturesDirectory, ThePillRunsAFreshModalDirectoryEachTime) {
+TEST(FeaturesDirectory, ThePillRunsAFreshDirectoryEachTime) {
     DirectoryFrame f;
     for (int round = 0; round < 2; ++round) {
         QPointer<FeaturesDirectory> seen;
-        bool modal = false;
         QString typed_before;
-        QTimer::singleShot(0, [&] {
-            seen = qobject_cast<FeaturesDirectory*>(QApplication::activeModalWidget());
-            if (!seen) return;
-            modal = seen->isModal();
+        f.ports.answer = [&](QDialog& dialog) {
+            seen = qobject_cast<FeaturesDirectory*>(&dialog);
+            if (!seen) return static_cast<int>(QDialog::Rejected);
             typed_before = seen->search()->text();
             seen->search()->setText(QStringLiteral("deck"));
-            QTest::keyClick(seen, Qt::Key_Escape);
-        });
+            return static_cast<int>(QDialog::Rejected);
+        };
         f.window->open_features_directory();
-        EXPECT_TRUE(modal);
+        EXPECT_EQ(f.ports.titles.size(), round + 1);
+        EXPECT_EQ(f.ports.titles.value(round), QStringLiteral("All features"));
         EXPECT_EQ(typed_before, QString()) << "round " << round;  // nothing kept from the last opening
         EXPECT_FALSE(seen);                                        // gone once closed
     }

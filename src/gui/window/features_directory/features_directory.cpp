@@ -12,6 +12,7 @@
 
 #include "core/log.h"
 #include "gui/toolkit/controls/sizing.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/theme/tokens.h"
 
@@ -214,7 +215,7 @@ std::function<void()> feature_opener(dashboard::Dashboard& window, const Feature
 
 void run_features_directory(dashboard::Dashboard& window) {
     FeaturesDirectory directory(&window, &window);
-    directory.exec();
+    window.ui().run_dialog(directory);
 }
 
 }  // namespace orvane::gui::features_directory

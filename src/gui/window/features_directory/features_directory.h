@@ -70,7 +70,8 @@ private:
 // for a feature without a destination.
 std::function<void()> feature_opener(dashboard::Dashboard& window, const Feature& feature);
 
-// Opens the directory over the window and runs it modally.
+// Opens the directory over the window and runs it modally, through the
+// window's UI ports.
 void run_features_directory(dashboard::Dashboard& window);
 
 }  // namespace orvane::gui::features_directory
