@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/config_manager.h"
@@ -161,25 +160,22 @@ TEST(WindowKeys, CtrlKOpensThePaletteAndTheCardListsTheKeys) {
     Dashboard& w = f.make();
     for (const auto& [key, mods] : {std::pair{Qt::Key_F1, Qt::KeyboardModifiers(Qt::NoModifier)},
                                     std::pair{Qt::Key_Slash, Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
-        QString title;
         int rows = 0;
         bool closed_by_escape = false;
-        QObject guard;  // a card that never opened leaves no timer behind
-        QTimer::singleShot(100, &guard, [&] {
-            QWidget* card = QApplication::activeModalWidget();
-            if (!card) return;
-            title = card->windowTitle();
-            rows = static_cast<int>(card->findChildren<QLabel*>(QStringLiteral("shortcutKey")).size());
-            QTest::keyClick(card, Qt::Key_Escape);
-            closed_by_escape = true;
-        });
-        // The card is modal: the key returns once it is closed.
+        f.ports.titles.clear();
+        f.ports.answer = [&](QDialog& card) {
+            rows = static_cast<int>(card.findChildren<QLabel*>(QStringLiteral("shortcutKey")).size());
+            QObject::connect(&card, &QDialog::rejected, [&] { closed_by_escape = true; });
+            QTest::keyClick(&card, Qt::Key_Escape);
+            return card.result();
+        };
+        // The card runs modally through the window's ports.
         f.press(key, mods);
-        EXPECT_TRUE(closed_by_escape);
-        EXPECT_EQ(title, QStringLiteral("Keyboard shortcuts"));
+        EXPECT_EQ(f.ports.titles, QStringList{QStringLiteral("Keyboard shortcuts")});
         EXPECT_EQ(rows, 11);
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(closed_by_escape);
     }
+    f.ports.answer = {};
     EXPECT_EQ(palette::shortcut_rows().size(), 11u);
     f.press(Qt::Key_K);
     EXPECT_TRUE(palette::palette_of(w)->isVisible());

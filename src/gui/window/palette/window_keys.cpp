@@ -12,6 +12,7 @@
 #include "core/caught.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/day_page/day_pages.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -167,7 +168,7 @@ void cycle_tab(Dashboard& w, int delta) {
 
 void show_shortcuts_help(Dashboard& w) {
     ShortcutsCard card(&w);
-    card.exec();
+    w.ui().run_dialog(card);
 }
 
 void bind_shortcuts(Dashboard& w) {
