@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -36,10 +35,12 @@ struct TourFrame {
     ConfigManager config{dir.file("config.json"), default_config()};
     TourParts parts;
     int& palette_opens = parts.palette_opens;
+    // The program's ports, the explanations answered by the test.
+    orvane::test::AnsweredDialogs ports;
     std::unique_ptr<Dashboard> window;
 
     Dashboard& make() {
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false,
+        window = std::make_unique<Dashboard>(ports, parts, &config, false,
                                              dashboard::WindowStores{}, orvane::test::placeholder_pages());
         window->move(10, 10);
         window->resize(1400, 820);
@@ -118,10 +119,11 @@ TEST(GuidedTour, AChipAnswersOnlyItsFirstClick) {
     QPointer<tour::TourChip> chip(t.chip());
     int explanations = 0, switches = 0;
     QObject::connect(w.tabs(), &sidebar::SidebarShell::currentChanged, [&] { ++switches; });
-    chip->show_explanation = [&](const tour::TourStop&, QWidget*) {
+    f.ports.answer = [&](QDialog&) {
         ++explanations;
         // A second click while the explanation is open.
         QTest::mouseClick(chip.data(), Qt::LeftButton);
+        return static_cast<int>(QDialog::Accepted);
     };
     QTest::mouseClick(chip.data(), Qt::LeftButton);
     QTest::mouseClick(chip.data(), Qt::LeftButton);
@@ -131,7 +133,10 @@ TEST(GuidedTour, AChipAnswersOnlyItsFirstClick) {
     // A right click is not the chip's.
     f.settle(300);
     ASSERT_NE(t.chip(), nullptr);
-    t.chip()->show_explanation = [&](const tour::TourStop&, QWidget*) { ++explanations; };
+    f.ports.answer = [&](QDialog&) {
+        ++explanations;
+        return static_cast<int>(QDialog::Accepted);
+    };
     QTest::mouseClick(t.chip(), Qt::RightButton);
     EXPECT_EQ(explanations, 1);
 }
@@ -140,16 +145,13 @@ TEST(GuidedTour, ClosingTheExplanationByItsCloseButtonMovesOn) {
     TourFrame f;
     f.make();
     TourChipController& t = f.start();
-    QString title;
-    QObject guard;  // an explanation that never opened leaves no timer behind
-    QTimer::singleShot(100, &guard, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            title = modal->windowTitle();
-            modal->close();  // what the window's close button does
-        }
-    });
+    f.ports.answer = [](QDialog& explanation) {
+        explanation.show();
+        explanation.close();  // what the window's close button does
+        return explanation.result();
+    };
     QTest::mouseClick(t.chip(), Qt::LeftButton);
-    EXPECT_EQ(title, QStringLiteral("Today"));
+    EXPECT_EQ(f.ports.titles, QStringList{QStringLiteral("Today")});
     f.settle(300);
     EXPECT_EQ(t.position(), 1);
     ASSERT_NE(t.chip(), nullptr);

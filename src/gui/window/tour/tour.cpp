@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "core/log.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/sidebar/sidebar_nav.h"
 #include "gui/window/sidebar/sidebar_shell.h"
@@ -91,7 +92,8 @@ void TourOverlay::paintEvent(QPaintEvent*) {
 
 // ---------------------------------------------------------------- TourChip
 
-TourChip::TourChip(const TourStop& stop, QWidget* window) : QFrame(window), stop_(stop), window_(window) {
+TourChip::TourChip(controls::UiPorts& ui, const TourStop& stop, QWidget* window)
+    : QFrame(window), ui_(ui), stop_(stop), window_(window) {
     setObjectName(QStringLiteral("tourchip"));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_StyledBackground);
@@ -126,7 +128,6 @@ TourChip::TourChip(const TourStop& stop, QWidget* window) : QFrame(window), stop
     pulse_->setLoopCount(-1);
     pulse_->start();
     adjustSize();
-    show_explanation = run_explanation;
 }
 
 std::optional<QRect> TourChip::place() {
@@ -175,7 +176,7 @@ void TourChip::mousePressEvent(QMouseEvent* event) {
     }
     if (!self) return;
     try {
-        if (show_explanation) show_explanation(stop_, window_);
+        run_explanation(ui_, stop_, window_);
     } catch (...) {
         log::warningf("tour chip popup failed: %s", what_of(std::current_exception()).toStdString());
     }
@@ -228,14 +229,15 @@ TourExplanation::TourExplanation(const TourStop& stop, QWidget* parent) : QDialo
     col->addLayout(foot);
 }
 
-void run_explanation(const TourStop& stop, QWidget* window) {
+void run_explanation(controls::UiPorts& ui, const TourStop& stop, QWidget* window) {
     TourExplanation dialog(stop, window);
-    dialog.exec();
+    ui.run_dialog(dialog);
 }
 
 // ------------------------------------------------------ TourChipController
 
-TourChipController::TourChipController(QWidget* window) : QObject(window), window_(window) {
+TourChipController::TourChipController(controls::UiPorts& ui, QWidget* window)
+    : QObject(window), ui_(ui), window_(window) {
     setObjectName(QStringLiteral("tourController"));
     if (window) window->installEventFilter(this);
 }
@@ -325,7 +327,7 @@ void TourChipController::show_next() {
         stop_tour();
         return;
     }
-    auto* chip = new TourChip(stops_[pos_], window_);
+    auto* chip = new TourChip(ui_, stops_[pos_], window_);
     connect(chip, &TourChip::dismissed, this, [this] {
         QTimer::singleShot(kNextStopMs, this, [this] { show_next(); });
     });
@@ -478,7 +480,7 @@ void start_dashboard_tour(dashboard::Dashboard& window) {
     if (controller && controller->running()) controller->stop_tour();
     const std::vector<TourStop> stops = dashboard_stops(window);
     if (stops.empty()) return;
-    if (!controller) controller = new TourChipController(&window);
+    if (!controller) controller = new TourChipController(window.ui(), &window);
     log::infof("The guided tour starts with %d stops", static_cast<int>(stops.size()));
     controller->start_tour(stops);
 }

@@ -22,6 +22,10 @@
 
 class QPropertyAnimation;
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::tour {
 
 inline constexpr char kTourAccent[] = "#18C8C8";
@@ -62,7 +66,8 @@ private:
 class TourChip : public QFrame {
     Q_OBJECT
 public:
-    TourChip(const TourStop& stop, QWidget* window);
+    // The explanation runs through `ui`.
+    TourChip(controls::UiPorts& ui, const TourStop& stop, QWidget* window);
     // Moves under the anchor; the anchor in the window's coordinates, or
     // none when the chip cannot be placed.
     std::optional<QRect> place();
@@ -71,9 +76,6 @@ public:
     bool was_clicked() const { return clicked_; }
     QLabel* label() const { return label_; }
     QPropertyAnimation* pulse() const { return pulse_; }
-    // What the explanation runs (a test puts its own in; the default opens
-    // the modal explanation and returns when it is closed).
-    std::function<void(const TourStop&, QWidget* window)> show_explanation;
 
 signals:
     void dismissed();
@@ -82,6 +84,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    controls::UiPorts& ui_;
     TourStop stop_;
     QPointer<QWidget> window_;
     QLabel* label_ = nullptr;
@@ -100,12 +103,15 @@ public:
 private:
     QPushButton* next_ = nullptr;
 };
-void run_explanation(const TourStop& stop, QWidget* window);
+// Runs the stop's explanation modally over `window`, through `ui`; returns
+// when it is closed.
+void run_explanation(controls::UiPorts& ui, const TourStop& stop, QWidget* window);
 
 class TourChipController : public QObject {
     Q_OBJECT
 public:
-    explicit TourChipController(QWidget* window);
+    // Its chips run their explanations through `ui`.
+    TourChipController(controls::UiPorts& ui, QWidget* window);
     ~TourChipController() override;
 
     void start_tour(const std::vector<TourStop>& stops);
@@ -129,6 +135,7 @@ protected:
 private:
     void show_next();
 
+    controls::UiPorts& ui_;
     QPointer<QWidget> window_;
     std::vector<TourStop> stops_;
     int pos_ = -1;
