@@ -168,7 +168,7 @@ QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(gui::controls::UiP
                                                               ai::ProfileStore& profiles, ConfigManager& config,
                                                               SetupSteps& steps) {
     auto in = std::make_shared<FirstSetup>(FirstSetup{ui, &window, config, steps});
-    auto* raw = new gui::onboarding::OnboardingWizardV2(profiles, &config);
+    auto* raw = new gui::onboarding::OnboardingWizardV2(ui, profiles, &config);
     QPointer<gui::onboarding::OnboardingWizardV2> wizard(raw);
     g_setup = wizard;
     g_setup_done = false;
@@ -196,7 +196,7 @@ void rerun_onboarding_wizard(gui::dashboard::Dashboard& window) {
     auto* profiles = dynamic_cast<ai::ProfileStore*>(window.stores().profile_store);
     if (!profiles) throw std::runtime_error("no profile store");
     QPointer<gui::onboarding::OnboardingWizardV2> wizard =
-        new gui::onboarding::OnboardingWizardV2(*profiles, window.config(), &window);
+        new gui::onboarding::OnboardingWizardV2(window.ui(), *profiles, window.config(), &window);
     QObject guard;
     bool completed = false;
     QObject::connect(wizard, &gui::onboarding::OnboardingWizardV2::completed, &guard,

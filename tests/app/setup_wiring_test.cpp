@@ -20,7 +20,6 @@
 #include "core/settings.h"
 #include "fakes/log_watch.h"
 #include "fakes/ui_ports.h"
-#include "gui/toolkit/controls/modals.h"
 #include "gui/window/onboarding/wizard.h"
 #include "gui/nudges/overlay/overlay_window.h"
 #include "setup_wiring.h"
@@ -62,11 +61,9 @@ struct SetupRig {
     RecordedSteps steps;
     std::vector<std::string>& calls = steps.calls;
     bool& day_page_fails = steps.day_page_fails;
-    gui::controls::ScopedModalPresenter names{
-        {.prompt = [](QWidget*, const QString&, const QString&, const QString&, const QString&) {
-            return std::optional<QString>(QStringLiteral("Sam"));
-        }}};
 
+    // The finish asks for a name once.
+    SetupRig() { ui.prompts.push_back(QStringLiteral("Sam")); }
     QPointer<OnboardingWizardV2> start() { return run_first_setup(ui, window, profiles, config, steps); }
     // Runs the first pending timer and answers its delay (-1: none).
     int fire() {

@@ -19,6 +19,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/onboarding/wizard.h"
@@ -74,7 +75,10 @@ int main(int argc, char** argv) {
     orvane::test::shots::product_look(app, config);
     ai::ProfileStore profiles(dir + "/profile.json");
 
-    OnboardingWizardV2 w(profiles, &config);
+    // The program's own boxes (the name question is shot below).
+    orvane::test::FakeUiPorts ui;
+    ui.real_boxes = true;
+    OnboardingWizardV2 w(ui, profiles, &config);
     w.resize(700, 720);
     w.move(60, 40);
     w.show();

@@ -15,7 +15,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolTip>
 #include <functional>
 #include <memory>
@@ -29,9 +28,9 @@
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
+#include "fakes/ui_ports.h"
 #include "gui/preferences/account/auth_dialog.h"
 #include "gui/preferences/account/auth_worker.h"
-#include "gui/toolkit/controls/modals.h"
 #include "gui/preferences/get_extension/get_extension_dialog.h"
 #include "gui/window/onboarding/wizard.h"
 #include "gui/nudges/overlay/overlay_window.h"
@@ -53,21 +52,6 @@ bool wizard_wait(const std::function<bool()>& pred, int ms = 10000) {
     return true;
 }
 
-// Runs `fn` on the first sign-in dialog that opens (from inside its modal run).
-void when_auth_dialog_opens(std::function<void(account::AuthDialog&)> fn) {
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, fn] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<account::AuthDialog*>(w); d && d->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                fn(*d);
-                return;
-            }
-    });
-    poll->start();
-}
 
 int open_cards() {
     int n = 0;
@@ -80,23 +64,35 @@ class WizardTest : public ::testing::Test {
 protected:
     WizardTest()
         : profiles(dir.filePath("profile.json").toStdString()),
-          config(dir.filePath("config.json").toStdString(), default_config()),
-          presenter({.prompt = [this](QWidget*, const QString& title, const QString& body, const QString&,
-                                      const QString&) -> std::optional<QString> {
-              ++asks;
-              ask_title = title;
-              ask_body = body;
-              return name_answer;
-          }}) {}
+          config(dir.filePath("config.json").toStdString(), default_config()) {
+        ui.asked = [this](const QString& title, const QString& body) {
+            ++asks;
+            ask_title = title;
+            ask_body = body;
+            return name_answer;
+        };
+    }
     ~WizardTest() override {
         wizard_wait([] { return account::AuthWorker::live() == 0; });
         for (const char* secret : {"Zelda", "lighthouse", "pw-secret-123", "gwen@example.test"})
             EXPECT_EQ(log.line_with(secret), "") << secret;
     }
     std::unique_ptr<Wizard> make(WizardServices services = {}) {
-        return std::make_unique<Wizard>(profiles, &config, nullptr, std::move(services));
+        return std::make_unique<Wizard>(ui, profiles, &config, nullptr, std::move(services));
     }
     json field(const char* name) { return profiles.profile().value(name, json()); }
+    // Runs `fn` on the sign-in dialog the wizard runs, shown as its modal run
+    // shows it, and answers with how it closed (waiting for it to close).
+    void on_auth_dialog(std::function<void(account::AuthDialog&)> fn) {
+        ui.dialog_with = [fn](QDialog& dialog) {
+            auto* d = qobject_cast<account::AuthDialog*>(&dialog);
+            if (!d) return static_cast<int>(QDialog::Rejected);
+            d->show();
+            fn(*d);
+            wizard_wait([d] { return !d->isVisible(); });
+            return d->result();
+        };
+    }
     void click(Wizard& w, const QString& text) {
         QPushButton* b = w.footer_button(text);
         ASSERT_NE(b, nullptr) << text.toStdString();
@@ -110,7 +106,15 @@ protected:
     int asks = 0;
     QString ask_title, ask_body;
     std::optional<QString> name_answer;
-    controls::ScopedModalPresenter presenter;
+    // The name question answered with `name_answer` each time it is asked.
+    struct NamePorts : test::FakeUiPorts {
+        std::function<std::optional<QString>(const QString& title, const QString& body)> asked;
+        std::optional<QString> prompt(QWidget* parent, const QString& title, const QString& body,
+                                      const QString& default_text, const QString& placeholder) override {
+            FakeUiPorts::prompt(parent, title, body, default_text, placeholder);
+            return asked(title, body);
+        }
+    } ui;
 };
 
 TEST_F(WizardTest, ABlankNameStopsTheEssentialsAndWritesNothing) {
@@ -207,8 +211,9 @@ TEST_F(WizardTest, SignInCancelledGoesToHowADayWorks) {
     auto w = make();
     w->show();
     w->show_step(1);
-    when_auth_dialog_opens([](account::AuthDialog& d) { d.cancel_button()->click(); });
+    on_auth_dialog([](account::AuthDialog& d) { d.cancel_button()->click(); });
     w->signin_button()->click();
+    EXPECT_EQ(ui.dialogs.size(), 1u);
     EXPECT_EQ(w->current_step(), w->day_screen_index());
     click(*w, QStringLiteral("Back"));
     EXPECT_EQ(w->current_step(), w->day_screen_index() - 1);
@@ -223,7 +228,7 @@ TEST_F(WizardTest, SignInSavesTheSessionAndChoosesHostedMode) {
     auto w = make();
     w->show();
     w->show_step(1);
-    when_auth_dialog_opens([](account::AuthDialog& d) {
+    on_auth_dialog([](account::AuthDialog& d) {
         d.signin_email()->setText(QStringLiteral("gwen@example.test"));
         d.signin_password()->setText(QStringLiteral("pw-secret-123"));
         d.sign_in();
@@ -329,7 +334,7 @@ TEST_F(WizardTest, ProgressFooterAndDayBlocks) {
     EXPECT_TRUE(blocks[3].second.startsWith(QStringLiteral("In any app, tap Ctrl + Shift + Win and talk")))
         << blocks[3].second.toStdString();
     // Without a configuration the chord is the default one too.
-    Wizard preview(profiles, nullptr);
+    Wizard preview(ui, profiles, nullptr);
     EXPECT_EQ(preview.day_blocks()[3].second, blocks[3].second);
 }
 

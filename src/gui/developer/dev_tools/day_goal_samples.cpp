@@ -201,7 +201,7 @@ void scratch_onboarding(DevTools& dev, bool at_day) {
         QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/orvane-onboarding-preview-XXXXXX"));
         if (!folder.isValid()) throw std::runtime_error("no temporary folder");
         ai::ProfileStore profiles(folder.filePath(QStringLiteral("profile.json")).toStdString());
-        onboarding::OnboardingWizardV2 wizard(profiles, nullptr, &dev.window());
+        onboarding::OnboardingWizardV2 wizard(dev.window().ui(), profiles, nullptr, &dev.window());
         wizard.setObjectName(QStringLiteral("devScratchOnboarding"));
         if (at_day) wizard.show_step(wizard.day_screen_index());
         run_dev_modal(wizard);

@@ -25,7 +25,7 @@
 #include "core/settings.h"
 #include "core/text.h"
 #include "gui/preferences/account/auth_dialog.h"
-#include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/preferences/get_extension/get_extension_dialog.h"
 #include "gui/window/onboarding/style_helpers.h"
 #include "gui/nudges/overlay/overlay_window.h"
@@ -165,9 +165,9 @@ QString lead_and_note(const QString& lead, const QString& note) {
 
 }  // namespace
 
-OnboardingWizardV2::OnboardingWizardV2(ai::ProfileStore& profiles, ConfigManager* config, QWidget* parent,
-                                       WizardServices services)
-    : QDialog(parent), profiles_(profiles), config_(config), services_(std::move(services)) {
+OnboardingWizardV2::OnboardingWizardV2(controls::UiPorts& ui, ai::ProfileStore& profiles, ConfigManager* config,
+                                       QWidget* parent, WizardServices services)
+    : QDialog(parent), ui_(ui), profiles_(profiles), config_(config), services_(std::move(services)) {
     screens_ = services_.screens.empty() ? ob::SCREENS : services_.screens;
     setObjectName(QStringLiteral("onboardingWizard"));
     setWindowTitle(QString::fromLatin1(TITLE));
@@ -600,7 +600,7 @@ void OnboardingWizardV2::open_auth_modal(const QString& tab) {
         account::AuthDialog dialog(std::move(base), {}, tab, this, share);
         connect(&dialog, &account::AuthDialog::auth_succeeded, this,
                 [this](const QString& email, const QString& token) { on_onboarding_auth(email, token); });
-        dialog.exec();
+        ui_.run_dialog(dialog);
     } catch (...) {
         // The wizard stays on its screen.
     }
@@ -712,8 +712,8 @@ void OnboardingWizardV2::ensure_display_name() {
             return;
         }
         if (stored_name_present()) return;
-        const std::optional<QString> given = controls::prompt(this, QString::fromUtf8(NAME_ASK_TITLE),
-                                                              QString::fromUtf8(NAME_ASK_LABEL));
+        const std::optional<QString> given =
+            ui_.prompt(this, QString::fromUtf8(NAME_ASK_TITLE), QString::fromUtf8(NAME_ASK_LABEL));
         if (given && !given->trimmed().isEmpty())
             profiles_.update_profile({{"display_name", given->trimmed().toStdString()}});
     } catch (...) {

@@ -38,6 +38,9 @@ class ConfigManager;
 namespace orvane::ai {
 class ProfileStore;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::onboarding {
 
@@ -50,8 +53,9 @@ struct WizardServices {
 class OnboardingWizardV2 : public QDialog {
     Q_OBJECT
 public:
-    explicit OnboardingWizardV2(ai::ProfileStore& profiles, ConfigManager* config = nullptr, QWidget* parent = nullptr,
-                                WizardServices services = {});
+    // The sign-in dialog and the name question go through `ui`.
+    OnboardingWizardV2(controls::UiPorts& ui, ai::ProfileStore& profiles, ConfigManager* config = nullptr,
+                       QWidget* parent = nullptr, WizardServices services = {});
     ~OnboardingWizardV2() override;
 
     static constexpr const char* TITLE = "Welcome to Orvane";
@@ -142,6 +146,7 @@ private:
     // with none the last screen does not say the answers were saved.
     bool has_answers_to_save() const;
 
+    controls::UiPorts& ui_;
     ai::ProfileStore& profiles_;
     ConfigManager* config_;
     WizardServices services_;
