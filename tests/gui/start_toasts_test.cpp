@@ -2,12 +2,10 @@
 // the low-disk warning at 6.5 s, on a timer the test drives.
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <QMainWindow>
 
 #include "fakes/ui_ports.h"
 #include "gui/window/startup_appearance/start_toasts.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;
@@ -36,13 +34,20 @@ TEST(StartToasts, TheirWordsWhenTheTimersFire) {
     arm_start_toasts(timers, window, {.previous_unclean = true, .disk_low = true, .data_dir = "/data"});
     ASSERT_EQ(timers.timer_delays().size(), 2u);
     timers.run_one();
-    auto* toast = gui::surfaces::current_toast(&window);
-    ASSERT_NE(toast, nullptr);
-    EXPECT_EQ(toast->message_label()->text(),
-              QStringLiteral("Welcome back. Orvane didn't close cleanly last time, but your data's safe."));
+    ASSERT_EQ(timers.toasts.size(), 1u);
+    EXPECT_EQ(timers.toasts[0],
+              (std::pair<std::string, std::string>{
+                  "info", "Welcome back. Orvane didn't close cleanly last time, but your data's safe."}));
+    EXPECT_EQ(timers.toast_options[0].position, QStringLiteral("top"));
     EXPECT_EQ(low_disk_text(123.4),
               QStringLiteral("Low disk space (123 MB free).  Your data is saved locally. Free up some room so nothing is lost."));
-    timers.run_one();  // shown through say: a toast or the capsule, never a failure
+    // Said (a toast or the capsule), with the free space read when it shows.
+    fp.fake.system.free_bytes = std::uint64_t{45} * 1048576;
+    timers.run_one();
+    ASSERT_EQ(timers.said.size(), 1u);
+    EXPECT_EQ(timers.said[0].first, low_disk_text(45));
+    EXPECT_EQ(timers.said[0].second.kind, QStringLiteral("warning"));
+    EXPECT_EQ(timers.said[0].second.position, QStringLiteral("top"));
 }
 
 TEST(StartToasts, AWindowGoneBeforeTheTimerIsNoFailure) {

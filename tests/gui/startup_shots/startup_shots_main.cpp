@@ -25,6 +25,7 @@
 #include "gui/window/startup_appearance/start_toasts.h"
 #include "gui/window/startup_appearance/startup_appearance.h"
 #include "gui/toolkit/surfaces/capsule.h"
+#include "gui/toolkit/surfaces/say.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/typography.h"
 
@@ -52,6 +53,17 @@ struct ShownPorts final : orvane::test::FakeUiPorts {
     gui::surfaces::DesktopCapsule* shown = nullptr;
     gui::surfaces::DesktopCapsule* capsule(const QString& text, const gui::surfaces::CapsuleOptions& o) override {
         return shown = gui::surfaces::show_capsule(text, o);
+    }
+};
+
+// The start's toasts shown as the program shows them.
+struct StartToastPorts final : orvane::test::FakeUiPorts {
+    void toast_with(QWidget* over, const QString& kind, const QString& text,
+                    const gui::surfaces::ToastOptions& o) override {
+        gui::surfaces::show_toast(over, text, kind, o);
+    }
+    bool say(QWidget* parent, const QString& message, const gui::surfaces::SayOptions& o) override {
+        return !std::holds_alternative<std::monostate>(gui::surfaces::say(parent, message, o));
     }
 };
 
@@ -114,14 +126,15 @@ int main(int argc, char** argv) {
     main_window.show();
     main_window.activateWindow();
     settle(600);
-    startup::arm_start_toasts(ports, main_window, {.previous_unclean = true});
-    ports.run_timers();
+    StartToastPorts toast_ports;
+    startup::arm_start_toasts(toast_ports, main_window, {.previous_unclean = true});
+    toast_ports.run_timers();
     settle(900);
     save_window(&main_window, "start-recovery-toast");
     if (auto* t = gui::surfaces::current_toast(&main_window)) t->dismiss();
     settle(900);
-    startup::arm_start_toasts(ports, main_window, {.disk_low = true, .data_dir = home.path().toStdString()});
-    ports.run_timers();
+    startup::arm_start_toasts(toast_ports, main_window, {.disk_low = true, .data_dir = home.path().toStdString()});
+    toast_ports.run_timers();
     settle(900);
     save_window(&main_window, "start-low-disk-toast");
     if (auto* t = gui::surfaces::current_toast(&main_window)) t->dismiss();

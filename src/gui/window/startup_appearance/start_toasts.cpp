@@ -21,24 +21,24 @@ QString low_disk_text(double free_mb) {
 void arm_start_toasts(controls::UiPorts& ui, QWidget& window, const StartToasts& in) {
     const QPointer<QWidget> live(&window);
     if (in.previous_unclean)
-        ui.single_shot(RECOVERY_TOAST_MS, &window, [w = live] {
+        ui.single_shot(RECOVERY_TOAST_MS, &window, [&ui, w = live] {
             try {
                 if (!w) return;
                 surfaces::ToastOptions o;
                 o.position = QStringLiteral("top");
-                surfaces::toast_info(w.data(), QString::fromUtf8(RECOVERY_TEXT), o);
+                ui.toast_with(w.data(), QStringLiteral("info"), QString::fromUtf8(RECOVERY_TEXT), o);
             } catch (const std::exception& e) {
                 log::infof("crash-recovery toast skipped: %s", e.what());
             }
         });
     if (in.disk_low)
-        ui.single_shot(LOW_DISK_TOAST_MS, &window, [w = live, dir = in.data_dir] {
+        ui.single_shot(LOW_DISK_TOAST_MS, &window, [&ui, w = live, dir = in.data_dir] {
             try {
                 if (!w) return;
                 surfaces::SayOptions o;
                 o.kind = QStringLiteral("warning");
                 o.position = QStringLiteral("top");
-                surfaces::say(w.data(), low_disk_text(free_space_mb(dir)), o);
+                ui.say(w.data(), low_disk_text(free_space_mb(dir)), o);
             } catch (const std::exception& e) {
                 log::infof("low-disk toast skipped: %s", e.what());
             }

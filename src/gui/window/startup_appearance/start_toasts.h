@@ -30,8 +30,9 @@ struct StartToasts {
     std::string data_dir;
 };
 
-// Arms the toasts that apply over `window`, on the ports' timers; nothing
-// when neither does.  A toast whose window has gone by then is not shown.
+// Arms the toasts that apply over `window`, on the ports' timers, shown
+// through the ports (which outlive the window); nothing when neither
+// applies.  A toast whose window has gone by then is not shown.
 void arm_start_toasts(controls::UiPorts& ui, QWidget& window, const StartToasts& in);
 
 }  // namespace orvane::gui::startup_appearance
