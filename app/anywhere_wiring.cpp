@@ -27,6 +27,7 @@
 #include "gui/day/looking_back/looking_back.h"
 #include "gui/preferences/settings/appearance_settings.h"
 #include "gui/anywhere/shortcuts/cheat_sheet.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/day/today/task_ops.h"
 #include "gui/day/today/today_page.h"
@@ -90,7 +91,7 @@ flows::WindowSide window_side(gui::dashboard::Dashboard* window, ai::ProfileStor
         if (!w) return;
         gui::surfaces::ToastOptions options;
         options.position = position;
-        gui::surfaces::show_toast(w.data(), message, kind, options);
+        w->ui().toast_with(w.data(), kind, message, options);
     };
     side.onboarded = [profiles] { return profiles && profiles->is_onboarded(); };
     side.day_page_open = [w] {

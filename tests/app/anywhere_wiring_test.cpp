@@ -153,5 +153,26 @@ TEST_F(AnywhereWiringTest, WithTheClipboardListSwitchedOffNothingIsKeptAndTheChi
     EXPECT_TRUE(clips_.items().empty());
 }
 
+// The flows' toasts over the window go through the window's ports, at the
+// place the flow asked for; with the window gone nothing is shown.
+TEST(AnywhereWindowSide, AToastGoesThroughTheWindowsPorts) {
+    test::FakeUiPorts ui;
+    test::TempDir dir;
+    ConfigManager config(dir.file("config.json"), default_config());
+    auto window = std::make_unique<gui::dashboard::Dashboard>(ui, orvane::test::bare_frame(), &config, false,
+                                                              gui::dashboard::WindowStores{},
+                                                              orvane::test::placeholder_pages());
+    const flows::WindowSide side = window_side(window.get(), nullptr);
+    ui.toasts.clear();
+    ui.toast_options.clear();
+    side.toast(QStringLiteral("Tip: every feature is one search away"), QStringLiteral("info"), QStringLiteral("top"));
+    ASSERT_EQ(ui.toasts.size(), 1u);
+    EXPECT_EQ(ui.toasts[0], (std::pair<std::string, std::string>{"info", "Tip: every feature is one search away"}));
+    EXPECT_EQ(ui.toast_options[0].position, QStringLiteral("top"));
+    window.reset();
+    side.toast(QStringLiteral("late"), QStringLiteral("info"), QString());
+    EXPECT_EQ(ui.toasts.size(), 1u);
+}
+
 }  // namespace
 }  // namespace orvane::app
