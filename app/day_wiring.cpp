@@ -25,6 +25,7 @@
 #include "gui/day/presets/presets.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
 #include "gui/toolkit/surfaces/capsule.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/day/today/live_overview.h"
 #include "gui/day/today/planned_blocks.h"
@@ -133,7 +134,7 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
         gui::surfaces::ToastOptions with_undo;
         with_undo.action_label = QStringLiteral("Undo");
         with_undo.action_callback = [w] { w->dashboard_undo(); };
-        gui::surfaces::show_toast(w, toast, QStringLiteral("info"), with_undo);
+        w->ui().toast_with(w, QStringLiteral("info"), toast, with_undo);
     };
     // Co-working and calm down: the header's Co-work pill, the Break
     // button, the Settings switches and the timers' ring; the companion's

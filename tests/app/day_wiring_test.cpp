@@ -25,6 +25,7 @@
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/calendar_clock/calendar_view/calendar_view.h"
 #include "gui/window/dashboard/dashboard.h"
+#include "gui/window/dashboard/undo.h"
 #include "gui/day/today/live_overview.h"
 #include "gui/day/today/planned_blocks.h"
 #include "gui/day/today/today_tab.h"
@@ -134,6 +135,22 @@ TEST(DayWiring, TheDispatcherAndTheRefreshReachTheDayStores) {
     window.refresh_overview();
     EXPECT_EQ(start_at(config, "2026-03-27"), "09:00");
     EXPECT_EQ(planned->check(clock.now()), "wait:not_watching");
+
+    // A change the companion made is offered back with an Undo on its
+    // toast, which undoes it through the window's stack.
+    ui.toasts.clear();
+    ui.toast_options.clear();
+    int undone = 0;
+    window.dispatcher().day_parts().push_undo(QStringLiteral("let go of 2 tasks"), [&undone] { ++undone; },
+                                              QStringLiteral("Let go of 2 tasks"));
+    ASSERT_FALSE(ui.toasts.empty());
+    EXPECT_EQ(ui.toasts.back(), (std::pair<std::string, std::string>{"info", "Let go of 2 tasks"}));
+    const gui::surfaces::ToastOptions& offered = ui.toast_options.back();
+    EXPECT_EQ(offered.action_label, QStringLiteral("Undo"));
+    ASSERT_TRUE(offered.action_callback);
+    offered.action_callback();
+    EXPECT_EQ(undone, 1);
+    EXPECT_FALSE(window.undo_manager()->can_undo());
 }
 
 TEST(DayWiring, StartTheseBlocksOnTheCalendarIsTheTodaySidesStart) {
