@@ -513,10 +513,11 @@ std::optional<int> Program::start_the_process() {
                 return 0;
             case gui::shell::InstanceAnswer::TakeoverRefused:
                 log::warning("Takeover: the running copy still holds the lock, so this copy does not start");
-                gui::controls::alert(nullptr, QStringLiteral("Orvane"),
-                                     QStringLiteral("Another copy of Orvane is still closing and did not finish in "
-                                                    "time, so this one will not start.  Open Orvane again in a "
-                                                    "moment."));
+                // No window exists yet: the box stands alone.
+                ui_.alert(nullptr, QStringLiteral("Orvane"),
+                          QStringLiteral("Another copy of Orvane is still closing and did not finish in "
+                                         "time, so this one will not start.  Open Orvane again in a "
+                                         "moment."));
                 return 0;
             case gui::shell::InstanceAnswer::Primary:
                 instance_server_ = channel.take_server();
