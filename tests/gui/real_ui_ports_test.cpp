@@ -30,7 +30,14 @@ void when_shown(std::function<void(ZuveveModal*)> act) {
 
 class RealUiPortsTest : public ::testing::Test {
 protected:
-    void SetUp() override { gui::theme::motion::set_reduce_motion(true); }
+    // The cards open without their entrance; the setting is put back after,
+    // for the tests that run next in this process.
+    void SetUp() override {
+        motion_was_ = gui::theme::motion::reduce_motion_enabled();
+        gui::theme::motion::set_reduce_motion(true);
+    }
+    void TearDown() override { gui::theme::motion::set_reduce_motion(motion_was_); }
+    bool motion_was_ = false;
     gui::dashboard::RealUiPorts ui;
 };
 
