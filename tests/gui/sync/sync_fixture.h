@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "core/config_manager.h"
+#include "dialog_script.h"
 #include "core/settings.h"
 #include "fakes/event_wait.h"
 #include "fakes/test_util.h"
@@ -87,14 +88,38 @@ struct Script {
     }
 };
 
-// The fake ports, also keeping beside each question whether it was asked as
-// a danger and whether Enter answers its safe button.
+// The fake ports.  Beside each question they keep whether it was asked as a
+// danger and whether Enter answers its safe button.  The consent sheets run
+// through them are answered from `sheets` in order: each step names the
+// title it expects and works the sheet, shown so that Enter and the window's
+// close act as on screen; a sheet beyond the script or of another title is
+// counted in `unexpected_sheets` and rejected.
 struct SyncPorts : FakeUiPorts {
     struct Flags {
         bool danger;
         bool cancel_default;
     };
     std::vector<Flags> confirm_flags;
+    std::deque<DialogStep> sheets;
+    int unexpected_sheets = 0;
+
+    SyncPorts() {
+        dialog_with = [this](QDialog& d) {
+            d.show();
+            if (sheets.empty() || sheets.front().title != d.windowTitle()) {
+                ++unexpected_sheets;
+                d.reject();
+                return d.result();
+            }
+            const DialogStep step = std::move(sheets.front());
+            sheets.pop_front();
+            step.answer(&d);
+            if (d.isVisible()) d.reject();  // left open: as good as a No
+            return d.result();
+        };
+    }
+    // Every scripted sheet was asked, and nothing else.
+    bool sheets_done() const { return sheets.empty() && unexpected_sheets == 0; }
     bool confirm(QWidget* parent, const QString& title, const QString& body, const QString& ok, const QString& cancel,
                  bool danger, bool cancel_default) override {
         confirm_flags.push_back({danger, cancel_default});

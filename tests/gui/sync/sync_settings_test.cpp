@@ -1,8 +1,8 @@
 // The "SYNC ACROSS DEVICES" section offscreen: the toggle with its consent
 // sheet, turning off with the offer to delete the server copy, the sheets
 // asked before a cycle, Sync now, and the purge against the fake backend.
-// The consent sheets are worked on screen; the questions, the closing box
-// and the toasts are the fixture's UI ports'.
+// The sheets, the questions, the closing box and the toasts go through the
+// fixture's UI ports, which work the sheets as scripted.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -11,7 +11,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "dialog_script.h"
 #include "fakes/fake_backend.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "sync/sync_engine.h"
@@ -92,9 +91,9 @@ TEST(SyncSettings, TickingWithoutConsentAndNotSayingYesLeavesEverythingAsItWas) 
         SectionFixture s(false);
         ASSERT_FALSE(s.toggle()->isChecked());
         QSignalSpy toggled(s.toggle(), &QCheckBox::toggled);
-        DialogScript script({{kConsentTitle, c.answer}});
+        s.ui().sheets = {{kConsentTitle, c.answer}};
         s.toggle()->click();
-        EXPECT_TRUE(script.done()) << c.name;
+        EXPECT_TRUE(s.ui().sheets_done()) << c.name;
         EXPECT_FALSE(s.toggle()->isChecked()) << c.name;
         EXPECT_EQ(toggled.count(), 1) << c.name;  // the click's own, not the undo
         EXPECT_FALSE(osync::SYNC_ENABLED.get(s.f->config)) << c.name;
@@ -109,9 +108,9 @@ TEST(SyncSettings, AcceptingRecordsEveryKindAndStartsAToggleCycleUnlessOneJustRa
         SectionFixture s(false);
         if (recent) s.d->_sync_last_started_at = s.f->t - 5;
         EXPECT_TRUE(s.d->_sync_consent_lbl->text().isEmpty());
-        DialogScript script({{kConsentTitle, [](QDialog* dlg) { click_named(dlg, "consentAccept"); }}});
+        s.ui().sheets = {{kConsentTitle, [](QDialog* dlg) { click_named(dlg, "consentAccept"); }}};
         s.toggle()->click();
-        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(s.ui().sheets_done());
         EXPECT_TRUE(s.toggle()->isChecked());
         EXPECT_TRUE(osync::SYNC_ENABLED.get(s.f->config));
         EXPECT_EQ(osync::consented_kinds(s.f->config), osync::sync_scope());
@@ -132,9 +131,9 @@ TEST(SyncSettings, UntickingOffersTheDeleteAndTickingAgainAsksNothing) {
     ASSERT_TRUE(s.toggle()->isChecked());
     const std::string offer = question(osync::OFF_PURGE_TITLE, osync::OFF_PURGE_BODY_HTML, "No");
     {
-        DialogScript none({});
+        const std::size_t sheets_before = s.ui().dialogs.size();
         s.toggle()->click();  // answered No
-        EXPECT_TRUE(none.seen().isEmpty());
+        EXPECT_EQ(s.ui().dialogs.size(), sheets_before) << "no sheet";
         ASSERT_EQ(s.ui().boxes, std::vector<std::string>{offer});
         ASSERT_EQ(s.ui().confirm_flags.size(), 1u);
         EXPECT_TRUE(s.ui().confirm_flags[0].cancel_default) << "Enter answers No";
@@ -145,19 +144,19 @@ TEST(SyncSettings, UntickingOffersTheDeleteAndTickingAgainAsksNothing) {
     }
     EXPECT_EQ(s.backend.count("POST /v1/sync/purge"), 0);
     {
-        DialogScript none({});
+        const std::size_t sheets_before = s.ui().dialogs.size();
         s.f->t += 60;
         s.toggle()->click();
-        EXPECT_TRUE(none.seen().isEmpty());
+        EXPECT_EQ(s.ui().dialogs.size(), sheets_before) << "no sheet";
         EXPECT_EQ(s.ui().boxes.size(), 1u) << "ticking again asks nothing";
         EXPECT_TRUE(osync::SYNC_ENABLED.get(s.f->config));
         ASSERT_TRUE(s.f->settle());
     }
     {
-        DialogScript none({});
+        const std::size_t sheets_before = s.ui().dialogs.size();
         s.ui().confirms = {true};
         s.toggle()->click();
-        EXPECT_TRUE(none.seen().isEmpty());
+        EXPECT_EQ(s.ui().dialogs.size(), sheets_before) << "no sheet";
     }
     EXPECT_EQ(s.backend.count("POST /v1/sync/purge"), 1);
     EXPECT_EQ(s.d->_sync_state.state, "purged");
@@ -170,25 +169,26 @@ TEST(SyncSettings, AToggleLeftOnWithoutConsentAsksOnceARunBeforeACycle) {
     SectionFixture s(false);
     osync::SYNC_ENABLED.set(s.f->config, true);
     {
-        DialogScript script({{kConsentTitle, [](QDialog* dlg) { click_named(dlg, "consentDecline"); }}});
+        s.ui().sheets = {{kConsentTitle, [](QDialog* dlg) { click_named(dlg, "consentDecline"); }}};
         EXPECT_FALSE(s.d->sync_tick("startup"));
-        EXPECT_TRUE(script.done());
+        EXPECT_TRUE(s.ui().sheets_done());
     }
     EXPECT_EQ(s.d->sync_status_text(),
               QStringLiteral("Sync is waiting on your okay.  Nothing has left this computer."));
     EXPECT_TRUE(osync::SYNC_ENABLED.get(s.f->config));
     {
-        DialogScript none({});
+        const std::size_t sheets_before = s.ui().dialogs.size();
         s.f->t += 60;
         EXPECT_FALSE(s.d->sync_tick("timer"));
         s.d->run_sync_now(nullptr);
-        EXPECT_TRUE(none.seen().isEmpty());
+        EXPECT_EQ(s.ui().dialogs.size(), sheets_before) << "no sheet";
     }
     EXPECT_EQ(s.d->_sync_state.state, "off");  // Sync now while not ready
     // Forced (the tab line's Turn on): asked again, and a yes lets cycles run.
     {
-        DialogScript script({{kConsentTitle, [](QDialog* dlg) { click_named(dlg, "consentAccept"); }}});
+        s.ui().sheets = {{kConsentTitle, [](QDialog* dlg) { click_named(dlg, "consentAccept"); }}};
         EXPECT_TRUE(s.d->maybe_ask_for_sync_consent(true));
+        EXPECT_TRUE(s.ui().sheets_done());
     }
     EXPECT_TRUE(s.d->sync_tick("timer"));
     ASSERT_TRUE(s.f->settle());
@@ -202,12 +202,11 @@ TEST(SyncSettings, ABrainDumpAndNotesYesIsAskedToWidenOnceAndAcceptingRewindsThe
         s.f->config.set({"state", osync::CURSOR_KEY}, 50.0);
         s.f->config.set({"state", osync::LAST_PUSH_KEY}, 60.0);
         {
-            DialogScript script({{kRescopeTitle, [accept](QDialog* dlg) {
-                                      click_named(dlg, accept ? "consentAccept" : "consentDecline");
-                                  }}});
+            s.ui().sheets = {
+                {kRescopeTitle, [accept](QDialog* dlg) { click_named(dlg, accept ? "consentAccept" : "consentDecline"); }}};
             // The older yes still lets brain dump and notes move.
             EXPECT_TRUE(s.d->sync_tick("startup"));
-            EXPECT_TRUE(script.done());
+            EXPECT_TRUE(s.ui().sheets_done());
         }
         ASSERT_TRUE(s.f->settle());
         if (accept) {
@@ -218,10 +217,10 @@ TEST(SyncSettings, ABrainDumpAndNotesYesIsAskedToWidenOnceAndAcceptingRewindsThe
             EXPECT_EQ(osync::consented_kinds(s.f->config), osync::legacy_scope());
             EXPECT_EQ(s.f->config.get({"state", osync::CURSOR_KEY}), json(50.0));
         }
-        DialogScript none({});
+        const std::size_t sheets_before = s.ui().dialogs.size();
         s.f->t += 60;
         EXPECT_TRUE(s.d->sync_tick("timer"));
-        EXPECT_TRUE(none.seen().isEmpty());
+        EXPECT_EQ(s.ui().dialogs.size(), sheets_before) << "no sheet";
         ASSERT_TRUE(s.f->settle());
     }
 }

@@ -285,29 +285,25 @@ TEST(TabSyncLines, TurnOnWithTheToggleOnAsksForConsentEvenAfterADecline) {
     LinesFixture s(false);
     osync::SYNC_ENABLED.set(s.f.config, true);
     const QString title = q(osync::CONSENT_TITLE);
-    {
-        DialogScript script({{title, [](QDialog* dlg) { click_named(dlg, "consentDecline"); }}});
-        EXPECT_FALSE(s.f.driver->maybe_ask_for_sync_consent());
-        EXPECT_TRUE(script.done());
-    }
+    SyncPorts& ui = s.f.ui;
+    ui.sheets = {{title, [](QDialog* dlg) { click_named(dlg, "consentDecline"); }}};
+    EXPECT_FALSE(s.f.driver->maybe_ask_for_sync_consent());
+    EXPECT_TRUE(ui.sheets_done());
     sl::SyncStatusLine* line = s.lines->make_tab_sync_line();
     EXPECT_EQ(line->text(), q(sl::TEXT_WAITING_FOR_OKAY));
-    {
-        DialogScript script({{title, [](QDialog* dlg) { click_named(dlg, "consentAccept"); }}});
-        line->action_button()->click();
-        EXPECT_EQ(s.settings_opened, 1);
-        QTRY_VERIFY_WITH_TIMEOUT(script.done(), 10000);
-        EXPECT_EQ(script.unexpected(), 0);
-    }
+    ui.sheets = {{title, [](QDialog* dlg) { click_named(dlg, "consentAccept"); }}};
+    line->action_button()->click();
+    EXPECT_EQ(s.settings_opened, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(ui.sheets_done(), 10000);
     EXPECT_TRUE(osync::has_consent(s.f.config));
     QTRY_COMPARE_WITH_TIMEOUT(line->text(), q(sl::TEXT_NEVER_SYNCED), 10000);
     // With the toggle off, Turn on only opens Settings: the toggle asks.
     osync::SYNC_ENABLED.set(s.f.config, false);
     s.lines->refresh_tab_sync_lines();
-    DialogScript none({});
+    const std::size_t sheets_before = ui.dialogs.size();
     line->action_button()->click();
     QTest::qWait(100);
-    EXPECT_TRUE(none.seen().isEmpty());
+    EXPECT_EQ(ui.dialogs.size(), sheets_before) << "no sheet";
     EXPECT_EQ(s.settings_opened, 2);
     delete line;
 }

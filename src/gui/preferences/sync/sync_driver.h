@@ -45,6 +45,9 @@ class QWidget;
 namespace orvane {
 class ConfigManager;
 }
+namespace orvane::gui::consent_dialog {
+struct ConsentAsk;
+}
 namespace orvane::gui::controls {
 class UiPorts;
 }
@@ -143,8 +146,8 @@ DriverOptions program_driver_options();
 class SyncDriver : public QObject, public dashboard::SyncSectionSource {
     Q_OBJECT
 public:
-    // The section's questions, its purge's closing box and its toasts go
-    // through `ui`.
+    // The consent sheets, the section's questions, its purge's closing box
+    // and its toasts go through `ui`.
     SyncDriver(controls::UiPorts& ui, DriverWindow window, DriverOptions options, QObject* parent = nullptr);
     ~SyncDriver() override;
 
@@ -251,6 +254,9 @@ private:
     bool toggle_on() const;
     // A question over the window, its safe answer `no` the default for Enter.
     bool ask_box(const QString& title, const QString& html, const QString& no, bool danger);
+    // A consent sheet over the window, run through the ports: true only for
+    // its accept button.
+    bool ask_consent(const consent_dialog::ConsentAsk& ask);
 
     controls::UiPorts& ui_;
     DriverWindow w_;

@@ -3,6 +3,7 @@
 // driver's face in Settings.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -184,16 +185,28 @@ void SyncDriver::on_sync_toggled(bool on) {
 
 // ----------------------------------------------------------------- sheets
 
+bool SyncDriver::ask_consent(const consent_dialog::ConsentAsk& ask) {
+    QPointer<QDialog> dialog = consent_dialog::build_consent_dialog(w_.window, ask);
+    ui_.single_shot(0, dialog, [dialog] {
+        if (!dialog) return;
+        dialog->raise();
+        dialog->activateWindow();
+    });
+    const int code = ui_.run_dialog(*dialog);
+    // The window may have been destroyed while the sheet waited.
+    const bool yes = dialog && code == QDialog::Accepted && consent_dialog::accepted_by_button(dialog);
+    if (dialog) dialog->deleteLater();
+    return yes;
+}
+
 bool SyncDriver::show_sync_consent_sheet() {
-    return consent_dialog::show_consent_dialog(
-        w_.window, {q(os::CONSENT_TITLE), q(os::CONSENT_HEADLINE), q(os::CONSENT_BODY_HTML),
-                    q(os::CONSENT_ACCEPT_LABEL), q(os::CONSENT_DECLINE_LABEL), {}});
+    return ask_consent({q(os::CONSENT_TITLE), q(os::CONSENT_HEADLINE), q(os::CONSENT_BODY_HTML),
+                        q(os::CONSENT_ACCEPT_LABEL), q(os::CONSENT_DECLINE_LABEL), {}});
 }
 
 bool SyncDriver::show_sync_rescope_sheet() {
-    return consent_dialog::show_consent_dialog(
-        w_.window, {q(os::RECONSENT_TITLE), q(os::RECONSENT_HEADLINE), q(os::RECONSENT_BODY_HTML),
-                    q(os::RECONSENT_ACCEPT_LABEL), q(os::RECONSENT_DECLINE_LABEL), {}});
+    return ask_consent({q(os::RECONSENT_TITLE), q(os::RECONSENT_HEADLINE), q(os::RECONSENT_BODY_HTML),
+                        q(os::RECONSENT_ACCEPT_LABEL), q(os::RECONSENT_DECLINE_LABEL), {}});
 }
 
 void SyncDriver::maybe_ask_about_sync() {
