@@ -26,8 +26,8 @@
 #include "core/log_capture.h"
 #include "core/settings.h"
 #include "fakes/developer_frame.h"
-#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/backend.h"
@@ -37,7 +37,6 @@
 #include "gui/developer/dev_tools/result_dialog.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "monitor/ai_seam.h"
 #include "oslayer/fake/fake_os.h"
 
@@ -53,21 +52,22 @@ struct Window {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     test::DeveloperFrame frame;
+    test::FakeUiPorts ui;
     std::unique_ptr<Dashboard> window;
 
     explicit Window(bool dev = true) { settings::dev_mode.set(config, dev); }
     // `engines`: how the window builds its engine (none: the fixed sentences).
     Dashboard& make(AIEngineFactory engines = {}) {
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false,
+        window = std::make_unique<Dashboard>(ui, frame, &config, false,
                                              gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
         window->set_engine_factory(std::move(engines));
         return *window;
     }
     DevTools* dev() const { return window ? DevTools::of(*window) : nullptr; }
     QString status() const { return dev()->backend_status()->text(); }
-    QString toast() const {
-        auto* t = gui::surfaces::current_toast(window.get());
-        return t ? t->message_label()->text() : QString();
+    // The last toast asked of the window's ports: (kind, text).
+    std::pair<std::string, std::string> toast() const {
+        return ui.toasts.empty() ? std::pair<std::string, std::string>() : ui.toasts.back();
     }
     std::string stored() const { return settings::zuveve_backend_url.get(config); }
 };
@@ -231,14 +231,14 @@ TEST(DevBackend, EachWayOfSwitchingWritesAndRebuildsTheModelClients) {
     EXPECT_EQ(field->text(), dev_backend_staging());
     EXPECT_TRUE(w.status().contains(">STAGING</b>"));
     EXPECT_EQ(QString::fromStdString(base()), dev_backend_staging());
-    EXPECT_EQ(w.toast(), QString::fromLatin1(kSwitchedStaging));
+    EXPECT_EQ(w.toast(), std::make_pair(std::string("warning"), std::string(kSwitchedStaging)));
 
     button_labelled(section, QString::fromLatin1(kUseProduction))->click();
     EXPECT_EQ(w.stored(), "");
     EXPECT_TRUE(field->text().isEmpty());
     EXPECT_TRUE(w.status().contains(">PRODUCTION</b>"));
     EXPECT_EQ(base(), "none");  // own-key mode without a key: no client
-    EXPECT_EQ(w.toast(), QString::fromLatin1(kSwitchedProduction));
+    EXPECT_EQ(w.toast(), std::make_pair(std::string("success"), std::string(kSwitchedProduction)));
 }
 
 TEST(DevBackend, AnAddressTheClientsMayNotUseIsRefused) {
@@ -258,14 +258,17 @@ TEST(DevBackend, AnAddressTheClientsMayNotUseIsRefused) {
         field->setText(QString::fromLatin1(bad));
         emit field->editingFinished();
         EXPECT_EQ(w.stored(), "http://127.0.0.1:9");
-        EXPECT_EQ(w.toast(), QString::fromLatin1(kOverrideRefused));
+        EXPECT_EQ(w.toast(), std::make_pair(std::string("warning"), std::string(kOverrideRefused)));
         EXPECT_EQ(engine->get_client(), before);  // nothing rebuilt
     }
     // Emptying the field is production, without a toast of its own.
+    const std::size_t refusals = w.ui.toasts.size();
+    EXPECT_EQ(refusals, 4u);
     field->clear();
     emit field->editingFinished();
     EXPECT_EQ(w.stored(), "");
     EXPECT_TRUE(w.status().contains(">PRODUCTION</b>"));
+    EXPECT_EQ(w.ui.toasts.size(), refusals);
 }
 
 TEST(DevPulse, ThreeSecondsInColourThenTheBackendLineAgain) {

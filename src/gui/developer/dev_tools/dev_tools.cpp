@@ -22,6 +22,7 @@
 #include "core/settings.h"
 #include "core/worker_threads.h"
 #include "gui/toolkit/controls/flow_layout.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/backend.h"
 #include "gui/developer/dev_tools/catalogue.h"
@@ -29,7 +30,6 @@
 #include "gui/developer/dev_tools/handlers.h"
 #include "gui/developer/dev_tools/result_dialog.h"
 #include "gui/toolkit/surfaces/collapsible.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/palettes.h"
 
 namespace orvane::gui::dev_tools {
@@ -391,7 +391,8 @@ void DevTools::dev_use_production() {
     if (!write_backend(std::string())) return;
     if (input_) input_->clear();
     backend_changed();
-    toast([this] { surfaces::toast_success(&window_, QString::fromLatin1(kSwitchedProduction)); });
+    toast(
+        [this] { window_.ui().toast(&window_, QStringLiteral("success"), QString::fromLatin1(kSwitchedProduction)); });
 }
 
 void DevTools::dev_use_staging() {
@@ -399,7 +400,7 @@ void DevTools::dev_use_staging() {
     if (!write_backend(staging.toStdString())) return;
     if (input_) input_->setText(staging);
     backend_changed();
-    toast([this] { surfaces::toast_warning(&window_, QString::fromLatin1(kSwitchedStaging)); });
+    toast([this] { window_.ui().toast(&window_, QStringLiteral("warning"), QString::fromLatin1(kSwitchedStaging)); });
 }
 
 void DevTools::dev_save_backend_url() {
@@ -408,7 +409,8 @@ void DevTools::dev_save_backend_url() {
     // Every backend client, the session token included, goes where this
     // points: only an address they may use is written.
     if (!text.isEmpty() && !auth::backend_override_ok(text.toStdString())) {
-        toast([this] { surfaces::toast_warning(&window_, QString::fromLatin1(kOverrideRefused)); });
+        toast(
+            [this] { window_.ui().toast(&window_, QStringLiteral("warning"), QString::fromLatin1(kOverrideRefused)); });
         return;
     }
     if (!write_backend(text.toStdString())) return;
