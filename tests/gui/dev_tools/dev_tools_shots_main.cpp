@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
         "  Monday: Write the voiceover (90 min), Lunch (45 min), Capture the catch scene (60 min)\n"
         "  Tuesday: Deep work on the launch video (50 min), Break (10 min), Answer email (30 min)\n"
         "  Wednesday: Go through the inbox, Update the FAQ\n\nNote: a sample plan from the pretend app.");
-    auto* dialog = new dev::DevResultDialog(QStringLiteral("A plan from the pretend app"), message, false, &window);
+    auto* dialog =
+        new dev::DevResultDialog(QStringLiteral("A plan from the pretend app"), message, false, window.ui(), &window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     dialog->raise();

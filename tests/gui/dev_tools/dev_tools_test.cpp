@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -299,7 +298,8 @@ TEST(DevPulse, ThreeSecondsInColourThenTheBackendLineAgain) {
 TEST(DevResult, RedTitleForAnErrorAndCopyTakesTheWholeMessage) {
     QString long_message;
     for (int i = 0; i < 400; ++i) long_message += QStringLiteral("line %1 of a long readout\n").arg(i);
-    DevResultDialog ok(QStringLiteral("Planning brief"), QStringLiteral("short"), false);
+    test::FakeUiPorts ui;
+    DevResultDialog ok(QStringLiteral("Planning brief"), QStringLiteral("short"), false, ui);
     EXPECT_EQ(ok.header()->text(), QStringLiteral("\u2713 Planning brief"));
     EXPECT_TRUE(ok.header()->styleSheet().contains(QLatin1String(kResultOkColour)));
     EXPECT_EQ(ok.windowTitle(), QStringLiteral("Planning brief"));
@@ -307,16 +307,34 @@ TEST(DevResult, RedTitleForAnErrorAndCopyTakesTheWholeMessage) {
     EXPECT_GE(ok.minimumHeight(), 360);
     EXPECT_TRUE(ok.box()->isReadOnly());
 
-    DevResultDialog bad(QStringLiteral("It failed"), long_message, true);
+    DevResultDialog bad(QStringLiteral("It failed"), long_message, true, ui);
     EXPECT_EQ(bad.header()->text(), QStringLiteral("It failed"));
     EXPECT_TRUE(bad.header()->styleSheet().contains(QLatin1String(kResultErrorColour)));
     bad.show();
-    QApplication::clipboard()->clear();
     bad.copy_button()->click();
-    EXPECT_EQ(QApplication::clipboard()->text(), long_message);
+    ASSERT_EQ(ui.copied.size(), 1u);
+    EXPECT_EQ(ui.copied[0], std::make_pair(long_message, false)) << "the whole message, not marked secret";
     EXPECT_TRUE(bad.isVisible());  // Copy leaves the dialog open
     bad.close_button()->click();
     EXPECT_FALSE(bad.isVisible());
+}
+
+TEST(DevResult, AResultIsRunThroughTheWindowsPorts) {
+    Window w;
+    w.make();
+    QString header, shown;
+    w.ui.dialog_with = [&](QDialog& d) {
+        if (auto* r = qobject_cast<DevResultDialog*>(&d)) {
+            header = r->header()->text();
+            shown = r->box()->toPlainText();
+        }
+        return int(QDialog::Accepted);
+    };
+    w.dev()->dev_result(QStringLiteral("Probe"), QStringLiteral("all fine"));
+    w.window->developer()->result(*w.window, QStringLiteral("Other probe"), QStringLiteral("it broke"), true);
+    EXPECT_EQ(w.ui.dialogs, (std::vector<QString>{QStringLiteral("Probe"), QStringLiteral("Other probe")}));
+    EXPECT_EQ(header, QStringLiteral("Other probe"));
+    EXPECT_EQ(shown, QStringLiteral("it broke"));
 }
 
 TEST(DevThreads, WorkRunsOnANamedThreadAndComesBackOnTheGuiThread) {

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         if (!results.shown().empty()) shown = results.last();
         check(!shown.error, "the rehearsal failed");
     }
-    auto* dialog = new dev::DevResultDialog(shown.title, shown.message, shown.error, &window);
+    auto* dialog = new dev::DevResultDialog(shown.title, shown.message, shown.error, window.ui(), &window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     dialog->raise();

@@ -239,7 +239,7 @@ bool DevTools::run_handler(const std::string& name, const json& arg) {
 // ---------------------------------------------------------------- outlets
 
 void DevTools::dev_result(const QString& title, const QString& message, bool error) {
-    show_dev_result(&window_, title, message, error);
+    show_dev_result(window_.ui(), &window_, title, message, error);
 }
 
 void DevTools::dev_toast(const QString& message, bool error) {
@@ -456,7 +456,7 @@ void DeveloperTools::toast(dashboard::Dashboard& window, const QString& message,
 
 void DeveloperTools::result(dashboard::Dashboard& window, const QString& title, const QString& message,
                             bool error) {
-    show_dev_result(&window, title, message, error);
+    show_dev_result(window.ui(), &window, title, message, error);
 }
 
 void DeveloperTools::add_action(const std::string& name, Action action) { actions_[name] = std::move(action); }

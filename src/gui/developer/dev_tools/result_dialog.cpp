@@ -1,7 +1,5 @@
 #include "gui/developer/dev_tools/result_dialog.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "gui/theme/palettes.h"
+#include "gui/toolkit/controls/ui_ports.h"
 
 namespace orvane::gui::dev_tools {
 
@@ -26,7 +25,8 @@ QString mono_family() {
 
 }  // namespace
 
-DevResultDialog::DevResultDialog(const QString& title, const QString& message, bool error, QWidget* parent)
+DevResultDialog::DevResultDialog(const QString& title, const QString& message, bool error, controls::UiPorts& ui,
+                                 QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("devResultDialog"));
     setWindowTitle(title);
@@ -63,20 +63,19 @@ DevResultDialog::DevResultDialog(const QString& title, const QString& message, b
     row->addWidget(close_);
     col->addLayout(row);
 
-    connect(copy_, &QPushButton::clicked, this, [message] {
-        if (QClipboard* clipboard = QApplication::clipboard()) clipboard->setText(message);
-    });
+    connect(copy_, &QPushButton::clicked, this, [&ui, message] { ui.copy_text(message); });
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
     close_->setDefault(true);
 }
 
-void show_dev_result(QWidget* parent, const QString& title, const QString& message, bool error) {
+void show_dev_result(controls::UiPorts& ui, QWidget* parent, const QString& title, const QString& message,
+                     bool error) {
     if (g_recorder) {
         g_recorder->record(title, message, error);
         return;
     }
-    DevResultDialog dialog(title, message, error, parent);
-    dialog.exec();
+    DevResultDialog dialog(title, message, error, ui, parent);
+    ui.run_dialog(dialog);
 }
 
 ScopedDevResults::ScopedDevResults() : previous_(g_recorder) { g_recorder = this; }

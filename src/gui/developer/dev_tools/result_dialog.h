@@ -1,7 +1,8 @@
 // The developer section's result dialog: a modal window over the main
 // window with a green "✓ {title}" header (the title alone in red for an
 // error), the message in a read-only monospace box that scrolls, and Copy
-// (the whole message to the clipboard; the dialog stays) and Close.
+// (the whole message to the clipboard through the UI ports; the dialog
+// stays) and Close.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +14,10 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::dev_tools {
 
 inline constexpr char kResultOkColour[] = "#3DDC97";
@@ -23,7 +28,8 @@ inline constexpr int kResultMinHeight = 360;
 class DevResultDialog : public QDialog {
     Q_OBJECT
 public:
-    DevResultDialog(const QString& title, const QString& message, bool error, QWidget* parent = nullptr);
+    DevResultDialog(const QString& title, const QString& message, bool error, controls::UiPorts& ui,
+                    QWidget* parent = nullptr);
 
     QLabel* header() const { return header_; }
     QPlainTextEdit* box() const { return box_; }
@@ -37,8 +43,8 @@ private:
     QPushButton* close_ = nullptr;
 };
 
-// Shows the dialog and returns when it is closed.
-void show_dev_result(QWidget* parent, const QString& title, const QString& message, bool error);
+// Shows the dialog, run through `ui`, and returns when it is closed.
+void show_dev_result(controls::UiPorts& ui, QWidget* parent, const QString& title, const QString& message, bool error);
 
 struct ShownResult {
     QString title;
