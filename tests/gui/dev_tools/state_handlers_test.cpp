@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRadioButton>
 #include <QStringList>
 #include <QThread>
 #include <set>
@@ -27,15 +28,16 @@
 #include "data/mission_store.h"
 #include "data/preset_stores.h"
 #include "fakes/developer_frame.h"
-#include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/result_dialog.h"
 #include "gui/developer/dev_tools/state_probes.h"
+#include "gui/nudges/rules/dialogs.h"
 #include "monitor/quieting.h"
 #include "oslayer/fake/fake_os.h"
 #include "safety/encrypted_backup.h"
@@ -56,6 +58,8 @@ struct StateWindow {
     LearningStore learning{dir.file("data/learning.json")};
     FocusProfileStore focus{dir.file("data/focus_profiles.json")};
     orvane::test::DeveloperFrame frame;
+    // The window's ports: the toasts and dialogs the rows ask of it.
+    orvane::test::FakeUiPorts ui;
     std::unique_ptr<Dashboard> window;
     gui::dev_tools::ScopedDevResults results;
 
@@ -69,7 +73,7 @@ struct StateWindow {
             stores.learning_store = &learning;
             stores.focus_profile_store = &focus;
         }
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, orvane::test::placeholder_pages());
+        window = std::make_unique<Dashboard>(ui, frame, &config, false, stores, orvane::test::placeholder_pages());
     }
     DevTools& dev() const { return *DevTools::of(*window); }
     // Presses the row's handler and answers the report it made.
@@ -288,6 +292,45 @@ TEST(DevStateChecks, AnUnreadableDriveReadsAsPlentyAndNeverLow) {
     EXPECT_TRUE(w.results.last().message.contains("Currently below threshold: YES"));
     w.config.set({"settings", "low_disk_warn_mb"}, 0);
     EXPECT_TRUE(w.press("_dev_check_disk_space").message.contains("Currently below threshold: no"));
+    // The warning toast fires on every press, low or not.
+    ASSERT_EQ(w.ui.toasts.size(), 3u);
+    for (const auto& [kind, text] : w.ui.toasts) EXPECT_EQ(kind, "warning");
+    EXPECT_EQ(w.ui.toasts[1].second,
+              "Low disk space (150 MB free).  Your data is saved locally. Free up some room so nothing is lost.");
+}
+
+TEST(DevStateChecks, TheCrashRecoveryToastIsTheWindowsInfoToast) {
+    StateWindow w;
+    EXPECT_TRUE(w.dev().run_handler("_dev_crash_recovery_toast"));
+    EXPECT_EQ(w.ui.toasts, (std::vector<std::pair<std::string, std::string>>{
+                               {"info", "Welcome back. Orvane didn't close cleanly last time, but your data's safe."}}));
+    EXPECT_TRUE(w.results.shown().empty());
+}
+
+TEST(DevStateChecks, TheBlockHoursPreviewReadsBackTheDialogsRuleAndWritesNothing) {
+    StateWindow w;
+    const json before = w.config.get({});
+    // Cancelled: said so.
+    const auto& cancelled = w.press("_dev_preview_block_hours_dialog");
+    ASSERT_EQ(w.ui.dialogs.size(), 1u);
+    EXPECT_EQ(cancelled.title, "Block hours preview");
+    EXPECT_EQ(cancelled.message, "Cancelled. Nothing was shown or saved.");
+
+    // Accepted on every day: the rule it would have made, read back.
+    w.ui.dialog_with = [](QDialog& d) {
+        auto* hours = qobject_cast<gui::rules::BlockHoursDialog*>(&d);
+        if (!hours) return int(QDialog::Rejected);
+        hours->every_day->setChecked(true);
+        return int(QDialog::Accepted);
+    };
+    const auto& made = w.press("_dev_preview_block_hours_dialog");
+    EXPECT_EQ(w.ui.dialogs.size(), 2u);
+    EXPECT_FALSE(made.error);
+    EXPECT_TRUE(made.message.startsWith("Nothing was written to config. This is the rule 'dev-preview.exe' would "
+                                        "have gotten:"))
+        << made.message.toStdString();
+    EXPECT_TRUE(made.message.contains("\"start\": \"09:00\"")) << made.message.toStdString();
+    EXPECT_EQ(w.config.get({}), before);
 }
 
 TEST(DevStateChecks, TheLastRunReadoutNeverWorksTheVerdictOutAgain) {

@@ -70,7 +70,7 @@
 #include "gui/window/startup_appearance/heard_from_runner.h"
 #include "gui/window/startup_appearance/once_asks.h"
 #include "gui/window/startup_appearance/usage_ask.h"
-#include "gui/toolkit/surfaces/toast.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "monitor/block_windows.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/quieting.h"
@@ -323,7 +323,7 @@ void preview_block_hours_dialog(DevTools& dev, const json&) {
                               {"end", "17:00"},
                               {"on", QDate::currentDate().toString(Qt::ISODate).toStdString()}};
         ::orvane::gui::rules::BlockHoursDialog dialog("dev-preview.exe", prefill, &dev.window(), "block");
-        if (dialog.exec() != QDialog::Accepted) {
+        if (dev.window().ui().run_dialog(dialog) != QDialog::Accepted) {
             dev.dev_result(QStringLiteral("Block hours preview"),
                            QStringLiteral("Cancelled. Nothing was shown or saved."));
             return;
@@ -792,8 +792,8 @@ void last_run_end(DevTools& dev, const json&) {
 
 void crash_recovery_toast(DevTools& dev, const json&) {
     try {
-        surfaces::toast_info(
-            &dev.window(),
+        dev.window().ui().toast(
+            &dev.window(), QStringLiteral("info"),
             QStringLiteral("Welcome back. Orvane didn't close cleanly last time, but your data's safe."));
     } catch (...) {
         dev.dev_result(QStringLiteral("Crash-recovery toast"), QStringLiteral("Failed: %1").arg(failure_text()), true);
@@ -816,9 +816,10 @@ void check_disk_space(DevTools& dev, const json&) {
         }
         const bool low = threshold > 0 && free_mb <= threshold;
         const QString free_text = QString::number(static_cast<long long>(std::floor(free_mb)));
-        surfaces::toast_warning(&w, QStringLiteral("Low disk space (%1 MB free).  Your data is saved locally. Free up "
-                                                   "some room so nothing is lost.")
-                                        .arg(free_text));
+        w.ui().toast(&w, QStringLiteral("warning"),
+                     QStringLiteral("Low disk space (%1 MB free).  Your data is saved locally. Free up "
+                                    "some room so nothing is lost.")
+                         .arg(free_text));
         dev.dev_result(QStringLiteral("Disk space"),
                        QStringLiteral("Data drive free: %1 MB\nWarning threshold: %2 MB\nCurrently below threshold: "
                                       "%3\n\n(Fired the warning toast regardless so you can see it.)")
@@ -989,7 +990,7 @@ void open_reminder_tester(DevTools& dev, const json&) {
         on_gui_while(win, std::move(fn));
     };
     ReminderTester tester(std::move(s), &w);
-    tester.exec();
+    w.ui().run_dialog(tester);
 }
 
 // ------------------------------------------------------------ phone, heard from
