@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -29,6 +28,7 @@
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/ui_ports.h"
 #include "gui/calendar_clock/alarm_card/alarm_card.h"
 #include "gui/anywhere/anywhere_flows/window_members.h"
 #include "gui/calendar_clock/clock_panel/clock_panel.h"
@@ -42,20 +42,12 @@
 #include "gui/window/splash/zuveve_splash.h"
 #include "gui/day/start_mission_choice/start_mission_choice.h"
 #include "gui/window/startup_appearance/startup_appearance.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;
 using namespace orvane::gui::dev_tools;
 
 namespace dev_task_clock_test {
-
-// The developer rows' refusals are the window's own toasts, not the ports'
-// that the day lists' fixture reads.
-QString toast_text(QWidget* window) {
-    gui::surfaces::Toast* t = gui::surfaces::current_toast(window);
-    return t && t->message_label() ? t->message_label()->text() : QString();
-}
 
 // ------------------------------------------------------------ today's tasks
 
@@ -91,8 +83,8 @@ TEST_F(DevTaskRows, BreakDownTakesTheFirstTaskNotCompletedAndRefusesWithoutOne) 
     open();
     const std::size_t asked = engine_->calls().size();
     ASSERT_TRUE(dev->run_handler("_dev_preview_break_subtasks"));
-    EXPECT_EQ(toast_text(window_.get()),
-              QStringLiteral("No pending task to break down \u2014 add one on the Today tab first."));
+    EXPECT_EQ(last_toast(), QStringLiteral("No pending task to break down \u2014 add one on the Today tab first."));
+    EXPECT_EQ(ui_.toasts.back().first, "info");
     EXPECT_EQ(engine_->calls().size(), asked);
     EXPECT_TRUE(results.shown().empty());
 }
@@ -125,8 +117,7 @@ TEST_F(DevTaskRows, SuggestRefusesWithoutAMissionAndWhileARequestIsOut) {
 TEST_F(DevTaskRows, DeleteAllOpensTheRealQuestionOnlyWhenTodayHasTasks) {
     open();
     ASSERT_TRUE(dev->run_handler("_dev_preview_delete_all_tasks"));
-    EXPECT_EQ(toast_text(window_.get()),
-              QStringLiteral("No tasks on today's mission to delete. Add one on the Today tab first."));
+    EXPECT_EQ(last_toast(), QStringLiteral("No tasks on today's mission to delete. Add one on the Today tab first."));
     EXPECT_EQ(dialogs_, 0);
 
     day_with({task("Draft"), task("Review")});
@@ -165,16 +156,23 @@ TEST_F(DevTaskRows, TheForkPreviewShowsYesterdaysGoalOnlyWhenItCanResume) {
     store().set_mission(y);
     open();
     QString shown_goal;
-    QTimer::singleShot(0, [&] {
-        auto* d = qobject_cast<gui::start_mission_choice::StartMissionChoice*>(QApplication::activeModalWidget());
-        if (!d) return;
+    answer_ = [&](QDialog& dialog) {
+        auto* d = qobject_cast<gui::start_mission_choice::StartMissionChoice*>(&dialog);
+        if (!d) return int(QDialog::Rejected);
         shown_goal = d->goal_label()->text();
         d->resume_button()->click();
-    });
+        return d->result();
+    };
     ASSERT_TRUE(dev->run_handler("_dev_preview_resume_fork"));
+    EXPECT_EQ(dialogs_, 1);
     EXPECT_TRUE(shown_goal.contains(QStringLiteral("Write the essay"))) << shown_goal.toStdString();
-    EXPECT_EQ(toast_text(window_.get()), QStringLiteral("Fork choice: resume"));
+    EXPECT_EQ(last_toast(), QStringLiteral("Fork choice: resume"));
     EXPECT_EQ(store().today_mission().has_value(), false);
+
+    // Closed without a choice: said as closed.
+    answer_ = {};
+    ASSERT_TRUE(dev->run_handler("_dev_preview_resume_fork"));
+    EXPECT_EQ(last_toast(), QStringLiteral("Fork choice: closed"));
 }
 
 TEST_F(DevTaskRows, TheSidebarFoldPressedTwiceLeavesItAsItWas) {
@@ -340,6 +338,8 @@ struct DevContentRows : ::testing::Test {
     ReminderStore reminders{dir.file("reminders.json")};
     TimerStore timers{dir.file("timers.json")};
     test::BareFrame parts;
+    // The window's ports: the toasts the rows ask of it.
+    test::FakeUiPorts ui;
     int& activity_opened = parts.activity_opens;
     int& timer_changes = parts.bare_sync.timer_changes;
     std::unique_ptr<gui::dashboard::Dashboard> window;
@@ -354,7 +354,7 @@ struct DevContentRows : ::testing::Test {
             s.reminder_store = &reminders;
             s.timer_store = &timers;
         }
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, false, s,
+        window = std::make_unique<gui::dashboard::Dashboard>(ui, parts, &config, false, s,
                                                              orvane::test::placeholder_pages());
         dev = new DevTools(*window);
     }
@@ -388,7 +388,9 @@ TEST_F(DevContentRows, TheReadBackMissIsAnErrorToastAndChangesNothing) {
     settings::websites_blocked.set(config, json::array({"news.example.org"}));
     const QByteArray before = test::read_bytes(dir.file("config.json"));
     ASSERT_TRUE(dev->run_handler("_dev_preview_readback_miss"));
-    const QString toast = toast_text(window.get());
+    ASSERT_EQ(ui.toasts.size(), 1u);
+    EXPECT_EQ(ui.toasts[0].first, "error");
+    const QString toast = QString::fromStdString(ui.toasts[0].second);
     EXPECT_EQ(toast, QStringLiteral("Unblocking the website nothing-here.example.com didn't go through. It wasn't on "
                                     "your blocked websites, so nothing changed there."));
     EXPECT_LE(toast.size(), 220);

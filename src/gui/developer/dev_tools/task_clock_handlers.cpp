@@ -46,7 +46,7 @@
 #include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/window/splash/zuveve_splash.h"
 #include "gui/day/start_mission_choice/start_mission_choice.h"
-#include "gui/toolkit/surfaces/toast.h"
+#include "gui/toolkit/controls/ui_ports.h"
 
 namespace orvane::gui::dev_tools {
 
@@ -75,7 +75,10 @@ std::optional<DailyMission> today_of(dashboard::Dashboard& w) {
     return missions->today_mission();
 }
 
-void info_toast(DevTools& dev, const char* text) { dev_outlets(dev).say_toast(q(text), QStringLiteral("info")); }
+void info_toast(DevTools& dev, const QString& text) {
+    dashboard::Dashboard& w = dev.window();
+    w.ui().toast(&w, QStringLiteral("info"), text);
+}
 
 // ------------------------------------------------------------ tasks
 
@@ -96,7 +99,7 @@ void break_subtasks(DevTools& dev) {
                     break;
                 }
         }
-        if (index < 0) return info_toast(dev, kNoPendingTask);
+        if (index < 0) return info_toast(dev, q(kNoPendingTask));
         day_lists::DayLists* lists = day_lists::day_lists_of(dev.window());
         if (!lists) return dev.dev_result(QStringLiteral("Break into subtasks"), q(kNoTodayPage), true);
         lists->break_task_into_subtasks(index, id);
@@ -106,7 +109,7 @@ void break_subtasks(DevTools& dev) {
 void delete_all_tasks(DevTools& dev) {
     guarded(dev, "Delete all tasks", [&] {
         const auto day = today_of(dev.window());
-        if (!day || day->tasks.empty()) return info_toast(dev, kNoTasksToDelete);
+        if (!day || day->tasks.empty()) return info_toast(dev, q(kNoTasksToDelete));
         day_lists::DayLists* lists = day_lists::day_lists_of(dev.window());
         if (!lists) return dev.dev_result(QStringLiteral("Delete all tasks"), q(kNoTodayPage), true);
         lists->open_delete_all_tasks_dialog();
@@ -225,9 +228,9 @@ void resume_fork(DevTools& dev) {
                 yesterday = missions->mission_for(today.addDays(-1).toString(Qt::ISODate).toStdString());
         }
         start_mission_choice::StartMissionChoice dialog(resume_fork_goal(yesterday), &w);
-        dialog.exec();
+        w.ui().run_dialog(dialog);
         const QString choice = dialog.choice().isEmpty() ? QStringLiteral("closed") : dialog.choice();
-        dev_outlets(dev).say_toast(QStringLiteral("Fork choice: ") + choice, QStringLiteral("info"));
+        info_toast(dev, QStringLiteral("Fork choice: ") + choice);
     } catch (const std::exception& e) {
         log::warningf("[DEV] resume fork preview failed: %s", e.what());
     } catch (...) {
@@ -282,7 +285,7 @@ void readback_miss(DevTools& dev) {
         const companion_rules::ReadBack back =
             companion_rules::read_back(dev.config(), dev.window().browsers(), readback_miss_change());
         const QString text = companion::missed_text({back.sentence});
-        if (!text.isEmpty()) surfaces::toast_error(&dev.window(), text);
+        if (!text.isEmpty()) dev.window().ui().toast(&dev.window(), QStringLiteral("error"), text);
     });
 }
 
