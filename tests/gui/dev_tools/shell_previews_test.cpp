@@ -18,10 +18,10 @@
 #include "core/settings.h"
 #include "fakes/frame_parts.h"
 #include "fakes/help_frame.h"
-#include "fakes/program_ports.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/result_dialog.h"
@@ -48,13 +48,15 @@ struct ShellRows : ::testing::Test {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     test::WithHelp<TourParts> parts;
+    // The window's ports: the rows' toasts, capsules and waits.
+    test::FakeUiPorts ui;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     DevTools* dev = nullptr;
     ScopedDevResults results;
 
     ShellRows() {
         gui::theme::motion::set_reduce_motion(true);
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, false,
+        window = std::make_unique<gui::dashboard::Dashboard>(ui, parts, &config, false,
                                                              gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
         window->resize(1000, 700);
         window->show();
@@ -67,8 +69,10 @@ struct ShellRows : ::testing::Test {
         window.reset();
         gui::theme::motion::set_reduce_motion(false);
     }
+    // The toasts asked of the ports, then those the window shows itself.
     QStringList toasts() const {
         QStringList out;
+        for (const auto& [kind, text] : ui.toasts) out << QString::fromStdString(text);
         for (auto* t : window->findChildren<gui::surfaces::Toast*>())
             for (auto* l : t->findChildren<QLabel*>()) out << l->text();
         return out;
@@ -77,7 +81,10 @@ struct ShellRows : ::testing::Test {
 
 TEST_F(ShellRows, RerunTourLeavesOneChipTourHoweverFastThePresses) {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(dev->run_handler("_dev_rerun_tour"));
-    QTest::qWait(TOUR_RESTART_MS + 300);
+    EXPECT_EQ(ui.timer_delays(), (std::vector<int>{TOUR_RESTART_MS, TOUR_RESTART_MS, TOUR_RESTART_MS}));
+    EXPECT_EQ(gui::tour::tour_of(*window), nullptr) << "the tour starts again only after its wait";
+    ui.advance(TOUR_RESTART_MS);
+    QTest::qWait(50);
     int running = 0;
     for (auto* c : window->findChildren<gui::tour::TourChipController*>())
         if (c->running()) ++running;
@@ -135,19 +142,28 @@ TEST_F(ShellRows, OneMinuteOfDoNotDisturbReplacesAnOpenEndedPause) {
 
 TEST_F(ShellRows, TheCapsulePreviewsShowOrSayWhyNot) {
     ASSERT_TRUE(dev->run_handler("_dev_preview_capsule"));
-    ASSERT_EQ(gui::surfaces::capsule_stack().size(), 1u);
-    auto* capsule = gui::surfaces::capsule_stack().front();
-    EXPECT_TRUE(capsule->text_label()->text().contains(CAPSULE_SAMPLE));
-    EXPECT_EQ(capsule->duration_ms(), CAPSULE_PREVIEW_MS);
-    ASSERT_NE(capsule->action_button(), nullptr);
-    EXPECT_EQ(capsule->action_button()->text(), "View");
+    ASSERT_EQ(ui.capsules.size(), 1u);
+    const auto& [text, options] = ui.capsules.front();
+    EXPECT_EQ(text, QString::fromLatin1(CAPSULE_SAMPLE));
+    EXPECT_EQ(options.accent, QString::fromLatin1(CAPSULE_SAMPLE_ACCENT));
+    EXPECT_EQ(options.duration_ms, CAPSULE_PREVIEW_MS);
+    EXPECT_EQ(options.action_label, "View");
+    EXPECT_TRUE(results.shown().empty());
+    // One that could not be drawn is said as a failure.
+    ui.capsule_appears = false;
+    ASSERT_TRUE(dev->run_handler("_dev_preview_capsule"));
+    EXPECT_EQ(results.last().title, "Capsule");
+    EXPECT_EQ(results.last().message, "failed: the capsule could not be drawn");
+    EXPECT_TRUE(results.last().error);
+    results.clear();
 
     // Offscreen there is one monitor: the explanation and no capsule.
     ASSERT_TRUE(dev->run_handler("_dev_preview_capsule_every_monitor"));
     EXPECT_EQ(results.last().title, "Notification on every monitor");
     EXPECT_TRUE(results.last().message.startsWith("There is only one monitor connected"));
     EXPECT_FALSE(results.last().error);
-    EXPECT_EQ(gui::surfaces::capsule_stack().size(), 1u);
+    EXPECT_EQ(ui.capsules.size(), 2u);
+    EXPECT_TRUE(gui::surfaces::capsule_stack().empty());
 }
 
 TEST_F(ShellRows, TheFullScreenChecksReadTheWindowInFront) {
@@ -178,9 +194,13 @@ TEST_F(ShellRows, TheFullScreenChecksReadTheWindowInFront) {
     os.fake.presence.set_foreground(std::nullopt);
     test::LogWatch log;
     ASSERT_TRUE(dev->run_handler("_dev_check_fullscreen_delayed"));
-    EXPECT_TRUE(toasts().join("|").contains("checking in 4s")) << toasts().join("|").toStdString();
-    QTest::qWait(FULLSCREEN_CHECK_MS + 300);
-    EXPECT_TRUE(toasts().contains("Fullscreen detected: False")) << toasts().join("|").toStdString();
+    EXPECT_EQ(ui.toasts, (std::vector<std::pair<std::string, std::string>>{
+                             {"info", "Switch to your fullscreen app now \u2014 checking in 4s\u2026"}}));
+    ui.advance(FULLSCREEN_CHECK_MS - 1);
+    EXPECT_EQ(ui.toasts.size(), 1u) << "not before the four seconds";
+    ui.advance(1);
+    ASSERT_EQ(ui.toasts.size(), 2u);
+    EXPECT_EQ(ui.toasts[1], std::make_pair(std::string("info"), std::string("Fullscreen detected: False")));
     EXPECT_NE(log.line_with("dev fullscreen check: fullscreen=False"), "");
 }
 

@@ -2,19 +2,18 @@
 
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 #include <exception>
 
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/text_helpers.h"
 #include "gui/window/help/tab_help.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/surfaces/screens.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/window/tour/tour.h"
 #include "monitor/monitor_thread.h"
 #include "oslayer/os.h"
@@ -41,7 +40,7 @@ void ShellPreviews::rerun_tour() {
                 break;
             }
         QPointer<dashboard::Dashboard> window(&w);
-        QTimer::singleShot(TOUR_RESTART_MS, this, [window] {
+        w.ui().single_shot(TOUR_RESTART_MS, this, [window] {
             if (!window) return;
             try {
                 window->start_dashboard_tour();
@@ -64,7 +63,7 @@ void ShellPreviews::preview_capsule() {
         if (window) window->show_and_raise();
     };
     o.duration_ms = CAPSULE_PREVIEW_MS;
-    if (!surfaces::show_capsule(q(CAPSULE_SAMPLE), o))
+    if (!dev_.window().ui().capsule(q(CAPSULE_SAMPLE), o))
         dev_.dev_result(q("Capsule"), q("failed: the capsule could not be drawn"), true);
 }
 
@@ -159,14 +158,16 @@ void ShellPreviews::check_fullscreen() {
 }
 
 void ShellPreviews::check_fullscreen_delayed() {
-    QPointer<dashboard::Dashboard> window(&dev_.window());
-    surfaces::toast_info(window, q("Switch to your fullscreen app now \u2014 checking in 4s\u2026"));
-    QTimer::singleShot(FULLSCREEN_CHECK_MS, this, [window] {
+    dashboard::Dashboard& w = dev_.window();
+    controls::UiPorts& ui = w.ui();
+    QPointer<dashboard::Dashboard> window(&w);
+    ui.toast(window, q("info"), q("Switch to your fullscreen app now \u2014 checking in 4s\u2026"));
+    ui.single_shot(FULLSCREEN_CHECK_MS, this, [window] {
         try {
             const bool full = MonitorThread::is_foreground_fullscreen();
             const QString verdict = full ? q("True") : q("False");
             log::info("dev fullscreen check: fullscreen=" + verdict.toStdString());
-            if (window) surfaces::toast_info(window, q("Fullscreen detected: ") + verdict);
+            if (window) window->ui().toast(window, q("info"), q("Fullscreen detected: ") + verdict);
         } catch (...) {
         }
     });

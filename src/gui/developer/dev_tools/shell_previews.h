@@ -4,7 +4,8 @@
 // a one-minute Do Not Disturb, the full-screen test now and after four
 // seconds, and the top-of-screen capsule on one monitor and on every
 // monitor.  Each is a thin call into the shell or the shared surfaces.  GUI
-// thread; the two waits are single-shot timers.
+// thread; the toasts, the one-monitor capsule and the two waits (single-shot
+// timers) go through the window's UI ports.
 #pragma once
 
 #include <QObject>
