@@ -20,6 +20,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/ui_ports.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/conflict_probes.h"
@@ -66,28 +67,30 @@ struct DevRig : ::testing::Test {
     ConfigManager config{path, default_config()};
     test::BareDeveloperFrame frame;
     test::ScriptedPreviews previews;
+    // The window's ports: the questions answered from `ui.confirms` (none
+    // left: No), the boxes recorded.
+    test::FakeUiPorts ui;
     std::unique_ptr<gui::dashboard::Dashboard> window = std::make_unique<gui::dashboard::Dashboard>(
-        orvane::test::program_ports(), frame, &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
+        ui, frame, &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     DevTools* dev = new DevTools(*window);
     ScopedDevResults results;
-    // The program's boxes, answered here: the question says `answer`.
     struct Box {
         QString title, body;
-        bool danger = false;
     };
-    std::vector<Box> asked, shown;
-    bool answer = false;
-    gui::controls::ScopedModalPresenter modals{gui::controls::ModalPresenter{
-        .alert =
-            [this](QWidget*, const QString& t, const QString& b, const QString&) {
-                shown.push_back({t, b});
-            },
-        .confirm =
-            [this](QWidget*, const QString& t, const QString& b, const QString&, const QString&, bool danger) {
-                asked.push_back({t, b, danger});
-                return answer;
-            },
-        .prompt = {}}};
+    // The boxes of one kind ("confirm", "alert") asked of the ports, the
+    // buttons of a confirm left out.
+    std::vector<Box> boxes_of(const std::string& kind) const {
+        std::vector<Box> out;
+        for (const std::string& b : ui.boxes) {
+            if (!b.starts_with(kind + ": ")) continue;
+            const std::string rest = b.substr(kind.size() + 2);
+            const std::size_t bar = rest.find(" | ");
+            std::string body = bar == std::string::npos ? std::string() : rest.substr(bar + 3);
+            if (kind == "confirm") body = body.substr(0, body.rfind(" ["));
+            out.push_back({QString::fromStdString(rest.substr(0, bar)), QString::fromStdString(body)});
+        }
+        return out;
+    }
 
     const ShownResult& press(const char* name, const json& arg = {}) {
         results.clear();
@@ -342,7 +345,7 @@ TEST_F(NudgeRig, TheNotepadTriggersAreStoredAsTheMonitorReadsThem) {
 TEST_F(NudgeRig, ClearingAsksFirstAndTakesOnlyWhatTheButtonsArmed) {
     // Nothing armed: nothing to ask about.
     EXPECT_EQ(press("_dev_clear_triggered_nudges").message, "Cleared 0.");
-    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(ui.boxes.empty());
 
     triggered_nudges::NewTrigger own;
     own.match = "reddit";
@@ -352,15 +355,16 @@ TEST_F(NudgeRig, ClearingAsksFirstAndTakesOnlyWhatTheButtonsArmed) {
     press("_dev_arm_interval_trigger");
     ASSERT_EQ(triggers().size(), 3u);
 
-    answer = false;
+    ui.confirms = {false};
     const ShownResult no = press("_dev_clear_triggered_nudges");
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].title, CLEAR_TITLE);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0], std::string("confirm: ") + CLEAR_TITLE + " | " + CLEAR_QUESTION + " [Remove/Cancel]");
     EXPECT_EQ(no.message, "Nothing has been changed.");
     EXPECT_EQ(triggers().size(), 3u);
 
-    answer = true;
+    ui.confirms = {true};
     const ShownResult yes = press("_dev_clear_triggered_nudges");
+    EXPECT_EQ(ui.boxes.size(), 2u);
     EXPECT_EQ(yes.title, "Notifications and nudges on apps");
     EXPECT_EQ(yes.message, "Cleared 2.");
     const auto left = triggers();
@@ -505,6 +509,8 @@ TEST_F(DevRig, TheStickyWarningShowsWhileNudgesAreQuietAndHoldsForTenSeconds) {
 
 TEST_F(NudgeRig, TheAdministratorWarningIsOnlyAPreview) {
     const ShownResult r = press("_dev_preview_admin_warning");
+    const std::vector<Box> shown = boxes_of("alert");
+    ASSERT_EQ(ui.boxes.size(), 1u);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Website blocking needs administrator");
     EXPECT_TRUE(shown[0].body.endsWith("(Preview only. The real prompt offers Restart as administrator.)"));

@@ -6,6 +6,7 @@
 #include "core/config_manager.h"
 #include "data/triggered_nudges.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/text_helpers.h"
@@ -156,8 +157,8 @@ void clear_triggered_nudges(DevTools& dev) {
         ConfigManager& config = config_of(dev);
         // Nothing of the buttons' is armed: nothing to ask about.
         if (tn::count_samples(config) > 0 &&
-            !controls::confirm(&dev.window(), ql(CLEAR_TITLE), ql(CLEAR_QUESTION), QStringLiteral("Remove"),
-                               QStringLiteral("Cancel"), false, true)) {
+            !dev.window().ui().confirm(&dev.window(), ql(CLEAR_TITLE), ql(CLEAR_QUESTION), QStringLiteral("Remove"),
+                                       QStringLiteral("Cancel"), false, true)) {
             dev.dev_result(title, QStringLiteral("Nothing has been changed."));
             return;
         }
@@ -297,8 +298,8 @@ void fire_churn_nudge(DevTools& dev) {
 void preview_admin_warning(DevTools& dev) {
     const QString title = QStringLiteral("Admin warning");
     try {
-        controls::alert(&dev.window(), ql(ADMIN_TITLE),
-                        controls::plain_html(ql(ADMIN_TEXT) + QStringLiteral("\n\n") + ql(ADMIN_INFO)));
+        dev.window().ui().alert(&dev.window(), ql(ADMIN_TITLE),
+                                controls::plain_html(ql(ADMIN_TEXT) + QStringLiteral("\n\n") + ql(ADMIN_INFO)));
     } catch (const std::exception& e) {
         dev.dev_result(title, QStringLiteral("Failed: ") + error_of(e), true);
         return;
