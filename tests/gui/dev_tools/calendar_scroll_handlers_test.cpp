@@ -12,13 +12,13 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
-#include <QTimer>
 #include <QWheelEvent>
 #include <memory>
 
@@ -38,6 +38,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/ui_ports.h"
 #include "gui/calendar_clock/calendar_view/calendar_view.h"
 #include "gui/toolkit/controls/smooth_scroll.h"
 #include "gui/toolkit/controls/wheel_guard.h"
@@ -49,7 +50,6 @@
 #include "gui/developer/dev_tools/result_dialog.h"
 #include "gui/developer/dev_tools/sample_guard.h"
 #include "gui/developer/dev_tools/scroll_probes.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/motion.h"
 #include "gui/day/today/planned_blocks.h"
 #include "oslayer/fake/fake_os.h"
@@ -503,30 +503,40 @@ struct ScrollRows : ::testing::Test {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     MissionStore missions{dir.file("data/missions.json")};
+    // The window's ports: the dialogs the rows run and the toasts they say.
+    test::FakeUiPorts ui;
     std::unique_ptr<Dashboard> window;
     DevTools* dev = nullptr;
     ScopedDevResults results;
     ScrollRows() {
         gui::dashboard::WindowStores st;
         st.mission_store = &missions;
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, st, orvane::test::placeholder_pages());
+        window = std::make_unique<Dashboard>(ui, orvane::test::bare_frame(), &config, false, st,
+                                             orvane::test::placeholder_pages());
         dev = new DevTools(*window);
     }
     ~ScrollRows() override { window.reset(); }
 
-    // Runs `check` on the modal dialog the press opens, then closes it.
+    // Runs `check` on the dialog the press runs through the ports, shown as
+    // it would be, then closes it.
     template <class T>
     void with_modal(const char* handler, std::function<void(T&)> check) {
         bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
+        ui.dialog_with = [&](QDialog& dialog) {
+            auto* d = qobject_cast<T*>(&dialog);
+            EXPECT_NE(d, nullptr);
+            if (!d) return int(QDialog::Rejected);
             seen = true;
+            d->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
             check(*d);
             d->done(0);
-        });
+            return d->result();
+        };
         EXPECT_TRUE(dev->run_handler(handler));
         EXPECT_TRUE(seen);
+        EXPECT_EQ(ui.dialogs.size(), 1u);
+        ui.dialog_with = {};
     }
 };
 
@@ -561,6 +571,15 @@ TEST_F(ScrollRows, TheNineTaskFormShowsEveryRowAndItsConfirmWritesNothing) {
             QCoreApplication::processEvents();
         });
     EXPECT_FALSE(missions.today_mission().has_value());
+}
+
+TEST_F(ScrollRows, ThePlaygroundRowRunsItThroughThePortsAndLetsItGo) {
+    QPointer<QDialog> shown;
+    with_modal<QDialog>("_dev_wheel_guard_playground", [&](QDialog& d) {
+        shown = &d;
+        EXPECT_NE(d.findChild<QScrollArea*>("wheelPlaygroundScroll"), nullptr);
+    });
+    EXPECT_TRUE(shown.isNull()) << "closed, the playground is deleted";
 }
 
 TEST_F(ScrollRows, TheWheelOverThePlaygroundsControlsScrollsThePageInstead) {
@@ -630,14 +649,10 @@ TEST_F(ScrollRows, TheSmoothScrollSwitchSaysWhatHoldsIt) {
         EXPECT_TRUE(dev->run_handler("_dev_toggle_smooth_scroll"));
         EXPECT_EQ(smooth::is_enabled(), !c.start_on);
         EXPECT_EQ(smooth::active(), c.active_after);
-        gui::surfaces::Toast* toast = gui::surfaces::current_toast(window.get());
-        ASSERT_NE(toast, nullptr);
-        EXPECT_TRUE(toast->findChild<QLabel*>() && [&] {
-            for (QLabel* l : toast->findChildren<QLabel*>())
-                if (l->text() == QString::fromLatin1(c.said)) return true;
-            return false;
-        }());
+        ASSERT_FALSE(ui.toasts.empty());
+        EXPECT_EQ(ui.toasts.back(), std::make_pair(std::string("info"), std::string(c.said)));
     }
+    EXPECT_EQ(ui.toasts.size(), std::size(cases));
     gui::theme::motion::set_reduce_motion(was_reduced);
     smooth::set_enabled(true);
 }

@@ -30,7 +30,7 @@
 #include "gui/developer/dev_tools/scroll_probes.h"
 #include "gui/developer/dev_tools/text_helpers.h"
 #include "gui/day/presets/day_previews.h"
-#include "gui/toolkit/surfaces/toast.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/day/today/live_overview.h"
 #include "gui/day/today/planned_blocks.h"
 #include "monitor/window_monitor.h"
@@ -284,7 +284,7 @@ void mission_prompt_many_tasks(DevTools& dev) {
                                                  presets::sample_mission_many_tasks());
         prompt.setWindowTitle(QString::fromLatin1(presets::DEV_PROMPT_TITLE));
         // Nothing listens to created: confirming or saving here writes nothing.
-        prompt.exec();
+        w.ui().run_dialog(prompt);
     } catch (const std::exception& e) {
         dev.dev_result(QStringLiteral("Mission prompt"),
                        QStringLiteral("Could not open it: ") + QString::fromStdString(e.what()));
@@ -293,14 +293,14 @@ void mission_prompt_many_tasks(DevTools& dev) {
 
 void wheel_playground(DevTools& dev) {
     QPointer<QDialog> dialog(make_wheel_playground(&dev.window()));
-    dialog->exec();
+    dev.window().ui().run_dialog(*dialog);
     delete dialog.data();
 }
 
 void smooth_scroll_switch(DevTools& dev) {
     const QString said = toggle_smooth_scroll();
     try {
-        surfaces::show_toast(&dev.window(), said, QStringLiteral("info"));
+        dev.window().ui().toast(&dev.window(), QStringLiteral("info"), said);
     } catch (...) {
         log_caught("developer smooth scrolling toast");
     }
