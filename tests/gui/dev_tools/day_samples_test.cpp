@@ -8,6 +8,8 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +37,7 @@
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/result_dialog.h"
 #include "gui/developer/dev_tools/sample_guard.h"
+#include "gui/toolkit/controls/modals.h"
 #include "gui/day/goal_draft_ui/goal_draft_ui.h"
 #include "gui/day/task_log_dialog/task_log_dialog.h"
 #include "gui/day/today/focus_ring.h"
@@ -308,14 +311,13 @@ TEST_F(DaySamples, TheScratchLogIsACopyThatGoesAwayAndLeavesTheRealLogAlone) {
     const QStringList folders_before = scratch_folders();
     QString title;
     std::size_t cards = 0;
-    {
-        dev::ScopedDevModals modals([&](QDialog& d) {
-            title = d.windowTitle();
-            if (auto* log = qobject_cast<gui::task_log_dialog::TaskLogDialog*>(&d)) cards = log->groups_total();
-            return 0;
-        });
-        press("_dev_task_log_scratch_clear");
-    }
+    ui_.answer = [&](QDialog& d) {
+        title = d.windowTitle();
+        if (auto* log = qobject_cast<gui::task_log_dialog::TaskLogDialog*>(&d)) cards = log->groups_total();
+        return 0;
+    };
+    press("_dev_task_log_scratch_clear");
+    EXPECT_EQ(ui_.titles, QStringList{QStringLiteral("Task log (scratch copy)")});
     EXPECT_EQ(title, "Task log (scratch copy)");
     EXPECT_EQ(cards, 3u);  // today, yesterday and three days ago
     EXPECT_EQ(results_.last().message,
@@ -329,10 +331,8 @@ TEST_F(DaySamples, TheScratchLogIsACopyThatGoesAwayAndLeavesTheRealLogAlone) {
     d.date = day(-4);
     d.tasks.push_back(task("Earlier"));
     store().set_mission(d);
-    {
-        dev::ScopedDevModals modals([](QDialog&) { return 0; });
-        press("_dev_task_log_scratch_clear");
-    }
+    ui_.answer = [](QDialog&) { return 0; };
+    press("_dev_task_log_scratch_clear");
     EXPECT_EQ(results_.last().message,
               "The copy had 1 task(s) from before today over 1 day(s), and 2 task(s) in it when the window closed. The "
               "copy is deleted and your real log was not touched.");
@@ -416,6 +416,31 @@ TEST_F(DaySamples, APhraseOfFillerWordsIsVagueAndCountsNothing) {
     press("_dev_clear_phrase_preview", json("the report"));
     EXPECT_TRUE(results_.last().message.contains("remove_tasks would remove 1 from today's list:\n  Write the report"));
     EXPECT_EQ(titles_on(day(0)).size(), 2u);
+}
+
+TEST_F(DaySamples, TheRowWithoutAPhraseAsksForOneAndACancelReportsNothing) {
+    build();
+    put_today({"Write the report"});
+    results_.clear();
+    // Cancelled: nothing is reported.
+    press("_dev_clear_phrase_preview");
+    EXPECT_EQ(ui_.titles, QStringList{QStringLiteral("Clear by phrase: preview")});
+    EXPECT_TRUE(results_.shown().empty());
+
+    // Typed and accepted: the preview of what was typed, as typed.
+    ui_.answer = [](QDialog& d) {
+        auto* ask = qobject_cast<gui::controls::ZuveveModal*>(&d);
+        if (!ask || !ask->input()) return int(QDialog::Rejected);
+        EXPECT_TRUE(ask->body_label()->text().contains(QStringLiteral("Which phrase? (nothing is changed)")));
+        ask->input()->setText(QStringLiteral("the report"));
+        return int(QDialog::Accepted);
+    };
+    press("_dev_clear_phrase_preview");
+    ASSERT_EQ(results_.shown().size(), 1u);
+    EXPECT_EQ(results_.last().title, "Clear by phrase");
+    EXPECT_TRUE(results_.last().message.startsWith("Phrase: the report\n")) << results_.last().message.toStdString();
+    EXPECT_TRUE(results_.last().message.contains("remove_tasks would remove 1 from today's list:\n  Write the report"));
+    EXPECT_EQ(titles_on(day(0)).size(), 1u);
 }
 
 // --------------------------------------------------- drafts and local mode

@@ -18,6 +18,7 @@
 #include "data/goal_reads.h"
 #include "data/goal_store.h"
 #include "data/mission_store.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/day_page/day_pages.h"
 #include "gui/developer/dev_tools/day_samples.h"
@@ -204,7 +205,7 @@ void scratch_onboarding(DevTools& dev, bool at_day) {
         onboarding::OnboardingWizardV2 wizard(dev.window().ui(), profiles, nullptr, &dev.window());
         wizard.setObjectName(QStringLiteral("devScratchOnboarding"));
         if (at_day) wizard.show_step(wizard.day_screen_index());
-        run_dev_modal(wizard);
+        dev.window().ui().run_dialog(wizard);
     } catch (const std::exception& e) {
         dev.dev_result(QStringLiteral("Onboarding"), QStringLiteral("Could not open it: ") + what_failed(e), true);
     }

@@ -5,19 +5,17 @@
 //
 // A button that writes into the person's data asks first through the
 // sample guard (sample_guard.h).  Windows that run modally here (the
-// scratch wizard, the scratch task log, the phrase question) go through
-// run_dev_modal, so tests can drive them without a modal loop.
+// scratch wizard, the scratch task log, the phrase question) are run
+// through the window's UI ports, so tests can drive them without a modal
+// loop.
 //
 // GUI thread only.
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <string>
 
 #include "core/json.h"
-
-class QDialog;
 
 namespace orvane::gui::dev_tools {
 
@@ -28,26 +26,6 @@ class HandlerRegistry;
 // (SAMPLE_SOURCE), then the site or process named, so the samples are told
 // apart from what the monitor counted.
 std::string sample_source(const std::string& site);
-
-// Runs a dialog modally and answers its result code: exec(), or what the
-// test seam's runner does with it.
-int run_dev_modal(QDialog& dialog);
-
-// While one lives, run_dev_modal hands each dialog to `run` instead of
-// running it (tests).
-class ScopedDevModals {
-public:
-    explicit ScopedDevModals(std::function<int(QDialog&)> run);
-    ~ScopedDevModals();
-    ScopedDevModals(const ScopedDevModals&) = delete;
-    ScopedDevModals& operator=(const ScopedDevModals&) = delete;
-
-    int run(QDialog& dialog) { return run_ ? run_(dialog) : 0; }
-
-private:
-    std::function<int(QDialog&)> run_;
-    ScopedDevModals* previous_ = nullptr;
-};
 
 // The day, goal and onboarding buttons.
 void register_day_goal_samples(HandlerRegistry& r);

@@ -32,6 +32,7 @@
 #include "data/today_tasks.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/day/daily_mission/mission_form.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/day_lists/day_lists.h"
 #include "gui/day/day_page/day_page.h"
@@ -53,8 +54,6 @@
 namespace orvane::gui::dev_tools {
 
 namespace {
-
-ScopedDevModals* g_modals = nullptr;
 
 QString what_failed(const std::exception& e) { return QString::fromUtf8(e.what()); }
 
@@ -336,7 +335,7 @@ void scratch_clear(DevTools& dev) {
             task_log_dialog::TaskLogDialog dialog(&copy, options, &dev.window());
             dialog.setWindowTitle(QStringLiteral("Task log (scratch copy)"));
             dialog.setObjectName(QStringLiteral("devScratchTaskLog"));
-            run_dev_modal(dialog);
+            dev.window().ui().run_dialog(dialog);
         }
         left = static_cast<long long>(copy.size());
         copy.flush();
@@ -630,7 +629,7 @@ void clear_phrase_preview(DevTools& dev, const json& arg) {
         controls::ZuveveModal ask(&dev.window(), QStringLiteral("Clear by phrase: preview"),
                                   QStringLiteral("Which phrase? (nothing is changed)"), options);
         ask.setObjectName(QStringLiteral("devClearPhrase"));
-        if (run_dev_modal(ask) != QDialog::Accepted) return;
+        if (dev.window().ui().run_dialog(ask) != QDialog::Accepted) return;
         phrase = ask.input_value();
     }
     dev.dev_result(QStringLiteral("Clear by phrase"), clear_phrase_preview_text(dev, phrase));
@@ -642,16 +641,6 @@ std::string sample_source(const std::string& site) {
     const std::string tag(SAMPLE_SOURCE);
     return site.empty() ? tag : tag + ": " + site;
 }
-
-int run_dev_modal(QDialog& dialog) {
-    if (g_modals) return g_modals->run(dialog);
-    return dialog.exec();
-}
-
-ScopedDevModals::ScopedDevModals(std::function<int(QDialog&)> run) : run_(std::move(run)), previous_(g_modals) {
-    g_modals = this;
-}
-ScopedDevModals::~ScopedDevModals() { g_modals = previous_; }
 
 QString clear_phrase_preview_text(DevTools& dev, const QString& phrase) {
     const std::string p = phrase.toStdString();
