@@ -10,6 +10,7 @@
 #include "core/config_manager.h"
 #include "core/store_files.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "sync/consent.h"
@@ -115,7 +116,7 @@ bool dev_confirm_samples(DevTools& dev, const SampleQuestion& q) {
         // No screen to ask on: nothing is written.
         if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
         QPointer<controls::MessageDialog> box = sample_question_box(&dev.window(), q, sync_on);
-        box->exec();
+        dev.window().ui().run_dialog(*box);
         const bool yes = box && sample_question_said_yes(*box);
         if (box) box->deleteLater();
         return yes;
