@@ -38,19 +38,18 @@
 #include "data/timers.h"
 #include "data/wins_store.h"
 #include "fakes/frame_parts.h"
-#include "fakes/program_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/fake_messages_server.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/ui_ports.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/agent_probe_handlers.h"
 #include "gui/developer/dev_tools/catalogue.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/result_dialog.h"
-#include "gui/toolkit/surfaces/open_folder.h"
 #include "gui/toolkit/surfaces/open_link.h"
 #include "oslayer/fake/fake_os.h"
 
@@ -128,9 +127,17 @@ struct CatalogueRun : ::testing::Test {
     // The frame's windows (the Rera, ...) are only counted: a press that
     // reaches one is answered.
     test::BareFrame frame;
+    // The window's ports: every question answered No, every dialog
+    // rejected, each box, toast, capsule, folder and copy recorded.
+    test::FakeUiPorts ui;
     std::unique_ptr<gui::dashboard::Dashboard> window;
 
     int frame_windows() const { return frame.helms + frame.activity_opens; }
+    // Everything asked of the ports so far.
+    std::size_t ports_asked() const {
+        return ui.boxes.size() + ui.steps.size() + ui.toasts.size() + ui.dialogs.size() + ui.capsules.size() +
+               ui.said.size() + ui.copied.size() + ui.sounds.size();
+    }
 
     void SetUp() override {
         settings::zuveve_backend_url.set(config, nowhere.base_url());
@@ -151,7 +158,8 @@ struct CatalogueRun : ::testing::Test {
         stores.profile_store = &profile;
         stores.ai_actions_log = &action_log;
         stores.conversation = &conversation;
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, orvane::test::placeholder_pages());
+        window = std::make_unique<gui::dashboard::Dashboard>(ui, frame, &config, false, stores,
+                                                             orvane::test::placeholder_pages());
     }
     void TearDown() override { window.reset(); }
 };
@@ -173,6 +181,7 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
 
     ScopedDevResults results;
     ScopedProbeBoxes boxes;
+    // The probes that still ask the program's boxes themselves.
     int asked = 0;
     gui::controls::ModalPresenter presenter;
     presenter.alert = [&](QWidget*, const QString&, const QString&, const QString&) { ++asked; };
@@ -188,10 +197,6 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
     gui::controls::ScopedModalPresenter modals(presenter);
     int opened = 0;
     gui::surfaces::ScopedLinkOpener links([&](const QUrl&) {
-        ++opened;
-        return false;
-    });
-    gui::surfaces::ScopedFolderOpener folders([&](const QString&) {
         ++opened;
         return false;
     });
@@ -215,6 +220,7 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
             ++pressed;
             const std::size_t r0 = results.shown().size(), b0 = boxes.boxes.size(), l0 = log.lines().size();
             const int a0 = asked, o0 = opened, j0 = janitor.closed, f0 = frame_windows();
+            const std::size_t p0 = ports_asked();
             const QString status0 = dev->backend_status() ? dev->backend_status()->text() : QString();
             if (dev->pulse_timer()) dev->pulse_timer()->stop();
             const auto before = visible_widgets();
@@ -223,12 +229,17 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
             QElapsedTimer t;
             t.start();
             while (t.elapsed() < 150) orvane::test::run_events_once();
+            // The waits asked of the ports run on their own clock, moved by
+            // as much.
+            ui.advance(150);
+            orvane::test::run_events_once();
 
             std::vector<QPointer<QWidget>> surfaces_shown;
             for (QWidget* w : visible_widgets())
                 if (!before.count(w)) surfaces_shown.push_back(w);
             const bool pulsed = dev->pulse_timer() && dev->pulse_timer()->isActive();
             const bool answered = results.shown().size() > r0 || boxes.boxes.size() > b0 || asked > a0 || opened > o0 ||
+                                  ports_asked() > p0 ||
                                   janitor.closed > j0 || frame_windows() > f0 || pulsed || !surfaces_shown.empty() ||
                                   (dev->backend_status() && dev->backend_status()->text() != status0);
             if (!answered) silent.push_back(row.label.toStdString() + " (" + row.handler + ")");
