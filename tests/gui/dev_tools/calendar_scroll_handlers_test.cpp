@@ -422,18 +422,34 @@ TEST_F(CalendarRows, StartingTodaysBlocksGoesThroughTheDaySide) {
 }
 
 TEST_F(CalendarRows, ThePreviewUsesTodaysPlanOrTheSample) {
-    const auto [sample_notice, sample_ask] = preview_blocks_capsules(&config);
+    test::FakeUiPorts ui;
+    const auto [sample_notice, sample_ask] = preview_blocks_capsules(ui, &config);
     EXPECT_TRUE(sample_notice.contains("Deep work on the launch video")) << sample_notice.toStdString();
     EXPECT_TRUE(sample_ask.contains("9:00")) << sample_ask.toStdString();
     EXPECT_TRUE(planned_days(config).empty());  // the preview writes nothing
+    // Both shown as capsules whose buttons only close them.
+    ASSERT_EQ(ui.capsules.size(), 2u);
+    const struct {
+        QString text, action, secondary;
+    } shown[] = {{sample_notice, QStringLiteral("Not now"), QStringLiteral("Stop")},
+                 {sample_ask, QStringLiteral("Start now"), QStringLiteral("Not now")}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto& [text, options] = ui.capsules[i];
+        EXPECT_EQ(text, shown[i].text);
+        EXPECT_EQ(options.action_label, shown[i].action);
+        EXPECT_EQ(options.secondary_label, shown[i].secondary);
+        EXPECT_EQ(options.duration_ms, kPreviewCapsuleMs);
+        EXPECT_FALSE(options.on_action);
+        EXPECT_FALSE(options.on_secondary);
+    }
 
     set_planned(config, day(0), json::array({json{{"label", "Mine"}, {"minutes", 20}}}));
     set_start_at(config, day(0), json(11), json(45));
-    const auto [notice, ask] = preview_blocks_capsules(&config);
+    const auto [notice, ask] = preview_blocks_capsules(ui, &config);
     EXPECT_TRUE(notice.contains("Mine")) << notice.toStdString();
     EXPECT_TRUE(ask.contains("11:45")) << ask.toStdString();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("orvane::gui::surfaces::DesktopCapsule")) w->close();
+    EXPECT_EQ(ui.capsules.size(), 4u);
 }
 
 // ---------------------------------------------------------------- tomorrow and the page

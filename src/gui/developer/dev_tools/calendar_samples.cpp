@@ -22,6 +22,7 @@
 #include "gui/calendar_clock/calendar_view/calendar_view.h"
 #include "gui/developer/dev_tools/fixtures.h"
 #include "gui/developer/dev_tools/text_helpers.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/day/today/planned_blocks.h"
 #include "planning/calendar_days.h"
@@ -403,7 +404,7 @@ QString blocks_today_words(const ConfigManager& config, const json& status, cons
     return out.join(QLatin1Char('\n'));
 }
 
-std::pair<QString, QString> preview_blocks_capsules(const ConfigManager* config) {
+std::pair<QString, QString> preview_blocks_capsules(controls::UiPorts& ui, const ConfigManager* config) {
     const std::string today = iso(today_date());
     json blocks = config ? planned_for(*config, today) : json::array();
     if (blocks.empty()) blocks = blocks_sample();
@@ -417,12 +418,12 @@ std::pair<QString, QString> preview_blocks_capsules(const ConfigManager* config)
     notice.duration_ms = kPreviewCapsuleMs;
     notice.action_label = QStringLiteral("Not now");
     notice.secondary_label = QStringLiteral("Stop");
-    surfaces::show_capsule(started, notice);
+    ui.capsule(started, notice);
     surfaces::CapsuleOptions question;
     question.duration_ms = kPreviewCapsuleMs;
     question.action_label = QStringLiteral("Start now");
     question.secondary_label = QStringLiteral("Not now");
-    surfaces::show_capsule(ask, question);
+    ui.capsule(ask, question);
     return {started, ask};
 }
 

@@ -25,6 +25,10 @@ class RhythmStore;
 struct RhythmReport;
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::calendar_view {
 class CalendarPage;
 }
@@ -106,10 +110,10 @@ QString blocks_today_words(const ConfigManager& config, const json& status, cons
 
 // The start notice (on time) and the late question (40 minutes late,
 // away) of today's plan, or of the sample plan when none is planned, at
-// today's start time or 9:00; each shown as a capsule for 20 s whose
-// buttons only close it.  Answers the two texts.
+// today's start time or 9:00; each shown through `ui` as a capsule for
+// 20 s whose buttons only close it.  Answers the two texts.
 inline constexpr int kPreviewCapsuleMs = 20000;
-std::pair<QString, QString> preview_blocks_capsules(const ConfigManager* config);
+std::pair<QString, QString> preview_blocks_capsules(controls::UiPorts& ui, const ConfigManager* config);
 
 // ----- what each day holds
 // The week on show (in month mode, the week of the selected day) as the

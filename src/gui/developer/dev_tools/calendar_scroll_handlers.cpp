@@ -318,7 +318,7 @@ void register_calendar_scroll_handlers(HandlerRegistry& r) {
     r.add("_dev_blocks_start_in_a_minute", [](DevTools& dev, const json&) { start_in_a_minute(dev); });
     r.add("_dev_blocks_today_report", [](DevTools& dev, const json&) { blocks_today_report(dev); });
     r.add("_dev_blocks_start_preview",
-          [](DevTools& dev, const json&) { preview_blocks_capsules(dev.window().config()); });
+          [](DevTools& dev, const json&) { preview_blocks_capsules(dev.window().ui(), dev.window().config()); });
     r.add("_dev_pretend_tomorrow_morning", [](DevTools& dev, const json&) { tomorrow_morning(dev); });
 
     r.add("_dev_mission_prompt_many_tasks", [](DevTools& dev, const json&) { mission_prompt_many_tasks(dev); });
