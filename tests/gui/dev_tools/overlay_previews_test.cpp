@@ -108,8 +108,11 @@ struct OverlayRows : ::testing::Test {
     ConfigManager config{dir.file("config.json"), default_config()};
     std::shared_ptr<ScriptedMessages> engine = std::make_shared<ScriptedMessages>();
     std::unique_ptr<MonitorThread> monitor;
+    // The window's ports: the rows' waits and capsules.
+    test::FakeUiPorts ui;
     std::unique_ptr<gui::dashboard::Dashboard> window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
+        std::make_unique<gui::dashboard::Dashboard>(ui, orvane::test::bare_frame(), &config, false,
+                                                    gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     DevTools* dev = new DevTools(*window);
     ScopedDevResults results;
     std::vector<Shown> shown;
@@ -325,7 +328,6 @@ TEST_F(OverlayRows, SelfCareNeedsTheMonitorsPreview) {
 struct BlockRows : OverlayRows {
     std::shared_ptr<block_modes::BlockController> ctl = std::make_shared<block_modes::BlockController>();
     std::vector<std::string> killed;
-    test::FakeUiPorts ui;  // the driver's capsules
 
     void make_driver() {
         attach();
@@ -386,17 +388,21 @@ TEST_F(BlockRows, TheCompanionHoldCallsTheCountdownOffAndNothingCloses) {
     ASSERT_EQ(ctl->pending().size(), 1u);
     const std::string key = ctl->pending().front().key;
     EXPECT_EQ(ctl->pending().front().label, HOLD_TEST_LABEL);
-    QTest::qWait(HOLD_CHECK_MS + 400);
+    const std::size_t capsules = ui.capsules.size();
+    // The check waits its four seconds on the window's ports.
+    ui.advance(HOLD_CHECK_MS - 1);
+    EXPECT_EQ(ui.capsules.size(), capsules);
+    ui.advance(1);
     EXPECT_FALSE(ctl->get(key).has_value());
-    ASSERT_FALSE(gui::surfaces::capsule_stack().empty());
-    EXPECT_EQ(gui::surfaces::capsule_stack().back()->text_label()->text(),
+    ASSERT_EQ(ui.capsules.size(), capsules + 1);
+    EXPECT_EQ(ui.capsules.back().first,
               "Developer test: the hold went through and the countdown is off. Nothing will close.");
+    EXPECT_EQ(ui.capsules.back().second.duration_ms, HOLD_CAPSULE_MS);
     ASSERT_TRUE(dev->run_handler("_dev_block_status"));
     const QString text = results.last().message;
     EXPECT_TRUE(text.contains("\n\n0 countdown(s):\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\n1 hold(s):\n")) << text.toStdString();
     EXPECT_TRUE(killed.empty());
-    for (auto* c : gui::surfaces::capsule_stack()) c->dismiss();
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -24,6 +23,7 @@
 #include "gui/developer/dev_tools/preview_services.h"
 #include "gui/developer/dev_tools/text_helpers.h"
 #include "gui/nudges/overlay/overlay_window.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/surfaces/screens.h"
 #include "gui/nudges/takeover/overlay_fit.h"
@@ -340,18 +340,19 @@ void OverlayPreviews::preview_overlay_other_monitor() {
                     }
                     other_ = nullptr;
                     QPointer<OverlayPreviews> self(this);
-                    QTimer::singleShot(OTHER_MONITOR_REPORT_MS, this,
-                                       [self, guard, number, count, screen_size, kind, facts]() mutable {
-                                           if (!self) return;
-                                           // The takeover's last look may have run since.
-                                           if (guard) {
-                                               if (takeover::Takeover* t = guard->takeover()) {
-                                                   if (!t->outcome().isEmpty())
-                                                       facts["outcome"] = t->outcome().toStdString();
-                                               }
-                                           }
-                                           self->report_other_monitor(number, count, screen_size, kind, facts);
-                                       });
+                    dev_.window().ui().single_shot(OTHER_MONITOR_REPORT_MS, this,
+                                                   [self, guard, number, count, screen_size, kind, facts]() mutable {
+                                                       if (!self) return;
+                                                       // The takeover's last look may have run since.
+                                                       if (guard) {
+                                                           if (takeover::Takeover* t = guard->takeover()) {
+                                                               if (!t->outcome().isEmpty())
+                                                                   facts["outcome"] = t->outcome().toStdString();
+                                                           }
+                                                       }
+                                                       self->report_other_monitor(number, count, screen_size, kind,
+                                                                                  facts);
+                                                   });
                 });
         card->show();
         card->raise();
@@ -457,7 +458,7 @@ void OverlayPreviews::block_hold_sim() {
         return;
     }
     QPointer<OverlayPreviews> self(this);
-    QTimer::singleShot(HOLD_CHECK_MS, this, [self, key] {
+    dev_.window().ui().single_shot(HOLD_CHECK_MS, this, [self, key] {
         if (!self) return;
         dashboard::Dashboard& w = self->dev_.window();
         bool called_off = false;
@@ -477,7 +478,7 @@ void OverlayPreviews::block_hold_sim() {
         }
         surfaces::CapsuleOptions o;
         o.duration_ms = HOLD_CAPSULE_MS;
-        (void)surfaces::show_capsule(
+        (void)w.ui().capsule(
             called_off && granted
                 ? q("Developer test: the hold went through and the countdown is off. Nothing will close.")
                 : q("Developer test: the hold did NOT call the countdown off. Check app.log."),
