@@ -17,7 +17,7 @@
 #include <set>
 
 #include "fakes/developer_frame.h"
-#include "fakes/program_ports.h"
+#include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
 #include "ai/profile_store.h"
 #include "core/config_manager.h"
@@ -88,7 +88,7 @@ protected:
             gui::day_lists::install_day_lists(w, *page_);
             return tab;
         };
-        ui_.answer = [this](QDialog&) {
+        ui_.dialog_with = [this](QDialog&) {
             ++list_dialogs_;
             return 0;
         };
@@ -121,9 +121,9 @@ protected:
     std::unique_ptr<ai::ProfileStore> profiles_;
     std::unique_ptr<GoalStore> goals_;
     std::unique_ptr<TaskLog> log_;
-    // The window's ports: the program's own boxes; the day lists' dialogs
-    // answered at once and counted.
-    orvane::test::AnsweredDialogs ui_;
+    // The window's ports: every question answered No, the dialogs answered
+    // at once (the day lists' counted), the waits on the ports' own clock.
+    orvane::test::FakeUiPorts ui_;
     orvane::test::DeveloperFrame frame_;
     std::unique_ptr<Dashboard> window_;
     gui::today::TodayPage* page_ = nullptr;
@@ -311,13 +311,13 @@ TEST_F(DaySamples, TheScratchLogIsACopyThatGoesAwayAndLeavesTheRealLogAlone) {
     const QStringList folders_before = scratch_folders();
     QString title;
     std::size_t cards = 0;
-    ui_.answer = [&](QDialog& d) {
+    ui_.dialog_with = [&](QDialog& d) {
         title = d.windowTitle();
         if (auto* log = qobject_cast<gui::task_log_dialog::TaskLogDialog*>(&d)) cards = log->groups_total();
         return 0;
     };
     press("_dev_task_log_scratch_clear");
-    EXPECT_EQ(ui_.titles, QStringList{QStringLiteral("Task log (scratch copy)")});
+    EXPECT_EQ(ui_.dialogs, std::vector<QString>{QStringLiteral("Task log (scratch copy)")});
     EXPECT_EQ(title, "Task log (scratch copy)");
     EXPECT_EQ(cards, 3u);  // today, yesterday and three days ago
     EXPECT_EQ(results_.last().message,
@@ -331,7 +331,7 @@ TEST_F(DaySamples, TheScratchLogIsACopyThatGoesAwayAndLeavesTheRealLogAlone) {
     d.date = day(-4);
     d.tasks.push_back(task("Earlier"));
     store().set_mission(d);
-    ui_.answer = [](QDialog&) { return 0; };
+    ui_.dialog_with = [](QDialog&) { return 0; };
     press("_dev_task_log_scratch_clear");
     EXPECT_EQ(results_.last().message,
               "The copy had 1 task(s) from before today over 1 day(s), and 2 task(s) in it when the window closed. The "
@@ -390,11 +390,11 @@ TEST_F(DaySamples, TheRingPreviewStepsThroughTheSplitsAndComesBack) {
     const auto real = hero->focus_ring()->minutes();
     press("_dev_preview_today_ring");
     const std::pair<double, double> steps[] = {{0, 0}, {12, 0}, {95, 25}, {30, 90}};
-    QTest::qWait(1200);
+    ui_.advance(1200);
     for (const auto& step : steps) {
         EXPECT_TRUE(hero->previewing());
         EXPECT_EQ(hero->focus_ring()->minutes(), step);
-        QTest::qWait(2400);
+        ui_.advance(2400);
     }
     EXPECT_FALSE(hero->previewing());
     EXPECT_EQ(hero->focus_ring()->minutes(), real);
@@ -424,11 +424,11 @@ TEST_F(DaySamples, TheRowWithoutAPhraseAsksForOneAndACancelReportsNothing) {
     results_.clear();
     // Cancelled: nothing is reported.
     press("_dev_clear_phrase_preview");
-    EXPECT_EQ(ui_.titles, QStringList{QStringLiteral("Clear by phrase: preview")});
+    EXPECT_EQ(ui_.dialogs, std::vector<QString>{QStringLiteral("Clear by phrase: preview")});
     EXPECT_TRUE(results_.shown().empty());
 
     // Typed and accepted: the preview of what was typed, as typed.
-    ui_.answer = [](QDialog& d) {
+    ui_.dialog_with = [](QDialog& d) {
         auto* ask = qobject_cast<gui::controls::ZuveveModal*>(&d);
         if (!ask || !ask->input()) return int(QDialog::Rejected);
         EXPECT_TRUE(ask->body_label()->text().contains(QStringLiteral("Which phrase? (nothing is changed)")));

@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <exception>
 #include <optional>
@@ -604,14 +603,15 @@ void preview_today_ring(DevTools& dev) {
         return;
     }
     dev.window().switch_to_tab(QStringLiteral("Today"));
+    controls::UiPorts& ui = dev.window().ui();
     const int steps = static_cast<int>(DEV_RING_STEPS.size());
     for (int i = 0; i < steps; ++i) {
         const auto [focused, distracted] = DEV_RING_STEPS[static_cast<std::size_t>(i)];
-        QTimer::singleShot(i * DEV_RING_STEP_MS, hero.data(), [hero, f = focused, d = distracted] {
+        ui.single_shot(i * DEV_RING_STEP_MS, hero.data(), [hero, f = focused, d = distracted] {
             if (hero) hero->preview_ring(f, d);
         });
     }
-    QTimer::singleShot(steps * DEV_RING_STEP_MS, hero.data(), [hero] {
+    ui.single_shot(steps * DEV_RING_STEP_MS, hero.data(), [hero] {
         if (hero) hero->end_ring_preview();
     });
     dev.dev_toast(QStringLiteral("Previewing the Today ring: %1 sample splits.").arg(steps));
