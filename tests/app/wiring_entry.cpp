@@ -44,6 +44,7 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/data_safety_wiring.h"
+#include "gui/window/dashboard/real_ui_ports.h"
 #include "gui/window/dashboard/neighbours.h"
 #include "gui/developer/dev_tools/preview_services.h"
 #include "gui/preferences/get_extension/get_extension_dialog.h"
@@ -68,6 +69,21 @@ std::string env(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
 }
+
+// The program's own ports; while a scenario waits for the browser picker,
+// the picker is noted and closed instead of run.
+class Ports final : public gui::dashboard::RealUiPorts {
+public:
+    bool* picker = nullptr;
+    int run_dialog(QDialog& dialog) override {
+        if (picker && qobject_cast<gui::get_extension::GetExtensionDialog*>(&dialog)) {
+            *picker = true;
+            return static_cast<int>(QDialog::Rejected);
+        }
+        return RealUiPorts::run_dialog(dialog);
+    }
+};
+Ports g_ports;
 
 // The tray's menu: the top-level menu holding "When I log in".
 QMenu* tray_menu() {
@@ -176,12 +192,16 @@ bool wizard() {
     if (!wizard) return fail("no setup wizard");
     bool picker = false;
     {
-        gui::get_extension::ScopedDialogRunner runner([&](gui::get_extension::GetExtensionDialog&) { picker = true; });
+        g_ports.picker = &picker;
         wizard->show_step(wizard->final_screen_index());
         QPushButton* button = wizard->extension_button();
-        if (!button) return fail("the wizard does not offer the browser extension");
+        if (!button) {
+            g_ports.picker = nullptr;
+            return fail("the wizard does not offer the browser extension");
+        }
         say("the wizard offers the browser extension");
         button->click();
+        g_ports.picker = nullptr;
     }
     if (!picker) return fail("the extension button did not open the browser picker");
     say("the extension button opens the browser picker");
@@ -279,5 +299,6 @@ int main(int argc, char** argv) {
     }
     orvane::app::BootOptions options;
     options.shell = orvane::test::entry_shell();
+    if (!root.empty()) options.ui_ports = &g_ports;
     return orvane::app::program_main(argc, argv, options);
 }

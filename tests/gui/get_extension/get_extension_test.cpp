@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -16,9 +15,9 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "fakes/frame_parts.h"
-#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/get_extension/extension_block.h"
 #include "gui/preferences/get_extension/get_extension_dialog.h"
@@ -51,19 +50,26 @@ struct Rig {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     StatsManager stats{dir.file("stats.json")};
-    std::vector<Toasted> toasts;
+    // The dialog's toasts and the link it copies.
+    test::FakeUiPorts ui;
 
     explicit Rig(const std::string& url = kStore) { set_store(url); }
     void set_store(const std::string& url) { config.set({"settings", "extension_store_url"}, url); }
 
     std::unique_ptr<ge::GetExtensionDialog> dialog() {
-        ge::Presenters p;
-        p.toast = [this](bool ok, const QString& text) { toasts.push_back({ok, text}); };
-        p.open_usual = [this](const std::string& url, std::string*) {
+        return std::make_unique<ge::GetExtensionDialog>(ui, &config, &stats, [this](const std::string& url, std::string*) {
             usual_opened.push_back(url);
             return usual_opens;
-        };
-        return std::make_unique<ge::GetExtensionDialog>(&config, &stats, nullptr, p);
+        });
+    }
+    // Each toast: a success, or an error.
+    std::vector<Toasted> toasts() const {
+        std::vector<Toasted> out;
+        for (const auto& [kind, text] : ui.toasts) {
+            EXPECT_TRUE(kind == "success" || kind == "error") << kind;
+            out.push_back({kind == "success", QString::fromStdString(text)});
+        }
+        return out;
     }
 };
 
@@ -161,24 +167,31 @@ TEST(ExtensionPicker, NoStorePageOffersOnlyClose) {
     }
 }
 
+TEST(ExtensionPicker, APickerWithoutTheUsualBrowsersOpenerIsRefused) {
+    Rig r;
+    EXPECT_THROW(ge::GetExtensionDialog(r.ui, &r.config, &r.stats, {}), std::invalid_argument);
+}
+
 // Copy the link puts the store address on the clipboard and says so.
 TEST(ExtensionPicker, CopyTheLink) {
     Rig r;
     auto d = r.dialog();
-    QGuiApplication::clipboard()->clear();
     QTest::mouseClick(d->copy_button(), Qt::LeftButton);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(kStore));
-    ASSERT_EQ(r.toasts.size(), 1u);
-    EXPECT_TRUE(r.toasts[0].success);
-    EXPECT_EQ(r.toasts[0].text, QString::fromLatin1(ge::LINK_COPIED));
+    ASSERT_EQ(r.ui.copied.size(), 1u);
+    EXPECT_EQ(r.ui.copied[0].first, QString::fromLatin1(kStore));
+    EXPECT_FALSE(r.ui.copied[0].second) << "an address is no secret";
+    auto toasts = r.toasts();
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_TRUE(toasts[0].success);
+    EXPECT_EQ(toasts[0].text, QString::fromLatin1(ge::LINK_COPIED));
     // The address went away while the dialog was open: nothing copied.
     r.set_store("");
-    QGuiApplication::clipboard()->clear();
     d->copy_link();
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
-    ASSERT_EQ(r.toasts.size(), 2u);
-    EXPECT_FALSE(r.toasts[1].success);
-    EXPECT_EQ(r.toasts[1].text, QString::fromUtf8(agent::browser_discovery::NO_STORE_PAGE_LINE));
+    EXPECT_EQ(r.ui.copied.size(), 1u);
+    toasts = r.toasts();
+    ASSERT_EQ(toasts.size(), 2u);
+    EXPECT_FALSE(toasts[1].success);
+    EXPECT_EQ(toasts[1].text, QString::fromUtf8(agent::browser_discovery::NO_STORE_PAGE_LINE));
 }
 
 // Opening the store: in the picked browser, else in the usual one (and the
@@ -233,9 +246,10 @@ TEST(ExtensionPicker, OpeningTheStoreSaysWhatHappened) {
         QTest::mouseClick(c.pick_chrome ? d->browser_buttons()[0] : d->usual_button(), Qt::LeftButton);
         EXPECT_EQ(d->launched(), c.launched);
         EXPECT_EQ(d->chosen_process(), c.chosen);
-        ASSERT_EQ(r.toasts.size(), 1u);
-        EXPECT_EQ(r.toasts[0].success, c.toast_ok);
-        EXPECT_EQ(r.toasts[0].text, c.toast);
+        const auto toasts = r.toasts();
+        ASSERT_EQ(toasts.size(), 1u);
+        EXPECT_EQ(toasts[0].success, c.toast_ok);
+        EXPECT_EQ(toasts[0].text, c.toast);
         EXPECT_EQ(!d->isVisible(), c.closed);
         if (c.closed) {
             EXPECT_EQ(d->result(), QDialog::Accepted);
@@ -282,7 +296,8 @@ TEST(ExtensionBlock, ButtonOrLineFollowTheStorePage) {
 // the window.
 TEST(ExtensionBlock, InTheWindowItRefreshesLateAndOpensThePicker) {
     Rig r("");
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &r.config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
+    gui::dashboard::Dashboard w(r.ui, orvane::test::bare_frame(), &r.config, false, gui::dashboard::WindowStores{},
+                                orvane::test::placeholder_pages());
     ASSERT_TRUE(w.settings_page());
     auto* block = w.findChild<QWidget*>(QStringLiteral("extensionGetBlock"));
     ASSERT_TRUE(block);
@@ -296,11 +311,16 @@ TEST(ExtensionBlock, InTheWindowItRefreshesLateAndOpensThePicker) {
 
     QWidget* parent = nullptr;
     QString heading;
-    ge::ScopedDialogRunner runner([&](ge::GetExtensionDialog& d) {
-        parent = d.parentWidget();
-        heading = d.heading() ? d.heading()->text() : QString();
-    });
+    r.ui.dialog_with = [&](QDialog& dialog) {
+        auto* d = qobject_cast<ge::GetExtensionDialog*>(&dialog);
+        EXPECT_NE(d, nullptr);
+        if (!d) return int(QDialog::Rejected);
+        parent = d->parentWidget();
+        heading = d->heading() ? d->heading()->text() : QString();
+        return int(QDialog::Rejected);
+    };
     button->click();
+    EXPECT_EQ(r.ui.dialogs, std::vector<QString>{QString::fromLatin1(ge::DIALOG_TITLE)}) << "run through the ports";
     EXPECT_EQ(parent, &w);
     EXPECT_EQ(heading, QString::fromLatin1(ge::OPENING_HEADING));
 }

@@ -363,10 +363,13 @@ TEST_F(WizardTest, TheExtensionOfferShowsOnlyWithAStorePageAndOpensThePicker) {
     // The button opens the browser picker over the wizard, not a page.
     QWidget* parent = nullptr;
     int pickers = 0;
-    get_extension::ScopedDialogRunner runner([&](get_extension::GetExtensionDialog& dialog) {
-        ++pickers;
-        parent = dialog.parentWidget();
-    });
+    ui.dialog_with = [&](QDialog& dialog) {
+        if (auto* picker = qobject_cast<get_extension::GetExtensionDialog*>(&dialog)) {
+            ++pickers;
+            parent = picker->parentWidget();
+        }
+        return static_cast<int>(QDialog::Rejected);
+    };
     std::vector<std::string> opened;
     surfaces::ScopedLinkOpener links([&](const QUrl& url) {
         opened.push_back(url.toString().toStdString());

@@ -1,20 +1,19 @@
 #include "gui/preferences/get_extension/get_extension_dialog.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 
 #include "agent/browser_discovery.h"
 #include "core/log.h"
 #include "core/rounding.h"
 #include "gui/toolkit/controls/sizing.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/open_link.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/palettes.h"
 #include "monitor/usage_stats.h"
 
@@ -70,13 +69,14 @@ QString time_words(double seconds) {
     return QStringLiteral("a little, in the last two weeks");
 }
 
-GetExtensionDialog::GetExtensionDialog(ConfigManager* config, const StatsManager* stats, QWidget* parent,
-                                       Presenters presenters)
-    : QDialog(parent), config_(config), presenters_(std::move(presenters)) {
-    if (!presenters_.open_usual)
-        presenters_.open_usual = [](const std::string& url, std::string* why) {
-            return surfaces::open_link(url, why);
-        };
+UsualOpener program_usual_opener() {
+    return [](const std::string& url, std::string* why) { return surfaces::open_link(url, why); };
+}
+
+GetExtensionDialog::GetExtensionDialog(controls::UiPorts& ui, ConfigManager* config, const StatsManager* stats,
+                                       UsualOpener open_usual, QWidget* parent)
+    : QDialog(parent), ui_(ui), config_(config), open_usual_(std::move(open_usual)) {
+    if (!open_usual_) throw std::invalid_argument("the extension picker needs the usual browser's opener");
     setObjectName(QStringLiteral("getExtensionDialog"));
     setWindowTitle(QString::fromLatin1(DIALOG_TITLE));
     setModal(true);
@@ -189,7 +189,7 @@ void GetExtensionDialog::build_picker(QVBoxLayout* col, const StatsManager* stat
 void GetExtensionDialog::open_in(const std::string& process, const QString& label) {
     chosen_process_ = process;
     try {
-        launched_ = bd::open_store(process, config_, presenters_.open_usual);
+        launched_ = bd::open_store(process, config_, open_usual_);
     } catch (const std::exception& e) {
         log::warningf("could not open the extension page: %s", e.what());
         launched_ = bd::LAUNCH_FAILED;
@@ -214,12 +214,7 @@ void GetExtensionDialog::copy_link() {
         return;
     }
     try {
-        if (presenters_.copy)
-            presenters_.copy(QString::fromStdString(url));
-        else if (QClipboard* clip = QGuiApplication::clipboard())
-            clip->setText(QString::fromStdString(url));
-        else
-            throw std::runtime_error("no clipboard");
+        ui_.copy_text(QString::fromStdString(url));
     } catch (const std::exception& e) {
         log::infof("could not copy the store link: %s", e.what());
         return;
@@ -229,36 +224,17 @@ void GetExtensionDialog::copy_link() {
 
 void GetExtensionDialog::toast(bool success, const QString& text) {
     try {
-        if (presenters_.toast) return presenters_.toast(success, text);
         QWidget* where = parentWidget() ? parentWidget()->window() : this;
-        if (success)
-            surfaces::toast_success(where, text);
-        else
-            surfaces::toast_error(where, text);
+        ui_.toast(where, success ? QStringLiteral("success") : QStringLiteral("error"), text);
     } catch (...) {
         // A toast that cannot be shown changes nothing.
     }
 }
 
-namespace {
-DialogRunner& runner() {
-    static DialogRunner r;
-    return r;
-}
-}  // namespace
-
-ScopedDialogRunner::ScopedDialogRunner(DialogRunner runner_fn) : previous_(std::move(runner())) {
-    runner() = std::move(runner_fn);
-}
-ScopedDialogRunner::~ScopedDialogRunner() { runner() = std::move(previous_); }
-
-std::unique_ptr<GetExtensionDialog> open_get_extension(QWidget* parent, ConfigManager* config,
+std::unique_ptr<GetExtensionDialog> open_get_extension(controls::UiPorts& ui, QWidget* parent, ConfigManager* config,
                                                        const StatsManager* stats) {
-    auto dialog = std::make_unique<GetExtensionDialog>(config, stats, parent);
-    if (runner())
-        runner()(*dialog);
-    else
-        dialog->exec();
+    auto dialog = std::make_unique<GetExtensionDialog>(ui, config, stats, program_usual_opener(), parent);
+    ui.run_dialog(*dialog);
     return dialog;
 }
 

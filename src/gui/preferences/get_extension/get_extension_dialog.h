@@ -6,8 +6,8 @@
 //
 // It only draws and launches: which browsers count, their names, which can
 // take the extension, the store address and the start itself belong to the
-// discovery module in src/agent.  Built, run modally and thrown away on each
-// use; it keeps nothing.  GUI thread only.
+// discovery module in src/agent.  Built, run modally through the UI ports and
+// thrown away on each use; it keeps nothing.  GUI thread only.
 #pragma once
 
 #include <QDialog>
@@ -26,6 +26,9 @@ namespace orvane {
 class ConfigManager;
 class StatsManager;
 }  // namespace orvane
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::get_extension {
 
@@ -54,24 +57,21 @@ inline constexpr int MIN_WIDTH = 520;
 // hour, else "a little, …".
 QString time_words(double seconds);
 
-// What the dialog says through; tests replace them.  Empty: the real toast
-// on the dialog's parent window (the dialog itself without one) and the
-// system clipboard.
-struct Presenters {
-    std::function<void(bool success, const QString& text)> toast;
-    std::function<void(const QString& text)> copy;
-    // Opens the store page in the usual browser (none: the program's one
-    // link opener, which opens https addresses only).
-    std::function<bool(const std::string& url, std::string* why)> open_usual;
-};
+// Opens the store page in the usual browser: whether it opened, with the
+// cause in `why` when not.
+using UsualOpener = std::function<bool(const std::string& url, std::string* why)>;
+// The program's: its one link opener, which opens https addresses only.
+UsualOpener program_usual_opener();
 
 class GetExtensionDialog : public QDialog {
     Q_OBJECT
 public:
     // `stats`: the application-time statistics to pick from; null reads a
-    // fresh copy of stats.json in the data folder.
-    GetExtensionDialog(ConfigManager* config, const StatsManager* stats = nullptr, QWidget* parent = nullptr,
-                       Presenters presenters = {});
+    // fresh copy of stats.json in the data folder.  The toasts (over the
+    // parent's window, the dialog itself without one) and the copied link go
+    // through `ui`; refuses an empty `open_usual`.
+    GetExtensionDialog(controls::UiPorts& ui, ConfigManager* config, const StatsManager* stats,
+                       UsualOpener open_usual, QWidget* parent = nullptr);
 
     // After it closed: the launch result ("chosen", "default", "failed",
     // "no_url"; empty when nothing was tried) and the process of the browser
@@ -101,8 +101,9 @@ private:
     void build_picker(QVBoxLayout* col, const StatsManager* stats);
     void toast(bool success, const QString& text);
 
+    controls::UiPorts& ui_;
     ConfigManager* config_;
-    Presenters presenters_;
+    UsualOpener open_usual_;
     std::string launched_;
     std::string chosen_process_;
     QLabel* heading_ = nullptr;
@@ -116,22 +117,11 @@ private:
     QPushButton* close_button_ = nullptr;
 };
 
-// Builds the dialog, runs it modally and hands it back so the caller can
-// read what happened.  Tests put a runner in place of the modal loop.
-std::unique_ptr<GetExtensionDialog> open_get_extension(QWidget* parent = nullptr, ConfigManager* config = nullptr,
+// Builds the dialog with the program's usual-browser opener, runs it
+// through `ui` and hands it back so the caller can read what happened.
+std::unique_ptr<GetExtensionDialog> open_get_extension(controls::UiPorts& ui, QWidget* parent = nullptr,
+                                                       ConfigManager* config = nullptr,
                                                        const StatsManager* stats = nullptr);
-
-using DialogRunner = std::function<void(GetExtensionDialog& dialog)>;
-class ScopedDialogRunner {
-public:
-    explicit ScopedDialogRunner(DialogRunner runner);
-    ~ScopedDialogRunner();
-    ScopedDialogRunner(const ScopedDialogRunner&) = delete;
-    ScopedDialogRunner& operator=(const ScopedDialogRunner&) = delete;
-
-private:
-    DialogRunner previous_;
-};
 
 // The dialog's primary and secondary button looks.
 QString primary_button_qss();

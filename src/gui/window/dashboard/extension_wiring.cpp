@@ -15,7 +15,7 @@ namespace orvane::gui::dashboard {
 void Dashboard::open_extension_picker() {
     try {
         const StatsManager* stats = monitor_ ? &monitor_->stats() : nullptr;
-        get_extension::open_get_extension(this, config_, stats);
+        get_extension::open_get_extension(ui_, this, config_, stats);
     } catch (const std::exception& e) {
         log::warningf("could not open the extension picker: %s", e.what());
         ui_.toast(this, QStringLiteral("error"), QStringLiteral("Couldn't open that from here."));

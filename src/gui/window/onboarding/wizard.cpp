@@ -395,7 +395,7 @@ QWidget* OnboardingWizardV2::build_final_screen() {
         // page in it.
         connect(extension_button_, &QPushButton::clicked, this, [this] {
             try {
-                (void)get_extension::open_get_extension(this, config_);
+                (void)get_extension::open_get_extension(ui_, this, config_);
             } catch (...) {
             }
         });
