@@ -109,17 +109,6 @@ QMenu* pause_submenu(QMenu* menu) {
     return nullptr;
 }
 
-std::vector<surfaces::DesktopCapsule*> pause_capsules() {
-    std::vector<surfaces::DesktopCapsule*> out;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* c = qobject_cast<surfaces::DesktopCapsule*>(w); c && !c->closing()) out.push_back(c);
-    return out;
-}
-
-void pause_drop_capsules() {
-    for (auto* c : pause_capsules()) delete c;
-}
-
 }  // namespace
 
 TEST(FocusPill, WordingTable) {
@@ -417,18 +406,18 @@ TEST(HonestyCheckin, AsksAfterHoursOfQuietAndSaysHowLong) {
         settings::quiet_streak_started_at.set(rig.config, now - c.quiet_hours * 3600);
         settings::quiet_streak_last_tick.set(rig.config, now - 60);
         rig.pause()._maybe_quiet_checkin();
-        const auto shown = pause_capsules();
+        const auto& shown = rig.ui.capsules;
         ASSERT_EQ(shown.size(), 1u) << c.quiet_hours;
-        EXPECT_TRUE(shown[0]->text_label()->text().contains(QString::fromLatin1(c.says)))
-            << shown[0]->text_label()->text().toStdString();
-        EXPECT_EQ(shown[0]->duration_ms(), QUIET_CHECKIN_MS);
+        EXPECT_TRUE(shown[0].first.contains(QString::fromLatin1(c.says))) << shown[0].first.toStdString();
+        EXPECT_EQ(shown[0].second.duration_ms, QUIET_CHECKIN_MS);
+        EXPECT_EQ(shown[0].second.action_label, QStringLiteral("Turn nudges back on"));
+        EXPECT_EQ(shown[0].second.secondary_label, QStringLiteral("Do nothing"));
         EXPECT_EQ(rig.usage.back(), QStringLiteral("quiet_checkin_shown"));
         EXPECT_DOUBLE_EQ(settings::quiet_checkin_asked_at.get(rig.config), now);
         // Asked once in this stretch.
         rig.clock.advance(60);
         rig.pause()._maybe_quiet_checkin();
-        EXPECT_EQ(pause_capsules().size(), 1u);
-        pause_drop_capsules();
+        EXPECT_EQ(rig.ui.capsules.size(), 1u);
     }
 }
 
@@ -446,7 +435,7 @@ TEST(HonestyCheckin, AwayIdleDeclinedOrSwitchedOffAsksNothing) {
     settings::away_active.set(rig.config, false);
     rig.recorder->idle = 301;
     rig.pause()._maybe_quiet_checkin();
-    EXPECT_TRUE(pause_capsules().empty());
+    EXPECT_TRUE(rig.ui.capsules.empty());
     rig.recorder->idle = 1;
 
     // Switched off: nothing asked, and the stretch does not advance.
@@ -454,25 +443,24 @@ TEST(HonestyCheckin, AwayIdleDeclinedOrSwitchedOffAsksNothing) {
     const double last = settings::quiet_streak_last_tick.get(rig.config);
     rig.clock.advance(60);
     rig.pause()._maybe_quiet_checkin();
-    EXPECT_TRUE(pause_capsules().empty());
+    EXPECT_TRUE(rig.ui.capsules.empty());
     EXPECT_DOUBLE_EQ(settings::quiet_streak_last_tick.get(rig.config), last);
     settings::quiet_checkin_enabled.set(rig.config, true);
 
     // "Do nothing" holds off a day, across a new stretch of quiet.
     rig.pause()._maybe_quiet_checkin();
-    ASSERT_EQ(pause_capsules().size(), 1u);
-    pause_capsules()[0]->secondary_button()->click();
+    ASSERT_EQ(rig.ui.capsules.size(), 1u);
+    ASSERT_TRUE(rig.ui.capsules[0].second.on_secondary);
+    rig.ui.capsules[0].second.on_secondary();
     EXPECT_EQ(rig.usage.back(), QStringLiteral("quiet_checkin_declined"));
-    pause_drop_capsules();
     rig.clock.advance(20 * 3600);
     stretch(9);
     rig.pause()._maybe_quiet_checkin();
-    EXPECT_TRUE(pause_capsules().empty());
+    EXPECT_EQ(rig.ui.capsules.size(), 1u);
     rig.clock.advance(5 * 3600);
     stretch(9);
     rig.pause()._maybe_quiet_checkin();
-    EXPECT_EQ(pause_capsules().size(), 1u);
-    pause_drop_capsules();
+    EXPECT_EQ(rig.ui.capsules.size(), 2u);
 }
 
 TEST(HonestyCheckin, TurningNudgesBackOnEndsAnIndefinitePause) {
@@ -482,6 +470,9 @@ TEST(HonestyCheckin, TurningNudgesBackOnEndsAnIndefinitePause) {
     rig.pause().register_pause_listener([&](bool p) { rig.heard.push_back(p); });
     rig.recorder->calls.clear();
     rig.pause()._quiet_checkin_resume();
+    ASSERT_EQ(rig.ui.said.size(), 1u);
+    EXPECT_EQ(rig.ui.said[0].first, QStringLiteral("Welcome back. Let's get one small thing done."));
+    EXPECT_EQ(rig.ui.said[0].second.kind, QStringLiteral("success"));
     EXPECT_EQ(rig.recorder->calls, std::vector<std::string>{"resume"});
     EXPECT_FALSE(settings::monitoring_paused.get(rig.config));
     EXPECT_FALSE(quiet::any_muted(rig.config));

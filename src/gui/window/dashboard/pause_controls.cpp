@@ -24,6 +24,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "gui/toolkit/controls/header_chrome.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/setting_conflict_notes.h"
 #include "gui/toolkit/surfaces/capsule.h"
@@ -696,7 +697,7 @@ void PauseControls::_show_quiet_checkin(int hours) {
                                  "you were dodging something, one click brings me back.")
                                  .arg(hours)
                                  .arg(hours == 1 ? QString() : QStringLiteral("s"));
-        surfaces::show_capsule(text, o);
+        window_.ui().capsule(text, o);
         track("quiet_checkin_shown");
     });
 }
@@ -720,7 +721,7 @@ void PauseControls::_quiet_checkin_resume() {
         _refresh_dnd_button();
         surfaces::SayOptions o;
         o.kind = QStringLiteral("success");
-        surfaces::say(&window_, QStringLiteral("Welcome back. Let's get one small thing done."), o);
+        window_.ui().say(&window_, QStringLiteral("Welcome back. Let's get one small thing done."), o);
         track("quiet_checkin_resumed");
     } catch (...) {
         log_caught("check-in resume");
