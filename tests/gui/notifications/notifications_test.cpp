@@ -13,7 +13,6 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,7 +25,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "fakes/frame_parts.h"
-#include "fakes/program_ports.h"
+#include "fakes/ui_ports.h"
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
@@ -61,18 +60,6 @@ json note(const std::string& id, const std::string& title, const std::string& bo
     json n{{"id", id}, {"title", title}, {"body", body}};
     for (auto& [k, v] : extra.items()) n[k] = v;
     return n;
-}
-
-void drop_capsules() {
-    for (surfaces::DesktopCapsule* c : surfaces::capsule_stack()) c->dismiss();
-    QApplication::processEvents();
-}
-
-std::vector<QString> capsule_texts() {
-    std::vector<QString> texts;
-    for (surfaces::DesktopCapsule* c : surfaces::capsule_stack())
-        if (!c->closing()) texts.push_back(c->text_label()->text());
-    return texts;
 }
 
 // ------------------------------------------------------------ the inbox's rules
@@ -337,14 +324,23 @@ struct WindowRig {
         fake.add_account("sam@example.org", "a long password");
     }
     ~WindowRig() {
-        drop_capsules();
         notify::set_timeout_ms(notify::TIMEOUT_MS);
         theme::motion::set_reduce_motion(false);
         forget_session_memory();
     }
     void sign_in() { ASSERT_TRUE(save_session(config, "sam@example.org", fake.session_for("sam@example.org"))); }
+    // The window's capsules and its feedback form are the fake ports'.
+    test::FakeUiPorts ui;
+    // The capsules asked for since the last drop.
+    std::vector<QString> capsule_texts() const {
+        std::vector<QString> texts;
+        for (const auto& [text, options] : ui.capsules) texts.push_back(text);
+        return texts;
+    }
+    void drop_capsules() { ui.capsules.clear(); }
     std::unique_ptr<dashboard::Dashboard> make() {
-        auto w = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, dashboard::WindowStores{}, orvane::test::placeholder_pages());
+        auto w = std::make_unique<dashboard::Dashboard>(ui, orvane::test::bare_frame(), &config, false,
+                                                        dashboard::WindowStores{}, orvane::test::placeholder_pages());
         // Inside the offscreen screen, so the popover under the bell is not clamped.
         w->move(0, 0);
         w->resize(800, 600);
@@ -371,14 +367,15 @@ TEST(MessagesInTheWindow, NewMessagesPopUpOnceAndCountOnTheBell) {
                           {{"action_url", "https://orvane.example/changelog"}, {"action_label", "See what changed"}}),
                      note("r2", "Hello", "")}));
     EXPECT_EQ(held, (std::set<std::string>{"old", "r1", "r2"}));
-    EXPECT_EQ(capsule_texts(), (std::vector<QString>{QStringLiteral("About the timer\n") +
-                                                         QString(139, QLatin1Char('b')) + QStringLiteral("\u2026"),
-                                                     QStringLiteral("Hello")}));
-    const auto stack = surfaces::capsule_stack();
+    EXPECT_EQ(rig.capsule_texts(), (std::vector<QString>{QStringLiteral("About the timer\n") +
+                                                             QString(139, QLatin1Char('b')) + QStringLiteral("\u2026"),
+                                                         QStringLiteral("Hello")}));
+    const auto& stack = rig.ui.capsules;
     ASSERT_EQ(stack.size(), 2u);
-    EXPECT_EQ(stack[0]->action_button()->text(), QStringLiteral("See what changed"));
-    EXPECT_EQ(stack[0]->hide_timer()->interval(), CAPSULE_MS);
-    EXPECT_EQ(stack[1]->action_button()->text(), QStringLiteral("Open"));
+    EXPECT_EQ(stack[0].second.action_label, QStringLiteral("See what changed"));
+    EXPECT_EQ(stack[0].second.duration_ms, CAPSULE_MS);
+    EXPECT_EQ(stack[0].second.accent, QString::fromLatin1(CAPSULE_ACCENT));
+    EXPECT_EQ(stack[1].second.action_label, QStringLiteral("Open"));
     EXPECT_EQ(bell->text(), QStringLiteral(" 2"));
     EXPECT_EQ(bell->toolTip(), QStringLiteral("2 unread messages from Orvane."));
     // Stored at once, newest first.
@@ -388,16 +385,17 @@ TEST(MessagesInTheWindow, NewMessagesPopUpOnceAndCountOnTheBell) {
     EXPECT_EQ(stored[2]["id"], "old");
 
     // The same ids again in a later poll: nothing new, no capsule.
-    drop_capsules();
+    rig.drop_capsules();
     w->receive_notifications(json::array({note("r1", "About the timer"), note("r2", "Hello")}));
-    EXPECT_TRUE(capsule_texts().empty());
+    EXPECT_TRUE(rig.capsule_texts().empty());
     EXPECT_EQ(settings::notifications_inbox.get(rig.config).size(), 3u);
 
     // The capsule's button runs the action and marks that one read.
     w->receive_notifications(
         json::array({note("r3", "Mail us", "", {{"action_url", "mailto:hi@orvane.example?subject=Sorted out"}})}));
-    ASSERT_EQ(surfaces::capsule_stack().size(), 1u);
-    surfaces::capsule_stack()[0]->action_button()->click();
+    ASSERT_EQ(rig.ui.capsules.size(), 1u);
+    ASSERT_TRUE(rig.ui.capsules[0].second.on_action);
+    rig.ui.capsules[0].second.on_action();
     ASSERT_EQ(rig.opened.size(), 1u);
     EXPECT_EQ(QUrl(QString::fromStdString(rig.opened[0])).query(QUrl::FullyDecoded),
               QStringLiteral("subject=Sorted out"));
@@ -405,7 +403,7 @@ TEST(MessagesInTheWindow, NewMessagesPopUpOnceAndCountOnTheBell) {
     EXPECT_TRUE(get_bool(settings::notifications_inbox.get(rig.config)[0], "read"));
 
     // The bell opens the popover under it; closing it marks everything read.
-    drop_capsules();
+    rig.drop_capsules();
     bell->click();
     QPointer<NotificationsPopover> pop = w->notifications_popover();
     ASSERT_TRUE(pop);
@@ -426,30 +424,22 @@ TEST(MessagesInTheWindow, AFeedbackLinkOpensTheFormFilledIn) {
     w->receive_notifications(json::array({note(
         "fb", "How was your week?", "Tell me",
         {{"action_url", "orvane://feedback?subject=Loved%20it&category=Praise"}, {"action_label", "Tell Quennet"}})}));
-    drop_capsules();
+    rig.drop_capsules();
     QPointer<NotificationsPopover> pop = w->open_notifications_inbox();
     ASSERT_TRUE(pop);
     ASSERT_EQ(pop->action_buttons().size(), 1u);
     QString text, kind;
     bool popover_gone_first = false;
-    QTimer::singleShot(0, [&] {
-        auto* poll = new QTimer;
-        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                auto* form = qobject_cast<feedback::FeedbackDialog*>(top);
-                if (!form || !form->isVisible()) continue;
-                poll->stop();
-                poll->deleteLater();
-                text = form->message_box()->toPlainText();
-                kind = form->category();
-                popover_gone_first = !pop || !pop->isVisible();
-                form->reject();
-                return;
-            }
-        });
-        poll->start(20);
-    });
+    rig.ui.dialog_with = [&](QDialog& dialog) {
+        auto* form = qobject_cast<feedback::FeedbackDialog*>(&dialog);
+        if (!form) return static_cast<int>(QDialog::Rejected);
+        text = form->message_box()->toPlainText();
+        kind = form->category();
+        popover_gone_first = !pop || !pop->isVisible();
+        return static_cast<int>(QDialog::Rejected);
+    };
     pop->action_buttons()[0]->click();
+    EXPECT_EQ(rig.ui.dialogs.size(), 1u);
     EXPECT_EQ(text, QStringLiteral("Loved it\n\n"));
     EXPECT_EQ(kind, QStringLiteral("praise"));
     EXPECT_TRUE(popover_gone_first);
@@ -482,16 +472,16 @@ TEST(MessagesInTheWindow, APollAcknowledgesOnlyAfterTheInboxStoredIt) {
     QApplication::processEvents();
     EXPECT_EQ(w->notif_unread_count(), 2);
     EXPECT_EQ(w->header_parts().notif_btn->text(), QStringLiteral(" 2"));
-    EXPECT_EQ(capsule_texts().size(), 2u);
+    EXPECT_EQ(rig.capsule_texts().size(), 2u);
 
     // That answer was scripted, so the server kept everything and sends it
     // again: nothing pops up twice, and the keys go back once more.
-    drop_capsules();
+    rig.drop_capsules();
     w->kick_notifications();
     ASSERT_TRUE(wait_until([&] { return rig.fake.count("POST /v1/notifications/ack") == 2; }));
     EXPECT_EQ(rig.fake.requests("POST /v1/notifications/ack").back().json_body(), ack);
     QApplication::processEvents();
-    EXPECT_TRUE(capsule_texts().empty());
+    EXPECT_TRUE(rig.capsule_texts().empty());
     EXPECT_EQ(settings::notifications_inbox.get(rig.config).size(), 2u);
     // Now the server forgot them: the next poll brings nothing and acks nothing.
     ASSERT_TRUE(wait_until([&] { return rig.fake.broadcast_marker("sam@example.org") == 1234; }));

@@ -39,7 +39,7 @@ std::set<std::string> Dashboard::receive_notifications(const json& notes) {
                     if (self) self->open_notifications_inbox();
                 };
             }
-            surfaces::show_capsule(nt::capsule_text(entry), o);
+            ui_.capsule(nt::capsule_text(entry), o);
         } catch (...) {
             // A capsule that cannot be shown is skipped; the bell still counts it.
         }
