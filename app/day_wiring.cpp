@@ -172,14 +172,14 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
     blocks.refresh_calendar = [w] {
         if (auto* page = calendar_of(*w)) page->refresh();
     };
-    blocks.capsule = [](const gui::today::BlocksCapsule& c) {
+    blocks.capsule = [w](const gui::today::BlocksCapsule& c) {
         gui::surfaces::CapsuleOptions o;
         o.duration_ms = c.duration_ms;
         o.action_label = QString::fromStdString(c.action);
         o.on_action = c.on_action;
         o.secondary_label = QString::fromStdString(c.secondary);
         o.on_secondary = c.on_secondary;
-        return gui::surfaces::show_capsule(QString::fromStdString(c.text), o) != nullptr;
+        return w->ui().capsule(QString::fromStdString(c.text), o) != nullptr;
     };
     wiring::note("PlannedBlocks::Parts", blocks);
     auto planned = std::make_shared<gui::today::PlannedBlocks>(blocks);
