@@ -10,6 +10,7 @@
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/companion_chat/companion/dispatcher.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/day_page/day_pages.h"
 #include "gui/anywhere/dictation/dictation_pill.h"
@@ -72,18 +73,20 @@ DevOutlets window_outlets(dashboard::Dashboard& window,
                           std::function<void(const QString& title, const QString& message, bool error)> result) {
     DevOutlets o;
     QPointer<dashboard::Dashboard> w(&window);
+    // The window's ports outlive it, so a box asked for after it went still shows.
+    controls::UiPorts* ui = &window.ui();
     o.result = std::move(result);
-    o.toast = [w](const QString& message, const QString& kind) {
-        if (w) surfaces::show_toast(w, message, kind);
+    o.toast = [w, ui](const QString& message, const QString& kind) {
+        if (w) ui->toast(w, kind, message);
     };
-    o.toast_top = [w](const QString& message) {
+    o.toast_top = [w, ui](const QString& message) {
         surfaces::ToastOptions top;
         top.position = QStringLiteral("top");
-        if (w) surfaces::show_toast(w, message, QStringLiteral("info"), top);
+        if (w) ui->toast_with(w, QStringLiteral("info"), message, top);
     };
-    o.message_box = [w](const QString& title, const QString& text, bool warning) {
+    o.message_box = [w, ui](const QString& title, const QString& text, bool warning) {
         (void)warning;
-        controls::alert(w, title, controls::plain_html(text));
+        ui->alert(w, title, controls::plain_html(text));
     };
     return o;
 }
@@ -200,12 +203,13 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
         if (auto* pages = day_page::day_pages_of(*w)) pages->plan_today();
         else w->show_and_raise();
     };
-    s.run_feedback_form = [w](std::function<void(QWidget*)> after_start) {
+    controls::UiPorts* ui = &window.ui();
+    s.run_feedback_form = [w, ui](std::function<void(QWidget*)> after_start) {
         feedback::FeedbackSetup setup;  // no backend address: nothing can be sent
         setup.app_version = ORVANE_VERSION;
         feedback::FeedbackDialog form(std::move(setup), w);
         if (after_start) after_start(&form);
-        form.exec();
+        ui->run_dialog(form);
     };
     s.open_feedback = [w] {
         if (w) w->open_feedback_dialog();
