@@ -5,11 +5,13 @@
 // consent resets, the re-ask, the day's field times and the tab-line walk.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "dev_outlets_rig.h"
+#include "fakes/ui_ports.h"
 #include "gui/developer/dev_probes/sync_probes.h"
 #include "oslayer/fake/fake_os.h"
 #include "sync/adapters.h"
@@ -56,7 +58,11 @@ struct SyncProbesTest : ::testing::Test {
     std::vector<std::function<void(const json&)>> cycles;  // the finishing calls of started cycles
     bool running = false;
     bool accept_scope = false;
-    int box_answer = 0;
+    FakeUiPorts ui;
+    // The consent box's button pressed (none: it is closed), and the
+    // buttons it offered, in order.
+    QString press;
+    QStringList offered;
     std::vector<std::shared_ptr<sync::SyncAdapter>> adapters;
     std::optional<json> today;
     std::vector<gui::sync_status_line::SyncLineStatus> painted;
@@ -85,14 +91,22 @@ struct SyncProbesTest : ::testing::Test {
         s.uncheck_switch = [this] { calls.push_back("uncheck"); };
         s.forget_asked = [this] { calls.push_back("forget_asked"); };
         s.set_state_off = [this] { calls.push_back("state_off"); };
-        s.consent_box = [this](const QString&, const QString&) { return box_answer; };
         s.tab_lines = [this] {
             std::vector<std::function<void(const gui::sync_status_line::SyncLineStatus&)>> out;
             for (int i = 0; i < lines; ++i)
                 out.push_back([this](const gui::sync_status_line::SyncLineStatus& st) { painted.push_back(st); });
             return out;
         };
-        probes = std::make_unique<SyncProbes>(std::move(s), rec.outlets());
+        ui.dialog_with = [this](QDialog& d) {
+            auto* box = qobject_cast<gui::controls::MessageDialog*>(&d);
+            if (!box) return 0;
+            offered.clear();
+            for (QPushButton* b : box->buttons()) offered << b->text();
+            for (QPushButton* b : box->buttons())
+                if (b->text() == press) b->click();
+            return d.result();
+        };
+        probes = std::make_unique<SyncProbes>(ui, std::move(s), rec.outlets());
     }
     void switch_on(bool consent = true) {
         config.set({"settings", "sync_enabled"}, true);
@@ -185,16 +199,21 @@ TEST_F(SyncProbesTest, AConsentWithoutKindsReadsAsTheLegacyTwo) {
 
 TEST_F(SyncProbesTest, TheConsentResetsAndTheReAsk) {
     switch_on();
-    probes->consent();  // Close
+    probes->consent();  // closed
     EXPECT_TRUE(sync::has_consent(config));
-    box_answer = 2;
+    EXPECT_EQ(ui.dialogs, (std::vector<QString>{"Sync consent"}));
+    EXPECT_EQ(offered, (QStringList{"Reset, switch sync off", "Reset, leave sync on", "Close"}));
+    press = "Close";
+    probes->consent();
+    EXPECT_TRUE(sync::has_consent(config));
+    press = "Reset, leave sync on";
     probes->consent();
     EXPECT_FALSE(sync::has_consent(config));
     EXPECT_EQ(config.get({"settings", "sync_enabled"}), true);
     EXPECT_TRUE(rec.last().text.startsWith("Consent forgotten, sync left ON."));
 
     switch_on();
-    box_answer = 1;
+    press = "Reset, switch sync off";
     calls.clear();
     probes->consent();
     EXPECT_EQ(config.get({"settings", "sync_enabled"}), false);

@@ -34,6 +34,7 @@ namespace {
 
 namespace gs = orvane::gui::sync;
 namespace osync = orvane::sync;
+using test::sync_driver::box_answer;
 using test::sync_driver::click_named;
 using test::sync_driver::DialogScript;
 using test::sync_driver::Script;
@@ -140,13 +141,17 @@ TEST_F(SyncRows, TheConsentResetsReachTheDriversFlagsAndState) {
     switch_on();
     driver()._sync_consent_asked = true;
     driver()._sync_rescope_asked = true;
-    answers.consent = 0;
-    ASSERT_TRUE(run("_dev_sync_consent"));
+    // The consent box, answered as the person would, by the button's words.
+    const auto consent = [this](const char* button) {
+        DialogScript box({{QStringLiteral("Sync consent"), [button](QDialog* d) { box_answer(d, button); }}});
+        EXPECT_TRUE(run("_dev_sync_consent"));
+        EXPECT_TRUE(box.done());
+    };
+    consent("Close");
     EXPECT_TRUE(osync::has_consent(config));
     EXPECT_TRUE(driver()._sync_consent_asked);
 
-    answers.consent = 2;
-    ASSERT_TRUE(run("_dev_sync_consent"));
+    consent("Reset, leave sync on");
     EXPECT_FALSE(osync::has_consent(config));
     EXPECT_TRUE(osync::SYNC_ENABLED.get(config));
     EXPECT_FALSE(driver()._sync_consent_asked);
@@ -154,8 +159,7 @@ TEST_F(SyncRows, TheConsentResetsReachTheDriversFlagsAndState) {
     EXPECT_TRUE(results.last().message.startsWith("Consent forgotten, sync left ON."));
 
     switch_on();
-    answers.consent = 1;
-    ASSERT_TRUE(run("_dev_sync_consent"));
+    consent("Reset, switch sync off");
     EXPECT_FALSE(osync::SYNC_ENABLED.get(config));
     EXPECT_EQ(driver()._sync_state.state, "off");
     EXPECT_TRUE(results.last().message.startsWith("Consent forgotten and sync switched off."));

@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "data/mission_store.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/developer/dev_probes/text_helpers.h"
 #include "sync/adapters.h"
 #include "sync/consent.h"
@@ -87,8 +88,8 @@ QString sync_cycle_report(double took, const json& r, double cursor, double last
     return l.join(QLatin1Char('\n'));
 }
 
-SyncProbes::SyncProbes(SyncSources sources, DevOutlets outlets, QObject* parent)
-    : QObject(parent), s_(std::move(sources)), out_(std::move(outlets)) {}
+SyncProbes::SyncProbes(controls::UiPorts& ui, SyncSources sources, DevOutlets outlets, QObject* parent)
+    : QObject(parent), ui_(ui), s_(std::move(sources)), out_(std::move(outlets)) {}
 
 bool SyncProbes::switched_on() const {
     if (!s_.config) return false;
@@ -166,19 +167,14 @@ void SyncProbes::sync_now() {
 void SyncProbes::consent() {
     const QString title = QStringLiteral("Sync consent");
     const QString summary = s_.config ? q(sync::consent_summary(*s_.config)) : QString();
-    int answer = 0;
-    if (s_.consent_box) {
-        answer = s_.consent_box(title, summary);
-    } else {
-        using Role = controls::MessageDialog::Role;
-        controls::MessageDialog box(nullptr, title, summary);
-        QPushButton* off = box.add_button(QStringLiteral("Reset, switch sync off"), Role::Destructive);
-        QPushButton* on = box.add_button(QStringLiteral("Reset, leave sync on"), Role::Destructive);
-        QPushButton* close = box.add_button(QStringLiteral("Close"), Role::Reject);
-        box.set_default_button(close);
-        box.exec();
-        answer = box.clicked_button() == off ? 1 : box.clicked_button() == on ? 2 : 0;
-    }
+    using Role = controls::MessageDialog::Role;
+    controls::MessageDialog box(nullptr, title, summary);
+    QPushButton* off = box.add_button(QStringLiteral("Reset, switch sync off"), Role::Destructive);
+    QPushButton* on = box.add_button(QStringLiteral("Reset, leave sync on"), Role::Destructive);
+    QPushButton* close = box.add_button(QStringLiteral("Close"), Role::Reject);
+    box.set_default_button(close);
+    ui_.run_dialog(box);
+    const int answer = box.clicked_button() == off ? 1 : box.clicked_button() == on ? 2 : 0;
     if (answer == 0 || !s_.config) return;
     sync::clear_consent(*s_.config);
     try {

@@ -27,6 +27,10 @@ namespace orvane::sync {
 class SyncAdapter;
 }
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::dev_probes {
 
 inline constexpr int SYNC_SKIPPED_SHOWN = 20;
@@ -60,8 +64,6 @@ struct SyncSources {
     std::function<void()> set_state_off;
     // The sync lines the Notes and Brain Dump tabs built.
     std::function<std::vector<std::function<void(const sync_status_line::SyncLineStatus&)>>()> tab_lines;
-    // The consent box: 0 Close, 1 "Reset, switch sync off", 2 "Reset, leave sync on".
-    std::function<int(const QString& title, const QString& text)> consent_box;
 };
 
 // The forced cycle's report (seconds taken, the result record, the cursors).
@@ -70,7 +72,8 @@ QString sync_cycle_report(double took, const json& result, double cursor, double
 class SyncProbes : public QObject {
     Q_OBJECT
 public:
-    SyncProbes(SyncSources sources, DevOutlets outlets, QObject* parent = nullptr);
+    // The consent box runs through `ui`, which outlives the probes.
+    SyncProbes(controls::UiPorts& ui, SyncSources sources, DevOutlets outlets, QObject* parent = nullptr);
 
     void sync_now();
     void consent();
@@ -86,6 +89,7 @@ private:
     bool ready() const;
     void refresh() const;
 
+    controls::UiPorts& ui_;
     SyncSources s_;
     DevOutlets out_;
     int tab_step_ = 0;

@@ -205,13 +205,13 @@ SyncSources sync_sources(dashboard::Dashboard& window) {
         }
         return lines;
     };
-    if (g_answers) s.consent_box = [](const QString&, const QString&) { return g_answers ? g_answers->consent : 0; };
     return s;
 }
 
 SyncProbes& syncs(DevTools& dev) {
     return kept_probe<SyncProbes>(
-        dev, "devSyncProbes", [](DevTools& d) { return new SyncProbes(sync_sources(d.window()), pulse_outlets(d)); });
+        dev, "devSyncProbes",
+        [](DevTools& d) { return new SyncProbes(d.window().ui(), sync_sources(d.window()), pulse_outlets(d)); });
 }
 
 void add_nudge(HandlerRegistry& r, const char* name, std::function<void(NudgeProbes&)> run) {

@@ -1,8 +1,9 @@
 // The browser nudge and sync buttons as developer handlers.  Their probe
 // objects are made at the first press over the window's nudge queue and
 // sync driver and kept under the controller.  The prompts they ask (which
-// browser, what words, the consent box) are modal; a test answers them
-// from a ScopedProbeAnswers instead.
+// browser, what words) are modal; a test answers them from a
+// ScopedProbeAnswers instead, and the consent box through the window's UI
+// ports.
 #pragma once
 
 #include <QString>
@@ -13,9 +14,8 @@
 namespace orvane::gui::dev_tools {
 
 // While one lives, the nudge prompts take their answers from `texts` and
-// `choices` in turn (none left, or a nullopt: cancelled), the sync consent
-// box answers `consent` (0 Close, 1 "Reset, switch sync off", 2 "Reset,
-// leave sync on"), and the status pulses are recorded in `pulses`.
+// `choices` in turn (none left, or a nullopt: cancelled), and the status
+// pulses are recorded in `pulses`.
 class ScopedProbeAnswers {
 public:
     ScopedProbeAnswers();
@@ -25,7 +25,6 @@ public:
 
     std::deque<std::optional<QString>> choices;
     std::deque<std::optional<QString>> texts;
-    int consent = 0;
     std::vector<QString> pulses;
 
 private:
