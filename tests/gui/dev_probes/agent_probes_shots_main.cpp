@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     ps.port = [&] { return port; };
     ps.bridge = gui::dev_probes::program_bridge_call;
     ps.knock = gui::dev_probes::pair_knock;
-    gui::dev_probes::PairingProbes pairing(ps, {}, {});
+    gui::dev_probes::PairingProbes pairing(ui, ps, {}, {});
     auto card = take_next_modal(QStringLiteral("dev-pairing-card"));
     pairing.knock(QStringLiteral("Chrome"), true);
     if (!wait_for([&] { return *card; }, 15000)) {

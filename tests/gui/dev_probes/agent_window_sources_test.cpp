@@ -72,7 +72,7 @@ TEST_F(AgentWindow, TheKnockReachesTheDeskAndTheProofHoldsTheCardWatch) {
     EXPECT_TRUE(window->agent_access_settings()->card_open());
     s.hold_cards(false);
     EXPECT_FALSE(window->agent_access_settings()->card_open());
-    PairingProbes probes(std::move(s), rec.outlets(), runner);
+    PairingProbes probes(window->ui(), std::move(s), rec.outlets(), runner);
     probes.knock("Chrome", false);
     ASSERT_TRUE(desk->pending());
     EXPECT_EQ(desk->pending()->install_id, DEV_PAIR_INSTALL);
@@ -111,9 +111,9 @@ TEST_F(AgentWindow, TheProbesAreHandedTheProgramsLoopbackCalls) {
     EXPECT_THROW(NudgeProbes(nudge, rec.outlets(), runner), std::invalid_argument);
     PairingSources no_knock = pairing;
     no_knock.knock = {};
-    EXPECT_THROW(PairingProbes(no_knock, rec.outlets(), runner), std::invalid_argument);
+    EXPECT_THROW(PairingProbes(window->ui(), no_knock, rec.outlets(), runner), std::invalid_argument);
     pairing.bridge = {};
-    EXPECT_THROW(PairingProbes(pairing, rec.outlets(), runner), std::invalid_argument);
+    EXPECT_THROW(PairingProbes(window->ui(), pairing, rec.outlets(), runner), std::invalid_argument);
 }
 
 }  // namespace

@@ -28,8 +28,7 @@ struct PairingProbesTest : ::testing::Test, AgentServerRig {
     std::vector<DetailBox> boxes;
     std::vector<bool> press;
     std::vector<bool> holds;
-    std::optional<QString> name_answer = QString("Chrome");
-    std::optional<int> wait_answer = 0;
+    AskingPorts ui;
     std::unique_ptr<PairingProbes> probes;
 
     PairingProbesTest() {
@@ -40,17 +39,7 @@ struct PairingProbesTest : ::testing::Test, AgentServerRig {
         s.hold_cards = [this](bool on) { holds.push_back(on); };
         s.bridge = gui::dev_probes::program_bridge_call;
         s.knock = gui::dev_probes::pair_knock;
-        s.ask_text = [this](const QString&, const QString&, const QString& value) {
-            EXPECT_EQ(value, "Chrome");
-            return name_answer;
-        };
-        s.ask_number = [this](const QString&, const QString&, int value, int low, int high) {
-            EXPECT_EQ(value, 8);
-            EXPECT_EQ(low, 0);
-            EXPECT_EQ(high, 120);
-            return wait_answer;
-        };
-        probes = std::make_unique<PairingProbes>(std::move(s), rec.outlets(), [this](const DetailBox& b) {
+        probes = std::make_unique<PairingProbes>(ui, std::move(s), rec.outlets(), [this](const DetailBox& b) {
             boxes.push_back(b);
             if (press.empty()) return false;
             const bool p = press.front();
@@ -63,8 +52,15 @@ struct PairingProbesTest : ::testing::Test, AgentServerRig {
 };
 
 TEST_F(PairingProbesTest, AnEmptyNameKnocksAsTestBrowserAndANoTurnsTheNextKnockAwayUntilForgotten) {
-    name_answer = QString("  \t ");
+    ui.prompts = {QString("  \t ")};
+    ui.numbers = {0};
     probes->raise_pairing_request();
+    // The name offered is Chrome, the wait 8 seconds of at most two minutes.
+    EXPECT_EQ(ui.offered_texts, (std::vector<QString>{"Chrome"}));
+    EXPECT_EQ(ui.offered_numbers, (std::vector<std::array<int, 3>>{{8, 0, 120}}));
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0].rfind("prompt: Raise a pairing request | Which browser should it say is asking?", 0), 0u);
+    EXPECT_EQ(ui.boxes[1].rfind("number: Raise a pairing request | Wait how many seconds before raising it?", 0), 0u);
     ASSERT_TRUE(pending());
     EXPECT_EQ(pending()->browser, "Test Browser");
     EXPECT_EQ(pending()->install_id, "devpairinstall0001");
@@ -97,16 +93,25 @@ TEST_F(PairingProbesTest, AnEmptyNameKnocksAsTestBrowserAndANoTurnsTheNextKnockA
 }
 
 TEST_F(PairingProbesTest, ADelayedKnockSaysWhenThenRaisesQuietlyAndCancelDoesNothing) {
-    name_answer.reset();
+    // Cancelled at the name, then at the wait: nothing is asked of the desk.
     probes->raise_pairing_request();
+    EXPECT_EQ(ui.count("number"), 0);
+    ui.prompts = {QString("Chrome")};
+    probes->raise_pairing_request();
+    EXPECT_EQ(ui.count("number"), 1);
     EXPECT_TRUE(rec.seen.empty());
-    name_answer = QString("Firefox  Nightly");
-    wait_answer = 1;
+    EXPECT_TRUE(ui.timer_delays().empty());
+
+    ui.prompts = {QString("Firefox  Nightly")};
+    ui.numbers = {1};
     probes->raise_pairing_request();
     ASSERT_EQ(rec.seen.size(), 1u);
     EXPECT_TRUE(rec.last().text.startsWith("Raising the card in 1 second(s), as Firefox Nightly."));
     EXPECT_FALSE(pending());
-    ASSERT_TRUE(spin_until([&] { return pending().has_value(); }, 5000));
+    ui.advance(999);
+    EXPECT_FALSE(pending());
+    ui.advance(1);
+    ASSERT_TRUE(pending());
     EXPECT_EQ(pending()->browser, "Firefox Nightly");
     EXPECT_TRUE(boxes.empty());
 }

@@ -4,9 +4,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QThread>
-#include <QTimer>
 #include <algorithm>
 #include <stdexcept>
 
@@ -16,6 +14,7 @@
 #include "agent/pairing_desk.h"
 #include "core/log.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/developer/dev_probes/text_helpers.h"
 
 namespace orvane::gui::dev_probes {
@@ -240,8 +239,9 @@ QString pairing_state_details(const json& summary) {
 
 // ------------------------------------------------------------ the probes
 
-PairingProbes::PairingProbes(PairingSources sources, DevOutlets outlets, BoxRunner box, QObject* parent)
-    : QObject(parent), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {
+PairingProbes::PairingProbes(controls::UiPorts& ui, PairingSources sources, DevOutlets outlets, BoxRunner box,
+                             QObject* parent)
+    : QObject(parent), ui_(ui), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {
     if (!s_.bridge || !s_.knock) throw std::invalid_argument("the pairing probes need their loopback calls");
 }
 
@@ -295,37 +295,20 @@ bool PairingProbes::wait_for_workers(int ms) {
 
 void PairingProbes::raise_pairing_request() {
     const QString title = QStringLiteral("Raise a pairing request");
-    auto ask_text = s_.ask_text
-                        ? s_.ask_text
-                        : [](const QString& t, const QString& label, const QString& value) -> std::optional<QString> {
-        return controls::prompt(nullptr, t, controls::plain_html(label), value);
-    };
-    auto ask_number =
-        s_.ask_number ? s_.ask_number
-                      : [](const QString& t, const QString& label, int value, int low, int high) -> std::optional<int> {
-        // The program's card with a number box.
-        auto* number = new QSpinBox;
-        number->setRange(low, high);
-        number->setValue(value);
-        controls::ModalOptions options;
-        options.extra_widget = number;
-        controls::ZuveveModal ask(nullptr, t, controls::plain_html(label), options);
-        if (ask.exec() != QDialog::Accepted) return std::nullopt;
-        return number->value();
-    };
-    const std::optional<QString> named =
-        ask_text(title,
-                 QStringLiteral("Which browser should it say is asking?\n\nThis name goes on the card, so for a store "
-                                "screenshot use a real browser rather than a test name."),
-                 QStringLiteral("Chrome"));
+    const std::optional<QString> named = ui_.prompt(
+        nullptr, title,
+        controls::plain_html(QStringLiteral("Which browser should it say is asking?\n\nThis name goes on the card, so "
+                                            "for a store screenshot use a real browser rather than a test name.")),
+        QStringLiteral("Chrome"));
     if (!named) return;
     QString name = named->simplified();
     if (name.isEmpty()) name = QString::fromLatin1(DEV_PAIR_BROWSER);
-    const std::optional<int> wait = ask_number(
-        title,
-        QStringLiteral("Wait how many seconds before raising it?\n\nThe card is modal, so whatever is on screen when "
-                       "it appears is what shows behind it. A delay gives you time to leave the Developer section and "
-                       "go to the tab you want in the picture. 0 raises it now."),
+    const std::optional<int> wait = ui_.ask_number(
+        nullptr, title,
+        controls::plain_html(QStringLiteral(
+            "Wait how many seconds before raising it?\n\nThe card is modal, so whatever is on screen when "
+            "it appears is what shows behind it. A delay gives you time to leave the Developer section "
+            "and go to the tab you want in the picture. 0 raises it now.")),
         8, 0, 120);
     if (!wait) return;
     if (*wait <= 0) {
@@ -338,7 +321,7 @@ void PairingProbes::raise_pairing_request() {
                                    "has to be pressed.")
                         .arg(*wait)
                         .arg(name));
-    QTimer::singleShot(*wait * 1000, this, [this, name] { knock(name, true); });
+    ui_.single_shot(*wait * 1000, this, [this, name] { knock(name, true); });
 }
 
 void PairingProbes::knock(const QString& name, bool quiet) {

@@ -20,6 +20,10 @@ namespace orvane::agent {
 class PairingDesk;
 }
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::dev_probes {
 
 // The made-up browser every raised card belongs to, and the name it knocks
@@ -36,10 +40,6 @@ struct PairingSources {
     // Holds the Settings pairing watch back while the proof runs.
     std::function<void(bool hold)> hold_cards;
     std::function<void()> refresh_client_settings;
-    // The two questions of the raise; nothing: cancelled.
-    std::function<std::optional<QString>(const QString& title, const QString& label, const QString& value)> ask_text;
-    std::function<std::optional<int>(const QString& title, const QString& label, int value, int low, int high)>
-        ask_number;
     // The loopback calls (the program's: program_bridge_call and pair_knock).
     BridgeCaller bridge;
     std::function<BridgeReply(const std::string& base, const std::string& path, const json& body,
@@ -70,7 +70,10 @@ QString pairing_state_details(const json& summary);
 class PairingProbes : public QObject {
     Q_OBJECT
 public:
-    PairingProbes(PairingSources sources, DevOutlets outlets, BoxRunner box, QObject* parent = nullptr);
+    // The raise's two questions and its delay go through `ui`, which
+    // outlives the probes.
+    PairingProbes(controls::UiPorts& ui, PairingSources sources, DevOutlets outlets, BoxRunner box,
+                  QObject* parent = nullptr);
     ~PairingProbes() override;
 
     void raise_pairing_request();
@@ -87,6 +90,7 @@ private:
     bool box(const DetailBox& b) const;
     void finish(const PairingProof& proof);
 
+    controls::UiPorts& ui_;
     PairingSources s_;
     DevOutlets out_;
     BoxRunner box_;

@@ -42,7 +42,7 @@ AgentProbes& agent(DevTools& dev) {
 
 PairingProbes& pairing(DevTools& dev) {
     return probe<PairingProbes>(dev, [](DevTools& d) {
-        return new PairingProbes(pairing_sources(d.window()), dev_outlets(d), probe_box_runner(d), &d);
+        return new PairingProbes(d.window().ui(), pairing_sources(d.window()), dev_outlets(d), probe_box_runner(d), &d);
     });
 }
 
