@@ -108,7 +108,7 @@ TEST_F(AgentWindow, TheProbesAreHandedTheProgramsLoopbackCalls) {
     agent.bridge = {};
     EXPECT_THROW(AgentProbes(agent, rec.outlets(), runner), std::invalid_argument);
     nudge.bridge = {};
-    EXPECT_THROW(NudgeProbes(nudge, rec.outlets(), runner), std::invalid_argument);
+    EXPECT_THROW(NudgeProbes(window->ui(), nudge, rec.outlets(), runner), std::invalid_argument);
     PairingSources no_knock = pairing;
     no_knock.knock = {};
     EXPECT_THROW(PairingProbes(window->ui(), no_knock, rec.outlets(), runner), std::invalid_argument);

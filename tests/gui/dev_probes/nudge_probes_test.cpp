@@ -26,8 +26,8 @@ struct NudgeProbesTest : ::testing::Test, AgentServerRig {
     OutletRecorder rec;
     std::vector<DetailBox> boxes;
     std::vector<bool> press;
-    QStringList offered;
-    std::optional<QString> words;  // nothing: keep the offered words
+    // Each question answered with what it offers, unless scripted.
+    AskingPorts ui;
     int bridge_calls = 0;
     std::unique_ptr<NudgeProbes> probes;
 
@@ -38,19 +38,13 @@ struct NudgeProbesTest : ::testing::Test, AgentServerRig {
         s.declared_activity = [this] { return declared.get(); };
         s.registry = [this] { return registry(); };
         s.port = [this] { return agent::configured_port(*config); };
-        s.ask_choice = [this](const QString&, const QString&, const QStringList& items) -> std::optional<QString> {
-            offered = items;
-            return items.front();
-        };
-        s.ask_text = [this](const QString&, const QString&, const QString& value) -> std::optional<QString> {
-            return words ? *words : value;
-        };
         s.bridge = [this](const std::string& u, const std::string& t, const std::string& o, const std::string& tool,
                           const std::string& m, const json& a) {
             ++bridge_calls;
             return gui::dev_probes::dev_bridge_call(u, t, o, tool, m, a);
         };
-        probes = std::make_unique<NudgeProbes>(std::move(s), rec.outlets(), [this](const DetailBox& b) {
+        ui.keep_offered = true;
+        probes = std::make_unique<NudgeProbes>(ui, std::move(s), rec.outlets(), [this](const DetailBox& b) {
             boxes.push_back(b);
             if (press.empty()) return false;
             const bool p = press.front();
@@ -68,7 +62,10 @@ struct NudgeProbesTest : ::testing::Test, AgentServerRig {
 
 TEST_F(NudgeProbesTest, WithNoBrowserChromeIsOfferedAndTheNudgeFiledUnderChrome) {
     probes->queue_nudge(Variant::Test);
-    EXPECT_EQ(offered, QStringList{"Chrome"});
+    EXPECT_EQ(ui.offered_items, std::vector<QStringList>{QStringList{"Chrome"}});
+    EXPECT_EQ(ui.offered_texts, std::vector<QString>{QString::fromUtf8(gui::dev_probes::DEV_NUDGE_DEFAULT)});
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[0], "choice: Browser nudges | Which browser should get it? [Chrome]");
     EXPECT_EQ(last().text, "Queued one nudge for the browser.");
     EXPECT_TRUE(last().details.contains("\nsource chrome\nkind nudge\nexpires in 29"));
     EXPECT_TRUE(last().details.endsWith("open in the queue: 1"));
@@ -108,9 +105,19 @@ TEST_F(NudgeProbesTest, TheStaleNudgeTimesOutWithNoAcknowledgement) {
 }
 
 TEST_F(NudgeProbesTest, EmptyWordsSendNothingAndCancelSaysNothing) {
-    words = QString("   ");
+    ui.prompts = {QString("   ")};
     probes->queue_nudge(Variant::Return);
     EXPECT_EQ(last().text, "Nothing to say, so nothing was sent.");
+    EXPECT_TRUE(nudges->items().empty());
+
+    // Backing out of the browser or of the words queues nothing and says nothing.
+    ui.keep_offered = false;
+    const std::size_t shown = boxes.size();
+    probes->queue_nudge(Variant::Test);
+    ui.choices = {QString("Chrome")};
+    probes->queue_nudge(Variant::Test);
+    EXPECT_EQ(ui.count("prompt"), 2);
+    EXPECT_EQ(boxes.size(), shown);
     EXPECT_TRUE(nudges->items().empty());
 }
 

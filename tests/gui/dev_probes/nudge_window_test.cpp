@@ -48,22 +48,23 @@ TEST(NudgeWindow, TheCompanionSendTwiceWithin30SecondsQueuesOnlyTheFirst) {
     s.config = &config;
     s.queue = [&] { return &nudges; };
     s.registry = [&] { return reg; };
-    int asked = 0;
-    s.ask_text = [&](const QString&, const QString&, const QString& value) -> std::optional<QString> {
-        return ++asked % 2 == 1 ? label : value;  // the browser by name, then the offered words
-    };
     s.apply_changes = [&](const json& changes) { window->dispatcher().apply_ai_changes(changes, "companion"); };
     s.bridge = program_bridge_call;
-    NudgeProbes probes(std::move(s), rec.outlets(), [&](const DetailBox& b) {
+    // Each press: the browser by name, then the offered words.
+    AskingPorts ui;
+    ui.keep_offered = true;
+    NudgeProbes probes(ui, std::move(s), rec.outlets(), [&](const DetailBox& b) {
         boxes.push_back(b);
         return false;
     });
 
+    ui.prompts = {label};
     probes.send_browser_message();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "Queued one for " + label + ".") << boxes[0].details.toStdString();
     EXPECT_TRUE(boxes[0].details.contains("queued for: " + label));
     EXPECT_TRUE(boxes[0].details.contains("open in that queue: 1"));
+    ui.prompts = {label};
     probes.send_browser_message();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, "Nothing was queued.") << boxes[1].details.toStdString();

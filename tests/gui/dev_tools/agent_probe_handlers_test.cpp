@@ -13,7 +13,7 @@
 #include "core/defaults.h"
 #include "fakes/later_parts.h"
 #include "fakes/developer_frame.h"
-#include "fakes/program_ports.h"
+#include "fakes/ui_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -21,7 +21,6 @@
 #include "gui/developer/dev_probes/agent_window_sources.h"
 #include "gui/developer/dev_probes/nudge_probes.h"
 #include "gui/developer/dev_tools/agent_probe_handlers.h"
-#include "gui/developer/dev_tools/browser_nudge_sync_handlers.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/result_dialog.h"
 #include "monitor/ai_seam.h"
@@ -37,8 +36,10 @@ struct AgentRows : ::testing::Test {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     test::DeveloperFrame frame;
+    // The window's ports: the probes' questions are answered here.
+    test::FakeUiPorts ui;
     std::unique_ptr<gui::dashboard::Dashboard> window = std::make_unique<gui::dashboard::Dashboard>(
-        orvane::test::program_ports(), frame, &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
+        ui, frame, &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     std::shared_ptr<agent::LocalClientRegistry> reg = agent::get_registry(config);
     DevTools* dev = new DevTools(*window);
     ScopedProbeBoxes boxes;
@@ -70,7 +71,6 @@ TEST_F(AgentRows, TheButtonsRunTheProbesOfTheWindowAndKeepThem) {
 }
 
 TEST_F(AgentRows, TheNudgeButtonsWaitForTheQueue) {
-    ScopedProbeAnswers answers;
     const std::string no_queue = "This Orvane session has no browser nudge queue. It is attached by main at startup.";
     for (const char* name : {"_dev_queue_browser_nudge", "_dev_queue_stale_nudge", "_dev_show_browser_nudges"}) {
         SCOPED_TRACE(name);
@@ -81,8 +81,8 @@ TEST_F(AgentRows, TheNudgeButtonsWaitForTheQueue) {
     // The queue the start-up attaches afterwards is the one the next press fills.
     agent::BrowserNudgeStore queue(dir.file("browser_nudges.json"), &config);
     window->set_browser_nudges(&queue);
-    answers.choices = {QStringLiteral("Chrome")};
-    answers.texts = {QStringLiteral("  Back   to the draft ")};
+    ui.choices = {QStringLiteral("Chrome")};
+    ui.prompts = {QStringLiteral("  Back   to the draft ")};
     ASSERT_TRUE(dev->run_handler("_dev_queue_browser_nudge"));
     EXPECT_EQ(boxes.boxes.back().text, "Queued one nudge for the browser.");
     ASSERT_EQ(queue.items().size(), 1u);
@@ -92,7 +92,7 @@ TEST_F(AgentRows, TheNudgeButtonsWaitForTheQueue) {
 
     // Backing out of the browser choice queues nothing and says nothing.
     const std::size_t shown = boxes.boxes.size();
-    answers.choices = {std::nullopt};
+    ui.choices = {std::nullopt};
     ASSERT_TRUE(dev->run_handler("_dev_queue_page_nudge"));
     EXPECT_EQ(boxes.boxes.size(), shown);
     EXPECT_EQ(queue.items().size(), 1u);

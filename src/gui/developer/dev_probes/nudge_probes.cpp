@@ -1,6 +1,5 @@
 #include "gui/developer/dev_probes/nudge_probes.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -17,6 +16,7 @@
 #include "agent/declared_activity.h"
 #include "core/clock.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/developer/dev_probes/text_helpers.h"
 
 namespace orvane::gui::dev_probes {
@@ -57,8 +57,9 @@ QString present_words(const std::string& present) {
     return q(present);
 }
 
-NudgeProbes::NudgeProbes(NudgeSources sources, DevOutlets outlets, BoxRunner box, QObject* parent)
-    : QObject(parent), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {
+NudgeProbes::NudgeProbes(controls::UiPorts& ui, NudgeSources sources, DevOutlets outlets, BoxRunner box,
+                         QObject* parent)
+    : QObject(parent), ui_(ui), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {
     if (!s_.bridge) throw std::invalid_argument("the nudge probes need their loopback call");
 }
 
@@ -94,8 +95,7 @@ std::vector<agent::LocalClient> NudgeProbes::browser_clients() const {
 }
 
 std::optional<QString> NudgeProbes::ask_text(const QString& title, const QString& label, const QString& value) const {
-    if (s_.ask_text) return s_.ask_text(title, label, value);
-    return controls::prompt(nullptr, title, controls::plain_html(label), value);
+    return ui_.prompt(nullptr, title, controls::plain_html(label), value);
 }
 
 std::optional<std::pair<std::string, std::string>> NudgeProbes::ask_browser_and_words(const QString& title,
@@ -105,18 +105,7 @@ std::optional<std::pair<std::string, std::string>> NudgeProbes::ask_browser_and_
     for (const auto& b : browsers) labels << q(b.label());
     if (labels.isEmpty()) labels << QStringLiteral("Chrome");
     const QString prompt = QStringLiteral("Which browser should get it?");
-    std::optional<QString> chosen;
-    if (s_.ask_choice) {
-        chosen = s_.ask_choice(title, prompt, labels);
-    } else {
-        // The program's card with a drop-down of the browsers.
-        auto* pick = new QComboBox;
-        pick->addItems(labels);
-        controls::ModalOptions options;
-        options.extra_widget = pick;
-        controls::ZuveveModal ask(nullptr, title, controls::plain_html(prompt), options);
-        if (ask.exec() == QDialog::Accepted) chosen = pick->currentText();
-    }
+    const std::optional<QString> chosen = ui_.ask_choice(nullptr, title, controls::plain_html(prompt), labels);
     if (!chosen) return std::nullopt;
     std::string source = agent::NUDGE_DEFAULT_SOURCE;
     for (const auto& b : browsers)

@@ -27,6 +27,10 @@ class BrowserNudgeStore;
 struct LocalClient;
 }  // namespace orvane::agent
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::dev_probes {
 
 inline constexpr char DEV_NUDGE_DEFAULT[] =
@@ -50,10 +54,6 @@ struct NudgeSources {
     // the queue's gates all apply).  Where the nudge went is read off the
     // queue afterwards: the nudge that was not there before.
     std::function<void(const json& changes)> apply_changes;
-    // A choice list (title, label, items) and a text prompt; nothing: cancelled.
-    std::function<std::optional<QString>(const QString& title, const QString& label, const QStringList& items)>
-        ask_choice;
-    std::function<std::optional<QString>(const QString& title, const QString& label, const QString& value)> ask_text;
     // Every loopback call (the program's: program_bridge_call).
     BridgeCaller bridge;
 };
@@ -61,7 +61,10 @@ struct NudgeSources {
 class NudgeProbes : public QObject {
     Q_OBJECT
 public:
-    NudgeProbes(NudgeSources sources, DevOutlets outlets, BoxRunner box, QObject* parent = nullptr);
+    // Which browser and what words are asked through `ui`, which outlives
+    // the probes.
+    NudgeProbes(controls::UiPorts& ui, NudgeSources sources, DevOutlets outlets, BoxRunner box,
+                QObject* parent = nullptr);
 
     enum class Variant { Test, Page, Return, Stale };
     void queue_nudge(Variant v);
@@ -83,6 +86,7 @@ private:
     bool box(const DetailBox& b) const;
     void no_queue() const;
 
+    controls::UiPorts& ui_;
     NudgeSources s_;
     DevOutlets out_;
     BoxRunner box_;

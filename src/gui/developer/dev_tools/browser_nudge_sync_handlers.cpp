@@ -27,18 +27,10 @@ namespace {
 using dev_probes::DevOutlets;
 using dev_probes::nudge_sources;
 using dev_probes::NudgeProbes;
-using dev_probes::NudgeSources;
 using dev_probes::SyncProbes;
 using dev_probes::SyncSources;
 
 ScopedProbeAnswers* g_answers = nullptr;
-
-std::optional<QString> next_answer(std::deque<std::optional<QString>>& answers) {
-    if (answers.empty()) return std::nullopt;
-    std::optional<QString> a = answers.front();
-    answers.pop_front();
-    return a;
-}
 
 // The probes' outlets, with the toast going to the section's status pulse.
 DevOutlets pulse_outlets(DevTools& dev) {
@@ -53,16 +45,7 @@ DevOutlets pulse_outlets(DevTools& dev) {
 
 NudgeProbes& nudges(DevTools& dev) {
     return kept_probe<NudgeProbes>(dev, "devNudgeProbes", [](DevTools& d) {
-        NudgeSources s = nudge_sources(d.window());
-        if (g_answers) {
-            s.ask_choice = [](const QString&, const QString&, const QStringList&) {
-                return g_answers ? next_answer(g_answers->choices) : std::nullopt;
-            };
-            s.ask_text = [](const QString&, const QString&, const QString&) {
-                return g_answers ? next_answer(g_answers->texts) : std::nullopt;
-            };
-        }
-        return new NudgeProbes(std::move(s), dev_outlets(d), probe_box_runner(d));
+        return new NudgeProbes(d.window().ui(), nudge_sources(d.window()), dev_outlets(d), probe_box_runner(d));
     });
 }
 

@@ -1,21 +1,15 @@
 // The browser nudge and sync buttons as developer handlers.  Their probe
 // objects are made at the first press over the window's nudge queue and
-// sync driver and kept under the controller.  The prompts they ask (which
-// browser, what words) are modal; a test answers them from a
-// ScopedProbeAnswers instead, and the consent box through the window's UI
-// ports.
+// sync driver and kept under the controller.  What they ask (which browser,
+// what words, the consent box) goes through the window's UI ports.
 #pragma once
 
 #include <QString>
-#include <deque>
-#include <optional>
 #include <vector>
 
 namespace orvane::gui::dev_tools {
 
-// While one lives, the nudge prompts take their answers from `texts` and
-// `choices` in turn (none left, or a nullopt: cancelled), and the status
-// pulses are recorded in `pulses`.
+// While one lives, the status pulses are recorded in `pulses`.
 class ScopedProbeAnswers {
 public:
     ScopedProbeAnswers();
@@ -23,8 +17,6 @@ public:
     ScopedProbeAnswers(const ScopedProbeAnswers&) = delete;
     ScopedProbeAnswers& operator=(const ScopedProbeAnswers&) = delete;
 
-    std::deque<std::optional<QString>> choices;
-    std::deque<std::optional<QString>> texts;
     std::vector<QString> pulses;
 
 private:
