@@ -54,7 +54,7 @@ void ProgramFrame::open_features_directory(Dashboard& window) {
 
 void ProgramFrame::toggle_teleprompter(Dashboard& window) { gui::teleprompter::toggle_for_window(window); }
 
-void ProgramFrame::open_phone_app(Dashboard& window) { gui::phone_app::run_phone_app(&window); }
+void ProgramFrame::open_phone_app(Dashboard& window) { gui::phone_app::run_phone_app(window.ui(), &window); }
 
 QWidget* ProgramFrame::make_history_tab(Dashboard& window, bool scrolls) {
     gui::looking_back::HistorySources hs;

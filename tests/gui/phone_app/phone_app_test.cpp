@@ -27,6 +27,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/phone_app/phone_app_dialog.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -58,28 +59,30 @@ QPushButton* button_reading(QWidget* w, const QString& text) {
     return nullptr;
 }
 
-// Answers the next phone card that comes up modally: `inspect` sees it,
-// then `act` closes it (Done when none is given).
+// Answers each phone card the window's ports are asked to run: `inspect`
+// sees it, shown as its modal run shows it, then `act` closes it (Done when
+// none is given).
 struct CardAnswer {
-    QTimer timer;
+    test::FakeUiPorts& ports;
     int seen = 0;
     QWidget* parent = nullptr;
     bool sync_on = false;
     QStringList labels;
-    CardAnswer(std::function<void(PhoneAppDialog*)> act = {}) {
-        timer.setInterval(20);
-        QObject::connect(&timer, &QTimer::timeout, [this, act] {
-            auto* card = qobject_cast<PhoneAppDialog*>(QApplication::activeModalWidget());
-            if (!card || !card->isVisible()) return;
+    CardAnswer(test::FakeUiPorts& ui, std::function<void(PhoneAppDialog*)> act = {}) : ports(ui) {
+        ports.dialog_with = [this, act](QDialog& dialog) {
+            auto* card = qobject_cast<PhoneAppDialog*>(&dialog);
+            if (!card) return static_cast<int>(QDialog::Rejected);
+            card->show();
             ++seen;
             parent = card->parentWidget();
             sync_on = card->sync_on();
             labels = texts_of(card);
             if (act) act(card);
             else card->done_button()->click();
-        });
-        timer.start();
+            return card->result();
+        };
     }
+    ~CardAnswer() { ports.dialog_with = nullptr; }
 };
 
 }  // namespace
@@ -287,7 +290,7 @@ gs::DriverOptions phone_sync_options() {
 // The real phone card and sync in the window's frame.
 struct PhoneParts : test::WithSync<test::BareFrame, PhoneSync> {
     PhoneParts() : WithSync(phone_sync_options()) {}
-    void open_phone_app(Dashboard& w) override { run_phone_app(&w); }
+    void open_phone_app(Dashboard& w) override { run_phone_app(w.ui(), &w); }
 };
 
 // A main window with sync and the phone card installed; sync on (the
@@ -297,6 +300,8 @@ struct PhoneWindow {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     PhoneParts parts;
+    // The window's ports: the card runs through them.
+    test::FakeUiPorts ui;
     std::unique_ptr<Dashboard> window;
     int sync_settings_opened = 0;
 
@@ -307,7 +312,7 @@ struct PhoneWindow {
             sync::record_consent(config);
         }
         if (record_sync_settings) parts.real_sync.settings_opened = [this] { ++sync_settings_opened; };
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), parts, &config, false,
+        window = std::make_unique<Dashboard>(ui, parts, &config, false,
                                              gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
         window->resize(1200, 800);
         window->show();
@@ -353,7 +358,7 @@ TEST(PhoneAppCard, SyncIsAskedOfTheMainWindowTheHostIsOrSitsIn) {
 TEST(PhoneAppCard, TheWindowsHookOpensTheCardOverItAndTurnOnSyncOpensTheSyncSettings) {
     PhoneWindow w(false, true);
     {  // The window's hook (the intro capsule's "Show me" and the features directory).
-        CardAnswer answer;
+        CardAnswer answer(w.ui);
         w.window->open_phone_app_card();
         EXPECT_EQ(answer.seen, 1);
         EXPECT_EQ(answer.parent, w.window.get());
@@ -363,7 +368,7 @@ TEST(PhoneAppCard, TheWindowsHookOpensTheCardOverItAndTurnOnSyncOpensTheSyncSett
     }
     {  // Turn on sync: the card closes, then the sync section opens.
         bool visible_when_opened = true;
-        CardAnswer answer([&](PhoneAppDialog* card) {
+        CardAnswer answer(w.ui, [&](PhoneAppDialog* card) {
             w.parts.real_sync.settings_opened = [&, card] {
                 ++w.sync_settings_opened;
                 visible_when_opened = card->isVisible();
@@ -396,7 +401,7 @@ TEST(PhoneAppCard, TheSyncSectionsShowMeHowOpensTheCardTellingWhetherSyncIsOn) {
         ASSERT_TRUE(w.window->settings_page()->open_settings_category(QStringLiteral("advanced")));
         auto* show_me = w.window->findChild<QPushButton*>(QStringLiteral("syncPhoneApp"));
         ASSERT_TRUE(show_me);
-        CardAnswer answer;
+        CardAnswer answer(w.ui);
         show_me->click();
         EXPECT_EQ(answer.seen, 1) << on;
         EXPECT_EQ(answer.parent, w.window.get());

@@ -1173,7 +1173,7 @@ void register_state_handlers(HandlerRegistry& r) {
 
     r.add("_dev_open_phone_app_card", [](DevTools& dev, const json&) {
         // The phone app's own card, as its hook on the window opens it.
-        std::unique_ptr<phone_app::PhoneAppDialog> card(phone_app::open_phone_app(&dev.window()));
+        std::unique_ptr<phone_app::PhoneAppDialog> card(phone_app::open_phone_app(dev.window().ui(), &dev.window()));
     });
     r.add("_dev_preview_phone_app_intro", preview_phone_app_intro);
     r.add("_dev_reset_phone_app_intro", reset_phone_app_intro);

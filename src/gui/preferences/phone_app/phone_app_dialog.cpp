@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/log.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/sync/sync_install.h"
 #include "gui/theme/assets.h"
@@ -252,12 +253,14 @@ void PhoneAppDialog::turn_on_sync() {
     if (!open_sync_settings(host_)) log::info("phone card: no main window to open the sync settings in");
 }
 
-PhoneAppDialog* open_phone_app(QWidget* parent) {
+PhoneAppDialog* open_phone_app(controls::UiPorts& ui, QWidget* parent) {
     auto* card = new PhoneAppDialog(parent);
-    card->exec();
+    ui.run_dialog(*card);
     return card;
 }
 
-void run_phone_app(QWidget* window) { std::unique_ptr<PhoneAppDialog> done(open_phone_app(window)); }
+void run_phone_app(controls::UiPorts& ui, QWidget* window) {
+    std::unique_ptr<PhoneAppDialog> done(open_phone_app(ui, window));
+}
 
 }  // namespace orvane::gui::phone_app

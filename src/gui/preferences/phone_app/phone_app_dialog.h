@@ -20,6 +20,10 @@ class QLabel;
 class QTimer;
 class QWidget;
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::phone_app {
 
 // The build takes the QR's address from the next line: keep it one literal.
@@ -106,13 +110,13 @@ private:
     QTimer* copied_timer_ = nullptr;
 };
 
-// Builds the card over `parent`, runs it modally and hands it back once it
-// is closed (the caller owns it).
-PhoneAppDialog* open_phone_app(QWidget* parent = nullptr);
+// Builds the card over `parent`, runs it modally through `ui` and hands it
+// back once it is closed (the caller owns it).
+PhoneAppDialog* open_phone_app(controls::UiPorts& ui, QWidget* parent = nullptr);
 
-// The card over the window, run modally and freed once closed (the intro
-// capsule's "Show me", the sync section's "Show me how" and the features
-// directory reach it through the window's frame).
-void run_phone_app(QWidget* window);
+// The card over the window, run modally through `ui` and freed once closed
+// (the intro capsule's "Show me", the sync section's "Show me how" and the
+// features directory reach it through the window's frame).
+void run_phone_app(controls::UiPorts& ui, QWidget* window);
 
 }  // namespace orvane::gui::phone_app
