@@ -3,13 +3,13 @@
 #include <QCheckBox>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <QTimer>
 
 #include "core/caught.h"
 #include "core/credentials.h"
 #include "core/handover.h"
 #include "core/shell_services.h"
 #include "core/slot_census.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/privacy_settings.h"
 #include "gui/window/startup_appearance/start_queue.h"
@@ -91,7 +91,7 @@ void arm_credential_notices(Dashboard& window) {
         gui::surfaces::SayOptions o;
         o.kind = QStringLiteral("warning");
         o.duration_ms = kCredentialNoticeMs;
-        gui::surfaces::say(win, gui::kept_in_memory_text(kind), o);
+        win->ui().say(win, gui::kept_in_memory_text(kind), o);
     };
     set_kept_in_memory_notice([context, say_on_screen](CredentialKind kind) {
         queue_on(context, [say_on_screen, kind] { say_on_screen(kind); });
@@ -99,7 +99,7 @@ void arm_credential_notices(Dashboard& window) {
     QObject::connect(context, &QObject::destroyed, [] { set_kept_in_memory_notice({}); });
     // A refusal before the window existed (a key moved out of config.json
     // at the start) is said once the window had a moment to come up.
-    QTimer::singleShot(kCredentialStartNoticeMs, context, [say_on_screen] {
+    window.ui().single_shot(kCredentialStartNoticeMs, context, [say_on_screen] {
         for (CredentialKind kind :
              {CredentialKind::ApiKey, CredentialKind::SessionToken, CredentialKind::LocalClientToken})
             if (kept_in_memory_this_run(kind)) say_on_screen(kind);
