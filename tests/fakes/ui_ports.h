@@ -223,6 +223,11 @@ public:
             text, options.accent, options.action_label, options.secondary_label, options.duration_ms));
         return made_.back().get();
     }
+    // Recorded with the others, "every monitor: " before its text.
+    gui::surfaces::DesktopCapsule* capsule_on_every_monitor(const QString& text,
+                                                            const gui::surfaces::CapsuleOptions& options) override {
+        return capsule(QStringLiteral("every monitor: ") + text, options);
+    }
     void toast(QWidget*, const QString& kind, const QString& text) override {
         toasts.emplace_back(kind.toStdString(), text.toStdString());
         toast_options.emplace_back();

@@ -82,7 +82,7 @@ void ShellPreviews::preview_capsule_every_monitor() {
         o.duration_ms = EVERY_MONITOR_MS;
         const QString text = q("Sample notification, on each of your ") + QString::number(count) +
                              q(" monitors. Got it, or the close button, on any copy closes them all.");
-        if (!surfaces::show_capsule_on_every_monitor(text, o))
+        if (!dev_.window().ui().capsule_on_every_monitor(text, o))
             dev_.dev_result(title, q("The capsule could not be drawn."), true);
     } catch (const std::exception& e) {
         dev_.dev_result(title, q("failed: ") + q(e.what()), true);

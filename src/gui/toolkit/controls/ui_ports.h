@@ -89,6 +89,9 @@ public:
     // ----- the desktop capsule (gui/toolkit/surfaces/capsule.h); null when it did
     // not appear
     virtual surfaces::DesktopCapsule* capsule(const QString& text, const surfaces::CapsuleOptions& options) = 0;
+    // The same with copies on every monitor, whatever the setting says.
+    virtual surfaces::DesktopCapsule* capsule_on_every_monitor(const QString& text,
+                                                               const surfaces::CapsuleOptions& options) = 0;
 
     // ----- a toast over `over` (gui/toolkit/surfaces/toast.h): kind info, success,
     // warning or error

@@ -103,6 +103,11 @@ surfaces::DesktopCapsule* RealUiPorts::capsule(const QString& text, const surfac
     return surfaces::show_capsule(text, options);
 }
 
+surfaces::DesktopCapsule* RealUiPorts::capsule_on_every_monitor(const QString& text,
+                                                               const surfaces::CapsuleOptions& options) {
+    return surfaces::show_capsule_on_every_monitor(text, options);
+}
+
 void RealUiPorts::toast(QWidget* over, const QString& kind, const QString& text) {
     surfaces::show_toast(over, text, kind);
 }

@@ -23,6 +23,8 @@ public:
     QString open_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) override;
     QString pick_folder(QWidget* parent, const QString& title, const QString& start) override;
     surfaces::DesktopCapsule* capsule(const QString& text, const surfaces::CapsuleOptions& options) override;
+    surfaces::DesktopCapsule* capsule_on_every_monitor(const QString& text,
+                                                       const surfaces::CapsuleOptions& options) override;
     void toast(QWidget* over, const QString& kind, const QString& text) override;
     void toast_with(QWidget* over, const QString& kind, const QString& text,
                     const surfaces::ToastOptions& options) override;
