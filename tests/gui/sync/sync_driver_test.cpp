@@ -173,9 +173,10 @@ TEST(SyncDriver, ATimerChangeDuringACycleStartsExactlyOneMore) {
     EXPECT_FALSE(d.sync_after_timer_change());  // overwrites the one slot
     EXPECT_EQ(d._sync_followup_reason, "timer-local");
     f.script.set_hold(false);
-    QTRY_COMPARE_WITH_TIMEOUT(d.workers_started(), 2, 10000);
+    ASSERT_TRUE(f.follow_up_due());
+    EXPECT_EQ(d.workers_started(), 2);
     ASSERT_TRUE(f.settle());
-    QTest::qWait(1500);  // room for any stray retry
+    EXPECT_EQ(f.ui.run_timers(), 0) << "no stray retry waits";
     EXPECT_EQ(d.workers_started(), 2);
     EXPECT_EQ(d._sync_cycle_log.back().first, "timer-local");
     EXPECT_TRUE(d._sync_followup_reason.empty());
@@ -194,9 +195,13 @@ TEST(SyncDriver, TheFollowUpIsDroppedWhenTheCycleStaysBusyOrTheBackOffApplies) {
         std::optional<osync::Applying> writing;
         writing.emplace();
         f.script.set_hold(false);
-        QTRY_VERIFY_WITH_TIMEOUT(d._sync_followup_reason.empty(), 10000);
+        // The cycle ends while the writing goes on: each retry finds it busy.
+        QTRY_VERIFY_WITH_TIMEOUT(!f.ui.timer_delays().empty(), 10000);
+        int retries = 0;
+        while (f.ui.run_timers_of(gs::SYNC_FOLLOWUP_GAP_MS) > 0) ++retries;
+        EXPECT_EQ(retries, gs::SYNC_FOLLOWUP_RETRIES);
+        EXPECT_TRUE(d._sync_followup_reason.empty()) << "dropped after the last try";
         writing.reset();
-        QTest::qWait(600);
         EXPECT_EQ(d.workers_started(), 1);
     }
     DriverFixture f;
@@ -208,9 +213,9 @@ TEST(SyncDriver, TheFollowUpIsDroppedWhenTheCycleStaysBusyOrTheBackOffApplies) {
     f.t += 2;
     d.sync_after_timer_change();
     f.script.set_hold(false);
-    QTRY_VERIFY_WITH_TIMEOUT(d._sync_followup_reason.empty(), 10000);
+    ASSERT_TRUE(f.follow_up_due());
     ASSERT_TRUE(f.settle());
-    QTest::qWait(600);
+    EXPECT_EQ(f.ui.run_timers(), 0);
     EXPECT_EQ(d._sync_state.state, "error");
     EXPECT_EQ(d.workers_started(), 1);
 }

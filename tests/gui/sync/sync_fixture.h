@@ -1,8 +1,8 @@
 // What the sync driver tests share: a configuration in a temporary folder
 // with the toggle on and consent on record, a manual clock, a scripted
 // cycle that can be held on its worker thread until the test lets it go,
-// and the UI ports that answer the section's questions and record its boxes
-// and toasts.
+// and the UI ports that answer the section's questions, record its boxes
+// and toasts and hold its waits until the test runs them.
 #pragma once
 
 #include <QCoreApplication>
@@ -168,6 +168,22 @@ struct DriverFixture {
         driver->shutdown_sync(5000);
         driver.reset();
         gs::reset_sync_shutdown_for_tests();
+    }
+
+    // Lets a queued follow-up come due: each time the cycle before it has
+    // stopped, runs the retry waiting on the ports' clock (as the 400 ms
+    // between tries leave time for), until the follow-up started or was
+    // dropped.  Whether it left the queue in time.
+    bool follow_up_due(int ms = 10000) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!driver->_sync_followup_reason.empty()) {
+            if (clock.elapsed() > ms) return false;
+            orvane::test::run_events_once();
+            if (!driver->sync_cycle_in_flight()) ui.run_timers_of(gs::SYNC_FOLLOWUP_GAP_MS);
+            QTest::qWait(5);
+        }
+        return true;
     }
 
     // Waits until the current cycle was folded in and its thread stopped.

@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "sync/sync_switch.h"
 #include "core/store_files.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "sync/adapters.h"
 #include "sync/consent.h"
 
@@ -280,7 +281,7 @@ bool SyncDriver::drain_sync_followup(int attempt) {
     if (_sync_followup_reason.empty()) return false;
     if (sync_cycle_in_flight()) {
         if (attempt < SYNC_FOLLOWUP_RETRIES) {
-            QTimer::singleShot(SYNC_FOLLOWUP_GAP_MS, this, [this, attempt] {
+            ui_.single_shot(SYNC_FOLLOWUP_GAP_MS, this, [this, attempt] {
                 try {
                     drain_sync_followup(attempt + 1);
                 } catch (const std::exception& e) {
@@ -440,7 +441,7 @@ void SyncDriver::setup_sync_timer() {
         _sync_hot_timer = new QTimer(this);
         connect(_sync_hot_timer, &QTimer::timeout, this, &SyncDriver::on_sync_hot_tick);
         apply_sync_cadence();
-        QTimer::singleShot(o_.startup_delay_ms, this, [this] { sync_tick("startup"); });
+        ui_.single_shot(o_.startup_delay_ms, this, [this] { sync_tick("startup"); });
         if (auto* app = QCoreApplication::instance())
             connect(app, &QCoreApplication::aboutToQuit, this, [this] { shutdown_sync(); });
     } catch (const std::exception& e) {

@@ -146,8 +146,9 @@ DriverOptions program_driver_options();
 class SyncDriver : public QObject, public dashboard::SyncSectionSource {
     Q_OBJECT
 public:
-    // The consent sheets, the section's questions, its purge's closing box
-    // and its toasts go through `ui`.
+    // The consent sheets, the section's questions, its purge's closing box,
+    // its toasts and the start-up cycle's and a follow-up's waits go through
+    // `ui`.
     SyncDriver(controls::UiPorts& ui, DriverWindow window, DriverOptions options, QObject* parent = nullptr);
     ~SyncDriver() override;
 
