@@ -115,12 +115,13 @@ void BM_TaskLogFirstPage(benchmark::State& state) {
     log.catch_up(days);
     std::size_t cards = 0;
     std::unique_ptr<gui::task_log_dialog::TaskLogDialog> dialog;
+    orvane::gui::dashboard::RealUiPorts ports;  // the first page asks nothing of them
     orvane::bench::timed_samples(
         state, 7,
         [&] {
             gui::task_log_dialog::TaskLogOptions o;
             o.add_to_today = [](const json&) { return false; };
-            dialog = std::make_unique<gui::task_log_dialog::TaskLogDialog>(&log, o);
+            dialog = std::make_unique<gui::task_log_dialog::TaskLogDialog>(ports, &log, o);
             dialog->show();
             QCoreApplication::processEvents();
             cards = dialog->day_cards().size();

@@ -25,6 +25,7 @@
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
 #include "fakes/placeholder_pages.h"
+#include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/day_lists/day_lists.h"
 #include "gui/day/day_lists/dialogs.h"
@@ -148,9 +149,15 @@ int main(int argc, char** argv) {
         gui::task_log_dialog::TaskLogOptions o;
         o.add_to_today = [](const json&) { return false; };
         o.today_titles = [&] { return lists->today_open_titles(); };
-        o.ask_clear = [](long long, long long) { return true; };
         o.config = &config;
-        gui::task_log_dialog::TaskLogDialog cleared(&log, o, &window);
+        gui::task_log_dialog::TaskLogDialog cleared(ports, &log, o, &window);
+        // The clear's question answered with its Clear button.
+        answer = [](QDialog& d) {
+            if (auto* box = qobject_cast<gui::controls::MessageDialog*>(&d))
+                for (QPushButton* b : box->buttons())
+                    if (b->text() == QString::fromLatin1(gui::task_log_dialog::CLEAR_YES)) b->click();
+            return 1;
+        };
         cleared.clear_earlier_days();
         dialog_shot(cleared, QStringLiteral("task-log-cleared"));
         cleared.undo_clear();

@@ -82,7 +82,7 @@ public:
         if (!o.add_to_today) o.add_to_today = [this](const json& e) { return lists_->task_log_add_to_today(e); };
         if (!o.today_titles) o.today_titles = [this] { return lists_->today_open_titles(); };
         o.config = &config_;
-        return std::make_unique<TaskLogDialog>(log_.get(), std::move(o));
+        return std::make_unique<TaskLogDialog>(ui_, log_.get(), std::move(o));
     }
     static std::vector<QPushButton*> adds(TaskLogDialog& d) {
         std::vector<QPushButton*> out;
@@ -180,11 +180,15 @@ TEST_F(TaskLogWindowTest, ClearThenUndoPutsBackAndClosingMakesItFinal) {
     int asked = 0;
     TaskLogOptions o;
     o.on_changed = [&] { ++changed; };
-    o.ask_clear = [&](long long tasks, long long days) {
+    // The clear's question, answered with its Clear button.
+    answer_ = [&](QDialog& d) {
+        auto* box = qobject_cast<controls::MessageDialog*>(&d);
+        if (!box || box->objectName() != QStringLiteral("taskLogClearBox")) return 0;
         ++asked;
-        EXPECT_EQ(tasks, 3);
-        EXPECT_EQ(days, 2);
-        return true;
+        EXPECT_EQ(box->text(), task_log_dialog::clear_question(3, 2));
+        for (QPushButton* b : box->buttons())
+            if (b->text() == QString::fromLatin1(task_log_dialog::CLEAR_YES)) b->click();
+        return 1;
     };
     {
         auto d = open(o);
@@ -233,7 +237,7 @@ TEST_F(TaskLogWindowTest, ClearIsOffWhenEveryEntryIsTodaysOrAheadAndPlannedDaysC
     EXPECT_TRUE(adds(*d).empty());
 
     // Without a log the window says so and can clear nothing.
-    TaskLogDialog none(nullptr);
+    TaskLogDialog none(ui_, nullptr);
     EXPECT_EQ(none.summary_label()->text(), QString::fromLatin1(task_log_dialog::SUMMARY_NO_LOG));
     EXPECT_EQ(none.empty_note()->text(), QString::fromLatin1(task_log_dialog::EMPTY_NO_LOG));
     EXPECT_FALSE(none.clear_button()->isEnabled());

@@ -109,7 +109,7 @@ void DayLists::open_task_log() {
         if (self) self->after_task_log_cleared();
     };
     o.config = window_->config();
-    QPointer<task_log_dialog::TaskLogDialog> dialog = new task_log_dialog::TaskLogDialog(task_log(), o, window_);
+    QPointer<task_log_dialog::TaskLogDialog> dialog = new task_log_dialog::TaskLogDialog(window_->ui(), task_log(), o, window_);
     run_dialog(*dialog);
     delete dialog.data();
 }

@@ -19,6 +19,7 @@
 #include "data/task_log.h"
 #include "gui/toolkit/controls/elided_label.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/controls/sizing.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -157,8 +158,8 @@ bool show_removed(const ConfigManager* config) {
 
 // ------------------------------------------------------------------ window
 
-TaskLogDialog::TaskLogDialog(TaskLog* log, TaskLogOptions options, QWidget* parent)
-    : QDialog(parent), log_(log), options_(std::move(options)) {
+TaskLogDialog::TaskLogDialog(controls::UiPorts& ui, TaskLog* log, TaskLogOptions options, QWidget* parent)
+    : QDialog(parent), ui_(ui), log_(log), options_(std::move(options)) {
     setObjectName(QStringLiteral("taskLogDialog"));
     setWindowTitle(QString::fromLatin1(WINDOW_TITLE));
     setModal(true);
@@ -478,16 +479,11 @@ void TaskLogDialog::clear_earlier_days() {
     const long long tasks = get_int(what, "tasks");
     const long long days = get_int(what, "days");
     if (tasks <= 0) return;
-    bool yes = false;
-    if (options_.ask_clear) {
-        yes = options_.ask_clear(tasks, days);
-    } else {
-        auto [box, clear] = clear_confirm_box(this, tasks, days);
-        const QPointer<controls::MessageDialog> guard(box);
-        box->exec();
-        yes = guard && box->clicked_button() == clear;
-        delete guard.data();
-    }
+    auto [box, clear] = clear_confirm_box(this, tasks, days);
+    const QPointer<controls::MessageDialog> guard(box);
+    ui_.run_dialog(*box);
+    const bool yes = guard && box->clicked_button() == clear;
+    delete guard.data();
     if (!yes) return;
     std::optional<json> record = log_->clear_before(today);
     if (!record) return;

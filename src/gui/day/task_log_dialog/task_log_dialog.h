@@ -39,6 +39,7 @@ class TaskLog;
 
 namespace orvane::gui::controls {
 class MessageDialog;
+class UiPorts;
 }
 
 namespace orvane::gui::task_log_dialog {
@@ -106,15 +107,14 @@ struct TaskLogOptions {
     // After a clear and after its undo.
     std::function<void()> on_changed;
     ConfigManager* config = nullptr;
-    // Asks the clear's question; default: the confirm box, modal.
-    std::function<bool(long long tasks, long long days)> ask_clear;
 };
 
 class TaskLogDialog : public QDialog {
     Q_OBJECT
 public:
-    // `log` may be null: the window says the log is not switched on.
-    explicit TaskLogDialog(TaskLog* log, TaskLogOptions options = {}, QWidget* parent = nullptr);
+    // `log` may be null: the window says the log is not switched on.  The
+    // clear's question (`clear_confirm_box`) runs through `ui`.
+    TaskLogDialog(controls::UiPorts& ui, TaskLog* log, TaskLogOptions options = {}, QWidget* parent = nullptr);
     ~TaskLogDialog() override;
 
     // Reads the day groups again and shows the first page.
@@ -145,6 +145,7 @@ private:
     void set_summary();
     void set_empty_note();
 
+    controls::UiPorts& ui_;
     TaskLog* log_ = nullptr;
     TaskLogOptions options_;
     std::vector<json> groups_;

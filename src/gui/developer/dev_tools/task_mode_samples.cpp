@@ -331,7 +331,7 @@ void scratch_clear(DevTools& dev) {
         {
             task_log_dialog::TaskLogOptions options;
             options.config = dev.config();
-            task_log_dialog::TaskLogDialog dialog(&copy, options, &dev.window());
+            task_log_dialog::TaskLogDialog dialog(dev.window().ui(), &copy, options, &dev.window());
             dialog.setWindowTitle(QStringLiteral("Task log (scratch copy)"));
             dialog.setObjectName(QStringLiteral("devScratchTaskLog"));
             dev.window().ui().run_dialog(dialog);
