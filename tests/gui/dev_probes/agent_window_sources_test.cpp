@@ -79,9 +79,9 @@ TEST_F(AgentWindow, TheKnockReachesTheDeskAndTheProofHoldsTheCardWatch) {
 }
 
 TEST_F(AgentWindow, TheStoreAddressIsWrittenWhereSettingsReadsIt) {
-    BrowserSources s = browser_sources(*window);
-    s.ask_text = [](const QString&, const QString&, const QString&) { return QString("https://store.example/x"); };
-    BrowserProbes probes(window->ui(), std::move(s), rec.outlets(), runner);
+    FakeUiPorts ui;
+    ui.prompts = {QString("https://store.example/x")};
+    BrowserProbes probes(ui, browser_sources(*window), rec.outlets(), runner);
     probes.set_store_url();
     EXPECT_EQ(agent::browser_discovery::store_url(&config), "https://store.example/x");
     probes.show_browser_focus();

@@ -37,7 +37,6 @@ struct BrowserProbesTest : ::testing::Test {
     std::shared_ptr<agent::LocalClientRegistry> reg = agent::get_registry(*config);
     OutletRecorder rec;
     std::vector<DetailBox> boxes;
-    std::optional<QString> answer;
     int refreshed = 0;
     FakeUiPorts ui;
     std::unique_ptr<BrowserProbes> probes;
@@ -50,7 +49,6 @@ struct BrowserProbesTest : ::testing::Test {
         s.mission = [] { return json(); };
         s.declared_activity = [this] { return declared.get(); };
         s.registry = [this] { return reg; };
-        s.ask_text = [this](const QString&, const QString&, const QString&) { return answer; };
         s.refresh_local_clients = [this] { ++refreshed; };
         s.refresh_extension_get = [this] { ++refreshed; };
         probes = std::make_unique<BrowserProbes>(ui, std::move(s), rec.outlets(), [this](const DetailBox& b) {
@@ -133,26 +131,41 @@ TEST_F(BrowserProbesTest, ReadingTheTriggerNeverMarksTheHourlyThrottle) {
 
 TEST_F(BrowserProbesTest, AStoreAddressThatIsNotHttpsIsRefusedAndAnEmptyOneClears) {
     const std::string key = agent::browser_discovery::STORE_URL_SETTING;
-    answer = QString("https://store.example/detail/orvane");
+    ui.prompts = {QString("https://store.example/detail/orvane")};
     probes->set_store_url();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].rfind("prompt: The extension store URL | Paste the Chrome Web Store listing URL.", 0), 0u)
+        << ui.boxes[0];
     EXPECT_EQ(config->get({"settings", key}), "https://store.example/detail/orvane");
     EXPECT_TRUE(last().text.startsWith("Set to https://store.example/detail/orvane"));
 
     for (const char* bad : {"http://store.example/x", "javascript:alert(1)", "https://a b"}) {
-        answer = QString(bad);
+        ui.prompts = {QString(bad)};
         probes->set_store_url();
         EXPECT_TRUE(last().warning) << bad;
         EXPECT_TRUE(last().text.startsWith("That is not an https address, so I have left it alone."));
         EXPECT_EQ(config->get({"settings", key}), "https://store.example/detail/orvane") << bad;
     }
-    answer = QString("   ");
+    ui.prompts = {QString("   ")};
     probes->set_store_url();
     EXPECT_EQ(config->get({"settings", key}), "");
     EXPECT_EQ(last().text, "Cleared. Every surface is back to the store page this build shipped with.");
-    answer.reset();  // Cancel
+    // None scripted: cancelled.
     const auto before = boxes.size();
     probes->set_store_url();
     EXPECT_EQ(boxes.size(), before);
+}
+
+TEST_F(BrowserProbesTest, TheDiagnosticsCopiedAreTheOnesShownWithoutTheInstallId) {
+    const auto code = reg->connect_browser();
+    ASSERT_TRUE(reg->claim_browser(code.client.id, "install-one", "Google Chrome"));
+    probes->copy_browser_diagnostics();
+    EXPECT_EQ(last().text, "Copied to the clipboard.");
+    ASSERT_EQ(ui.copied.size(), 1u);
+    EXPECT_FALSE(ui.copied[0].first.isEmpty());
+    EXPECT_EQ(ui.copied[0].first, last().details);
+    EXPECT_FALSE(ui.copied[0].first.contains("install-one"));
+    EXPECT_FALSE(ui.copied[0].second);
 }
 
 TEST_F(BrowserProbesTest, ThePretendedVersionPressedTwiceLeavesTheExpectedOne) {

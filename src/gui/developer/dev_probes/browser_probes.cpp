@@ -494,16 +494,11 @@ void BrowserProbes::reset_extension_offer() {
 void BrowserProbes::set_store_url() {
     const QString title = QStringLiteral("The extension store URL");
     if (!s_.config) return;
-    std::optional<QString> answer;
     const QString label = QStringLiteral(
         "Paste the Chrome Web Store listing URL. Empty puts it back to the one this build shipped with.\n\nMust be an "
         "https address; anything else is refused and reads as no URL at all.");
     const QString current = q(discovery::store_url(s_.config));
-    if (s_.ask_text) {
-        answer = s_.ask_text(title, label, current);
-    } else {
-        answer = controls::prompt(nullptr, title, controls::plain_html(label), current);
-    }
+    const std::optional<QString> answer = ui_.prompt(nullptr, title, controls::plain_html(label), current);
     if (!answer) return;
     const std::string cleaned = discovery::clean_url(json(answer->toStdString()));
     if (!answer->trimmed().isEmpty() && cleaned.empty()) {
@@ -558,8 +553,7 @@ void BrowserProbes::copy_browser_diagnostics() {
         return;
     }
     try {
-        if (s_.copy) s_.copy(q(dump));
-        else copy_text(q(dump), false);
+        ui_.copy_text(q(dump));
     } catch (const std::exception&) {
     }
     DetailBox b;

@@ -64,14 +64,13 @@ struct BrowserSources {
     // The application object's offer preview; the Settings diagnostics.
     std::function<void()> preview_extension_offer;
     std::function<void()> open_browser_diagnostics;
-    std::function<std::optional<QString>(const QString& title, const QString& label, const QString& value)> ask_text;
-    std::function<void(const QString& text)> copy;
 };
 
 class BrowserProbes : public QObject {
     Q_OBJECT
 public:
-    // Its yes-or-no questions go through `ui`, which outlives the probes.
+    // Its questions and the diagnostics' copy go through `ui`, which
+    // outlives the probes.
     BrowserProbes(controls::UiPorts& ui, BrowserSources sources, DevOutlets outlets, BoxRunner box,
                   QObject* parent = nullptr);
 
