@@ -125,6 +125,8 @@ int main(int argc, char** argv) {
     wait_for([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
 
     // The bridge: the real box, its details opened.
+    orvane::test::FakeUiPorts on_screen;
+    on_screen.dialog_with = [](QDialog& d) { return d.exec(); };
     gui::dev_probes::AgentSources sources;
     sources.registry = [&] { return registry; };
     sources.port = [&] { return port; };
@@ -138,7 +140,7 @@ int main(int argc, char** argv) {
                     break;
                 }
         });
-        gui::dev_probes::run_detail_box(&window, b);
+        gui::dev_probes::run_detail_box(on_screen, &window, b);
         if (!*taken) ++orvane::test::shots::failures();
         bridge_done = true;
         return false;

@@ -5,7 +5,9 @@
 // printed command lines curl runs as a peer of its own.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -17,6 +19,7 @@
 #include "agent_server_rig.h"
 #include "dev_outlets_rig.h"
 #include "gui/developer/dev_probes/agent_probes.h"
+#include "gui/toolkit/controls/modals.h"
 
 namespace orvane::test {
 namespace {
@@ -351,6 +354,65 @@ TEST_F(AgentProbesTest, ThePinnedSdkClientListsTheThrowawayClientsTools) {
     const json listed = json::parse(node.readAllStandardOutput().trimmed().toStdString(), nullptr, false);
     ASSERT_TRUE(listed.is_array());
     EXPECT_EQ(listed.get<std::vector<std::string>>(), direct);
+}
+
+// The box the probes answer in, run through the ports: the button pressed
+// is the answer, "Copy the details" copies through the ports, and a copied
+// secret comes off the clipboard after a minute unless something else was
+// copied since.
+TEST(DetailBoxRun, TheButtonPressedAnswersAndACopiedSecretIsClearedAfterAMinute) {
+    using gui::dev_probes::run_detail_box;
+    using gui::dev_probes::SECRET_CLIPBOARD_MS;
+    FakeUiPorts ui;
+    QString press;
+    QStringList offered;
+    ui.dialog_with = [&](QDialog& d) {
+        auto* box = qobject_cast<gui::controls::MessageDialog*>(&d);
+        if (!box) return 0;
+        offered.clear();
+        for (QPushButton* b : box->buttons()) offered << b->text();
+        for (QPushButton* b : box->buttons())
+            if (b->text() == press) b->click();
+        return d.result();
+    };
+    DetailBox plain{QStringLiteral("Agent access"), QStringLiteral("Nothing to revoke.")};
+    EXPECT_FALSE(run_detail_box(ui, nullptr, plain));  // closed
+    EXPECT_EQ(ui.dialogs, (std::vector<QString>{"Agent access"}));
+    EXPECT_EQ(offered, QStringList{"Close"});
+
+    DetailBox b{QStringLiteral("Throwaway test client registered"), QStringLiteral("Registered.")};
+    b.action = QStringLiteral("Revoke 1 throwaway client(s)");
+    b.copy_text = QStringLiteral("curl -H 'Authorization: Bearer tok'");
+    b.copy_secret = true;
+    press = b.action;
+    EXPECT_TRUE(run_detail_box(ui, nullptr, b));
+    EXPECT_EQ(offered, (QStringList{b.action, "Copy the details", "Close"}));
+    EXPECT_TRUE(ui.copied.empty());
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ASSERT_NE(clipboard, nullptr);
+    press = QStringLiteral("Copy the details");
+    for (bool copied_since : {false, true}) {
+        SCOPED_TRACE(copied_since);
+        ui.copied.clear();
+        EXPECT_FALSE(run_detail_box(ui, nullptr, b));
+        ASSERT_EQ(ui.copied.size(), 1u);
+        EXPECT_EQ(ui.copied[0], std::make_pair(b.copy_text, true));
+        // The fake ports put nothing on the clipboard: the copy is made here.
+        clipboard->setText(copied_since ? QStringLiteral("something else") : b.copy_text);
+        ui.advance(SECRET_CLIPBOARD_MS - 1);
+        EXPECT_EQ(clipboard->text(), copied_since ? QStringLiteral("something else") : b.copy_text);
+        ui.advance(1);
+        EXPECT_EQ(clipboard->text(), copied_since ? QStringLiteral("something else") : QString());
+    }
+
+    // Details that are no secret stay where they were put.
+    b.copy_secret = false;
+    ui.copied.clear();
+    EXPECT_FALSE(run_detail_box(ui, nullptr, b));
+    ASSERT_EQ(ui.copied.size(), 1u);
+    EXPECT_FALSE(ui.copied[0].second);
+    EXPECT_TRUE(ui.timer_delays().empty());
 }
 
 }  // namespace

@@ -3,31 +3,30 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QPushButton>
 #include <QPlainTextEdit>
-#include <QTimer>
 
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 
 namespace orvane::gui::dev_probes {
 
-void copy_text(const QString& text, bool secret) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard) return;
-    auto* data = new QMimeData;
-    data->setText(text);
-    // Clipboard histories, ours included, skip what is marked secret.
-    if (secret) data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    clipboard->setMimeData(data);
+namespace {
+
+// A secret copied is taken off the clipboard again after a minute, unless
+// something else was copied since.
+void copy_details(controls::UiPorts& ui, const QString& text, bool secret) {
+    ui.copy_text(text, secret);
     if (!secret) return;
-    QTimer::singleShot(SECRET_CLIPBOARD_MS, qApp, [text] {
+    ui.single_shot(SECRET_CLIPBOARD_MS, qApp, [text] {
         QClipboard* c = QGuiApplication::clipboard();
         if (c && c->text() == text) c->clear();
     });
 }
 
-bool run_detail_box(QWidget* parent, const DetailBox& box) {
+}  // namespace
+
+bool run_detail_box(controls::UiPorts& ui, QWidget* parent, const DetailBox& box) {
     using Role = controls::MessageDialog::Role;
     controls::MessageDialog m(parent, box.title, box.text);
     if (!box.informative.isEmpty()) m.set_informative_text(box.informative);
@@ -47,8 +46,8 @@ bool run_detail_box(QWidget* parent, const DetailBox& box) {
     // The details hold whole command lines and a dozen checks: room for
     // them rather than a narrow box.
     if (m.details()) m.details()->setMinimumSize(620, 300);
-    m.exec();
-    if (copy && m.clicked_button() == copy) copy_text(box.copy_text, box.copy_secret);
+    ui.run_dialog(m);
+    if (copy && m.clicked_button() == copy) copy_details(ui, box.copy_text, box.copy_secret);
     return action && m.clicked_button() == action;
 }
 

@@ -9,6 +9,10 @@
 
 class QWidget;
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::dev_probes {
 
 struct DetailBox {
@@ -34,11 +38,10 @@ using BoxRunner = std::function<bool(const DetailBox& box)>;
 
 inline constexpr int SECRET_CLIPBOARD_MS = 60000;
 
-// The program's message dialog for a DetailBox, parented to `parent`.
-bool run_detail_box(QWidget* parent, const DetailBox& box);
-
-// Puts text on the clipboard; a secret is marked for clipboard histories
-// and cleared after SECRET_CLIPBOARD_MS unless something else was copied.
-void copy_text(const QString& text, bool secret);
+// The program's message dialog for a DetailBox, parented to `parent`, run
+// through `ui`.  "Copy the details" puts the text on the clipboard through
+// `ui`; a secret is marked for clipboard histories and cleared after
+// SECRET_CLIPBOARD_MS unless something else was copied.
+bool run_detail_box(controls::UiPorts& ui, QWidget* parent, const DetailBox& box);
 
 }  // namespace orvane::gui::dev_probes

@@ -61,12 +61,13 @@ void add(HandlerRegistry& r, const char* name, P& (*get)(DevTools&), void (P::*m
 
 BoxRunner probe_box_runner(DevTools& dev) {
     QPointer<dashboard::Dashboard> w(&dev.window());
-    return [w](const DetailBox& b) {
+    controls::UiPorts& ui = dev.window().ui();
+    return [w, &ui](const DetailBox& b) {
         if (g_boxes) {
             g_boxes->boxes.push_back(b);
             return g_boxes->answer;
         }
-        return run_detail_box(w.data(), b);
+        return run_detail_box(ui, w.data(), b);
     };
 }
 
