@@ -19,6 +19,7 @@
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "gui/developer/dev_probes/dev_previews.h"
+#include "gui/preferences/feedback/feedback_dialog.h"
 #include "gui/toolkit/surfaces/capsule.h"
 
 namespace orvane::test {
@@ -419,6 +420,23 @@ TEST_F(Previews, EveryPanelOpensInOrderAndAFailureDoesNotStopTheNext) {
     sources.open_inbox = [&] { opened.push_back("inbox"); };
     make().open_every_panel();
     EXPECT_EQ(opened, (std::vector<std::string>{"feedback", "palette", "inbox"}));
+}
+
+// The thank-you preview: the form comes up with nothing sent and switches
+// to its thank-you once the form's own loop turns.
+TEST_F(Previews, TheFeedbackThanksShowsOnceTheFormRuns) {
+    bool thanked_at_start = true, thanked = false;
+    sources.run_feedback_form = [&](std::function<void(QWidget*)> after_start) {
+        gui::feedback::FeedbackDialog form(gui::feedback::FeedbackSetup{});
+        after_start(&form);
+        thanked_at_start = form.thanked();
+        ui.run_timers();
+        thanked = form.thanked();
+    };
+    make().feedback_thanks();
+    EXPECT_FALSE(thanked_at_start);
+    EXPECT_TRUE(thanked);
+    EXPECT_TRUE(rec.seen.empty());
 }
 
 }  // namespace

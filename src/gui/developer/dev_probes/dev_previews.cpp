@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
-#include <QTimer>
 #include <QtEndian>
 #include <cmath>
 #include <stdexcept>
@@ -512,9 +511,9 @@ void SurfacePreviews::feedback_thanks() {
     try {
         // Nothing is posted: the form switches to its thank-you on a
         // zero-delay timer, once the modal form's own loop runs.
-        src_.run_feedback_form([](QWidget* form) {
+        src_.run_feedback_form([this](QWidget* form) {
             QPointer<QWidget> held(form);
-            QTimer::singleShot(0, form, [held] {
+            ui_.single_shot(0, form, [held] {
                 if (auto* f = qobject_cast<feedback::FeedbackDialog*>(held.data())) f->show_thanks();
             });
         });
