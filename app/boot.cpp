@@ -675,7 +675,7 @@ void Program::open_the_stores() {
     stores_.clock_engine = std::make_unique<ClockEngine>(config_.get());
     //     Its rings reach the person through the alarm card (or the bell and
     //     a capsule), with or without the Clock page.
-    new gui::clock_panel::AlarmRinger(stores_.clock_engine.get(), config_.get());
+    new gui::clock_panel::AlarmRinger(ui_, stores_.clock_engine.get(), config_.get());
     //     How the one engine is built, handed to the window and the monitor.
     engine_factory_ = options_.engine_factory
                           ? options_.engine_factory

@@ -237,7 +237,7 @@ TEST_F(ClockTab, AlarmsRingWithACardOrElseTheBellAndACapsule) {
     // whether or not a panel was built.
     int cards = 0;
     QWidget card;
-    clock_panel::AlarmRinger ringer(&engine, &config);
+    clock_panel::AlarmRinger ringer(ui, &engine, &config);
     ringer.show_card = [&](const json&, int snooze) -> QWidget* {
         ++cards;
         EXPECT_EQ(snooze, 9);
@@ -254,10 +254,9 @@ TEST_F(ClockTab, AlarmsRingWithACardOrElseTheBellAndACapsule) {
     ringer.show_card = [](const json&, int) -> QWidget* { return nullptr; };
     ringer.ring(engine.alarms()[0]);
     EXPECT_EQ(played, (std::vector<std::string>{"reminder_bell"}));
-    const auto stack = surfaces::capsule_stack();
-    ASSERT_EQ(stack.size(), 1u);
-    EXPECT_EQ(stack[0]->text_label()->text(), "Alarm: Standup");
-    EXPECT_EQ(stack[0]->duration_ms(), 12000);
+    ASSERT_EQ(ui.capsules.size(), 1u);
+    EXPECT_EQ(ui.capsules[0].first, "Alarm: Standup");
+    EXPECT_EQ(ui.capsules[0].second.duration_ms, 12000);
 
     // Switching it off rebuilds the list; the face dims.
     engine.toggle_alarm(get_str(engine.alarms()[0], "id"));

@@ -10,12 +10,13 @@
 #include "data/clock_engine.h"
 #include "gui/calendar_clock/alarm_card/alarm_card.h"
 #include "gui/calendar_clock/clock_panel/clock_panel.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
 
 namespace orvane::gui::clock_panel {
 
-AlarmRinger::AlarmRinger(ClockEngine* engine, ConfigManager* config)
-    : QObject(engine), engine_(engine), config_(config) {
+AlarmRinger::AlarmRinger(controls::UiPorts& ui, ClockEngine* engine, ConfigManager* config)
+    : QObject(engine), ui_(ui), engine_(engine), config_(config) {
     show_card = [this](const json& alarm, int snooze) -> QWidget* {
         QPointer<ClockEngine> e(engine_);
         return alarm_card::show_alarm(
@@ -53,7 +54,7 @@ void AlarmRinger::ring(const json& alarm) {
                                  : QStringLiteral("Alarm: ") + QString::fromStdString(words);
         surfaces::CapsuleOptions options;
         options.duration_ms = ALARM_CAPSULE_MS;
-        surfaces::show_capsule(text, options);
+        ui_.capsule(text, options);
     } catch (...) {
         log_caught("alarm: capsule");
     }

@@ -16,13 +16,18 @@ class ClockEngine;
 class ConfigManager;
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::clock_panel {
 
 class AlarmRinger : public QObject {
     Q_OBJECT
 public:
-    // A child of the engine: it rings as long as the engine lives.
-    AlarmRinger(ClockEngine* engine, ConfigManager* config);
+    // A child of the engine: it rings as long as the engine lives.  The
+    // capsule of a ring without a card goes through `ui`.
+    AlarmRinger(controls::UiPorts& ui, ClockEngine* engine, ConfigManager* config);
 
     // The engine's alarm_fired.
     void ring(const json& alarm);
@@ -32,6 +37,7 @@ public:
     std::function<QWidget*(const json& alarm, int snooze_minutes)> show_card;
 
 private:
+    controls::UiPorts& ui_;
     ClockEngine* engine_;
     ConfigManager* config_;
 };
