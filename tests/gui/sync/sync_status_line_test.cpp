@@ -45,7 +45,7 @@ struct LinesFixture {
         };
         h.open_account = [this] { ++account_opened; };
         h.has_saved_session = [this] { return session.has_value() ? *session : gs::has_saved_session(f.config); };
-        lines = std::make_unique<gs::TabSyncLines>(*f.driver, std::move(h));
+        lines = std::make_unique<gs::TabSyncLines>(f.ui, *f.driver, std::move(h));
     }
 };
 
@@ -294,7 +294,9 @@ TEST(TabSyncLines, TurnOnWithTheToggleOnAsksForConsentEvenAfterADecline) {
     ui.sheets = {{title, [](QDialog* dlg) { click_named(dlg, "consentAccept"); }}};
     line->action_button()->click();
     EXPECT_EQ(s.settings_opened, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(ui.sheets_done(), 10000);
+    EXPECT_EQ(ui.dialogs.size(), 1u) << "the sheet waits for the next turn";
+    ui.run_timers_of(0);
+    EXPECT_TRUE(ui.sheets_done());
     EXPECT_TRUE(osync::has_consent(s.f.config));
     QTRY_COMPARE_WITH_TIMEOUT(line->text(), q(sl::TEXT_NEVER_SYNCED), 10000);
     // With the toggle off, Turn on only opens Settings: the toggle asks.
@@ -302,7 +304,7 @@ TEST(TabSyncLines, TurnOnWithTheToggleOnAsksForConsentEvenAfterADecline) {
     s.lines->refresh_tab_sync_lines();
     const std::size_t sheets_before = ui.dialogs.size();
     line->action_button()->click();
-    QTest::qWait(100);
+    ui.run_timers();
     EXPECT_EQ(ui.dialogs.size(), sheets_before) << "no sheet";
     EXPECT_EQ(s.settings_opened, 2);
     delete line;

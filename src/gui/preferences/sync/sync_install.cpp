@@ -118,7 +118,7 @@ void WindowSync::init_sync_state(dashboard::Dashboard& w) {
     wait.now = options.now;
     wait.channel_now = [] { return orvane::now(); };
     new WaitSide(*driver, std::move(wait));
-    auto* lines = new TabSyncLines(*driver, tab_line_hooks(w, options), &w);
+    auto* lines = new TabSyncLines(w.ui(), *driver, tab_line_hooks(w, options), &w);
     QPointer<TabSyncLines> guard(lines);
     driver->seams().repaint_tab_lines = [guard] {
         if (guard) guard->refresh_tab_sync_lines();

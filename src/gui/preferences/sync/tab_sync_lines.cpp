@@ -1,7 +1,6 @@
 #include "gui/preferences/sync/tab_sync_lines.h"
 
 #include <QPushButton>
-#include <QTimer>
 #include <exception>
 #include <stdexcept>
 
@@ -9,6 +8,7 @@
 #include "core/credentials.h"
 #include "core/log.h"
 #include "core/session.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/preferences/sync/sync_driver.h"
 #include "sync/sync_engine.h"
@@ -43,8 +43,8 @@ bool has_saved_session(ConfigManager& config) {
     }
 }
 
-TabSyncLines::TabSyncLines(SyncDriver& driver, TabLineHooks hooks, QObject* parent)
-    : QObject(parent), driver_(&driver), h_(std::move(hooks)) {
+TabSyncLines::TabSyncLines(controls::UiPorts& ui, SyncDriver& driver, TabLineHooks hooks, QObject* parent)
+    : QObject(parent), ui_(ui), driver_(&driver), h_(std::move(hooks)) {
     setObjectName(QStringLiteral("tabSyncLines"));
     if (!h_.now || !h_.has_saved_session)
         throw std::invalid_argument("the tab sync lines need a clock and a session check");
@@ -134,7 +134,7 @@ void TabSyncLines::open_sync_settings_from_tab() {
             QPointer<surfaces::CollapsibleSection> section = driver_->_sync_section;
             section->setExpanded(true);
             auto scroll = h_.scroll_settings_to;
-            QTimer::singleShot(kRevealDelayMs, this, [section, scroll] {
+            ui_.single_shot(kRevealDelayMs, this, [section, scroll] {
                 try {
                     if (section && scroll) scroll(section);
                 } catch (...) {
@@ -153,7 +153,7 @@ void TabSyncLines::open_sync_settings_from_tab() {
         toggle = false;
     }
     if (!toggle || driver_->sync_ready()) return;
-    QTimer::singleShot(0, this, [this] {
+    ui_.single_shot(0, this, [this] {
         if (!driver_) return;
         try {
             driver_->maybe_ask_for_sync_consent(true);

@@ -17,6 +17,9 @@ class QWidget;
 namespace orvane {
 class ConfigManager;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::sync {
 
@@ -48,8 +51,10 @@ struct TabLineHooks {
 class TabSyncLines : public QObject {
     Q_OBJECT
 public:
-    // Throws std::invalid_argument without `now` or `has_saved_session`.
-    TabSyncLines(SyncDriver& driver, TabLineHooks hooks, QObject* parent = nullptr);
+    // Turn on's waits (the scroll to the section, the consent sheet on the
+    // next turn) go through `ui`.  Throws std::invalid_argument without `now`
+    // or `has_saved_session`.
+    TabSyncLines(controls::UiPorts& ui, SyncDriver& driver, TabLineHooks hooks, QObject* parent = nullptr);
 
     // A new line, wired, registered and showing the current status.
     sync_status_line::SyncStatusLine* make_tab_sync_line(const QString& align = QStringLiteral("left"),
@@ -69,6 +74,7 @@ public:
     std::vector<QPointer<sync_status_line::SyncStatusLine>> _tab_sync_lines;
 
 private:
+    controls::UiPorts& ui_;
     QPointer<SyncDriver> driver_;
     TabLineHooks h_;
 };
