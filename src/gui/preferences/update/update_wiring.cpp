@@ -1,9 +1,9 @@
 #include "gui/preferences/update/update_wiring.h"
 
-#include <QTimer>
 #include <exception>
 
 #include "core/log.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/update/update_check.h"
 
@@ -37,7 +37,7 @@ Updater* arm_startup_check(Dashboard& window, std::string manifest_url, int dela
         QObject::connect(updater, &Updater::update_available, &window, [win](const json& manifest) {
             if (win) win->frame().outreach().on_update_available(*win, manifest);
         });
-        QTimer::singleShot(delay_ms, updater, [updater] { updater->check_async(false); });
+        window.ui().single_shot(delay_ms, updater, [updater] { updater->check_async(false); });
         return updater;
     } catch (const std::exception& e) {
         log::infof("Background update check skipped: %s", std::string(e.what()));

@@ -25,8 +25,9 @@ UpdateCheck* update_check_of(dashboard::Dashboard& window, const std::string& ma
 
 // The quiet check at start: one updater on the window whose newer-release
 // answer goes to the window's outreach as the update message (the other
-// answers show nothing), checked `delay_ms` from now subject to the cooldown.  A
-// failure to set it up is logged.  Answers the updater (null on failure).
+// answers show nothing), checked `delay_ms` from now (on the window's UI
+// ports' timer) subject to the cooldown.  A failure to set it up is logged.
+// Answers the updater (null on failure).
 Updater* arm_startup_check(dashboard::Dashboard& window, std::string manifest_url = MANIFEST_URL,
                            int delay_ms = STARTUP_CHECK_DELAY_MS);
 
