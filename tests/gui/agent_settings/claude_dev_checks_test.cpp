@@ -23,6 +23,7 @@
 #include "agent/status_record.h"
 #include "core/config_manager.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/preferences/agent_settings/claude_dev_checks.h"
 #include "gui/window/consent_dialog/consent_dialog.h"
 #include "oslayer/fake/fake_claude_app.h"
@@ -79,6 +80,9 @@ TEST(ClaudeDevChecks, ThePretendPairingCardUsesTheConsentDialogAndReachesNoDesk)
     const agent::DesktopConnection claude = agent::connect(*r.registry);
     QWidget window;
     window.show();
+    // The card runs modally, as in the program; the case answers it.
+    orvane::test::FakeUiPorts ui;
+    ui.dialog_with = [](QDialog& d) { return d.exec(); };
     const struct {
         const char* name;
         std::function<void(QDialog*)> how;
@@ -94,9 +98,10 @@ TEST(ClaudeDevChecks, ThePretendPairingCardUsesTheConsentDialogAndReachesNoDesk)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         answer_consent_dialog(c.how);
-        const DevResult res = dev_claude_pair_card(*r.desk, 8399, [&window](const consent_dialog::ConsentAsk& ask) {
-            return consent_dialog::show_consent_dialog(&window, ask);
-        });
+        const DevResult res =
+            dev_claude_pair_card(*r.desk, 8399, [&window, &ui](const consent_dialog::ConsentAsk& ask) {
+                return consent_dialog::show_consent_dialog(ui, &window, ask);
+            });
         EXPECT_EQ(res.title, QStringLiteral("Claude asks to pair (pretend)"));
         EXPECT_FALSE(res.error);
         EXPECT_TRUE(res.message.startsWith(QStringLiteral("You pressed ") + QString::fromUtf8(c.pressed) +

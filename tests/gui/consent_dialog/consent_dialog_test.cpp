@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "fakes/ui_ports.h"
 #include "gui/window/consent_dialog/consent_dialog.h"
 
 using namespace orvane::gui::consent_dialog;
@@ -25,6 +26,15 @@ ConsentAsk sample_ask(const QString& detail = {}) {
             QStringLiteral("<p>It may <b>read</b> site names.</p>"), QStringLiteral("Allow"),
             QStringLiteral("Not now"), detail};
 }
+
+// Ports that really run the dialog modally and the raise on the next turn,
+// as the program's own do.
+struct RunningPorts : orvane::test::FakeUiPorts {
+    void single_shot(int ms, QObject* context, std::function<void()> fn) override {
+        QTimer::singleShot(ms, context, std::move(fn));
+    }
+    int run_dialog(QDialog& dialog) override { return dialog.exec(); }
+};
 
 // Waits (polling, up to 10 s) for the consent dialog to run modally, then
 // answers it with `answer`.  The raise on the next turn has run by then.
@@ -127,7 +137,8 @@ TEST(ConsentDialog, OnlyTheAcceptButtonGivesYes) {
     for (const Case& c : cases) {
         bool seen = false;
         answer_when_shown(c.answer, &seen);
-        const bool got = show_consent_dialog(&window, sample_ask());
+        RunningPorts ui;
+        const bool got = show_consent_dialog(ui, &window, sample_ask());
         EXPECT_TRUE(seen) << c.name;
         EXPECT_EQ(got, c.want) << c.name;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -140,6 +151,7 @@ TEST(ConsentDialog, TheWindowGoingAwayWhileItWaitsIsANo) {
     window->show();
     bool seen = false;
     answer_when_shown([window](QDialog*) { delete window; }, &seen);
-    EXPECT_FALSE(show_consent_dialog(window, sample_ask()));
+    RunningPorts ui;
+    EXPECT_FALSE(show_consent_dialog(ui, window, sample_ask()));
     EXPECT_TRUE(seen);
 }

@@ -93,19 +93,10 @@ void AgentAccessSettings::toast(Toast kind, const QString& text) {
 void AgentAccessSettings::copy(const QString& text, bool secret) { ui_.copy_text(text, secret); }
 
 bool AgentAccessSettings::ask_consent(const ConsentSheet& sheet) {
-    QPointer<QDialog> dialog = consent_dialog::build_consent_dialog(
-        w_.window, consent_dialog::ConsentAsk{sheet.title, sheet.headline, sheet.body_html, sheet.accept,
-                                              sheet.decline, sheet.detail});
-    ui_.single_shot(0, dialog, [dialog] {
-        if (!dialog) return;
-        dialog->raise();
-        dialog->activateWindow();
-    });
-    const int code = ui_.run_dialog(*dialog);
-    // The window may have been destroyed while the sheet waited.
-    const bool yes = dialog && code == QDialog::Accepted && consent_dialog::accepted_by_button(dialog);
-    if (dialog) dialog->deleteLater();
-    return yes;
+    return consent_dialog::show_consent_dialog(
+        ui_, w_.window,
+        consent_dialog::ConsentAsk{sheet.title, sheet.headline, sheet.body_html, sheet.accept, sheet.decline,
+                                   sheet.detail});
 }
 
 QAbstractButton* AgentAccessSettings::run_box(controls::MessageDialog& box) {

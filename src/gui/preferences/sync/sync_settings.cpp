@@ -186,17 +186,7 @@ void SyncDriver::on_sync_toggled(bool on) {
 // ----------------------------------------------------------------- sheets
 
 bool SyncDriver::ask_consent(const consent_dialog::ConsentAsk& ask) {
-    QPointer<QDialog> dialog = consent_dialog::build_consent_dialog(w_.window, ask);
-    ui_.single_shot(0, dialog, [dialog] {
-        if (!dialog) return;
-        dialog->raise();
-        dialog->activateWindow();
-    });
-    const int code = ui_.run_dialog(*dialog);
-    // The window may have been destroyed while the sheet waited.
-    const bool yes = dialog && code == QDialog::Accepted && consent_dialog::accepted_by_button(dialog);
-    if (dialog) dialog->deleteLater();
-    return yes;
+    return consent_dialog::show_consent_dialog(ui_, w_.window, ask);
 }
 
 bool SyncDriver::show_sync_consent_sheet() {

@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "gui/theme/palettes.h"
+#include "gui/toolkit/controls/ui_ports.h"
 
 namespace orvane::gui::consent_dialog {
 namespace {
@@ -90,14 +90,14 @@ bool accepted_by_button(const QDialog* dialog) {
     return dialog && dialog->property(kAcceptedProperty).toBool();
 }
 
-bool show_consent_dialog(QWidget* window, const ConsentAsk& ask) {
+bool show_consent_dialog(controls::UiPorts& ui, QWidget* window, const ConsentAsk& ask) {
     QPointer<QDialog> dialog = build_consent_dialog(window, ask);
-    QTimer::singleShot(0, dialog, [dialog] {
+    ui.single_shot(0, dialog, [dialog] {
         if (!dialog) return;
         dialog->raise();
         dialog->activateWindow();
     });
-    const int code = dialog->exec();
+    const int code = ui.run_dialog(*dialog);
     // The window may have been destroyed while the sheet waited.
     const bool yes = dialog && code == QDialog::Accepted && accepted_by_button(dialog);
     if (dialog) dialog->deleteLater();

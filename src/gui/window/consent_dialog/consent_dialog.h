@@ -10,6 +10,10 @@
 class QDialog;
 class QWidget;
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::consent_dialog {
 
 inline constexpr char kDialogName[] = "consentDialog";
@@ -37,9 +41,10 @@ struct ConsentAsk {
 QDialog* build_consent_dialog(QWidget* window, const ConsentAsk& ask);
 
 // Builds the dialog, brings it to the front on the next turn of the event
-// loop and runs it modally.  True only when the accept button was pressed:
-// closing the window, Escape, Enter and the decline button all give false.
-bool show_consent_dialog(QWidget* window, const ConsentAsk& ask);
+// loop and runs it modally, both through `ui`.  True only when the accept
+// button was pressed: closing the window, Escape, Enter and the decline
+// button all give false.
+bool show_consent_dialog(controls::UiPorts& ui, QWidget* window, const ConsentAsk& ask);
 
 // True when `dialog` (one built above) was answered by its accept button.
 bool accepted_by_button(const QDialog* dialog);
