@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -162,6 +163,25 @@ public:
         std::vector<int> out;
         for (const auto& t : timers_) out.push_back(t.ms);
         return out;
+    }
+
+    // Answers a box of the program's (a `MessageDialog`) as a person would:
+    // presses its button labelled `text`, if it has one, after noting the
+    // labels it offered in `offered`.  The box's result; 0 for another
+    // dialog.
+    static int press(QDialog& dialog, const QString& text, QStringList* offered = nullptr) {
+        auto* box = qobject_cast<gui::controls::MessageDialog*>(&dialog);
+        if (!box) return 0;
+        if (offered) {
+            offered->clear();
+            for (QPushButton* b : box->buttons()) *offered << b->text();
+        }
+        for (QPushButton* b : box->buttons())
+            if (b->text() == text) {
+                b->click();
+                break;
+            }
+        return dialog.result();
     }
 
     int count(const std::string& kind) const {

@@ -366,15 +366,7 @@ TEST(DetailBoxRun, TheButtonPressedAnswersAndACopiedSecretIsClearedAfterAMinute)
     FakeUiPorts ui;
     QString press;
     QStringList offered;
-    ui.dialog_with = [&](QDialog& d) {
-        auto* box = qobject_cast<gui::controls::MessageDialog*>(&d);
-        if (!box) return 0;
-        offered.clear();
-        for (QPushButton* b : box->buttons()) offered << b->text();
-        for (QPushButton* b : box->buttons())
-            if (b->text() == press) b->click();
-        return d.result();
-    };
+    ui.dialog_with = [&](QDialog& d) { return FakeUiPorts::press(d, press, &offered); };
     DetailBox plain{QStringLiteral("Agent access"), QStringLiteral("Nothing to revoke.")};
     EXPECT_FALSE(run_detail_box(ui, nullptr, plain));  // closed
     EXPECT_EQ(ui.dialogs, (std::vector<QString>{"Agent access"}));

@@ -97,15 +97,7 @@ struct SyncProbesTest : ::testing::Test {
                 out.push_back([this](const gui::sync_status_line::SyncLineStatus& st) { painted.push_back(st); });
             return out;
         };
-        ui.dialog_with = [this](QDialog& d) {
-            auto* box = qobject_cast<gui::controls::MessageDialog*>(&d);
-            if (!box) return 0;
-            offered.clear();
-            for (QPushButton* b : box->buttons()) offered << b->text();
-            for (QPushButton* b : box->buttons())
-                if (b->text() == press) b->click();
-            return d.result();
-        };
+        ui.dialog_with = [this](QDialog& d) { return FakeUiPorts::press(d, press, &offered); };
         probes = std::make_unique<SyncProbes>(ui, std::move(s), rec.outlets());
     }
     void switch_on(bool consent = true) {
