@@ -150,6 +150,23 @@ TEST_F(LearnedRulesTest, LearnedTodayDialogClosesWhenTheLastEntryGoes) {
     removes[1]->click();
     EXPECT_TRUE(missions_.today_mission()->user_today_allowlist.empty());
     QTRY_VERIFY(!dlg || !dlg->isVisible());
+
+    // From the Today page it runs through the window's dialog runner, which
+    // gets the list itself; it is gone once answered.
+    missions_.add_today_allowlist("slack");
+    QPointer<QDialog> ran;
+    int rows = -1;
+    ui_.dialog_with = [&](QDialog& d) {
+        ran = &d;
+        rows = int(d.findChildren<QPushButton*>(QStringLiteral("ruleRemove")).size());
+        d.findChild<QPushButton*>(QStringLiteral("learnedTodayDone"))->click();
+        return int(d.result());
+    };
+    EXPECT_EQ(lr.show_learned_today_popup(), nullptr);
+    EXPECT_EQ(ui_.dialogs, (std::vector<QString>{QStringLiteral("What Orvane learned today")}));
+    EXPECT_EQ(rows, 1);
+    QTRY_VERIFY(!ran);
+    EXPECT_EQ(missions_.today_mission()->user_today_allowlist.size(), 1u);
 }
 
 }  // namespace

@@ -294,7 +294,9 @@ QDialog* LearnedRules::show_learned_today_popup(bool modal) {
     done_row->addWidget(done);
     v->addLayout(done_row);
     if (modal) {
-        dlg->exec();
+        ui_.run_dialog(*dlg);
+        // Closing it deletes it; one answered without closing goes too.
+        if (guard) guard->deleteLater();
         return nullptr;
     }
     dlg->show();
