@@ -145,9 +145,10 @@ int main(int argc, char** argv) {
     }
 
     // The self-care break, then the compact one.
+    orvane::test::FakeUiPorts self_care_ui;
     for (const auto& [name, height] : {std::pair{"self-care", 0}, std::pair{"self-care-compact", 700}}) {
         if (height) fit::force_rect(QRect(0, 0, 1920, height));
-        QPointer<self_care::SelfCareOverlay> card = new self_care::SelfCareOverlay(QStringLiteral("posture"));
+        QPointer<self_care::SelfCareOverlay> card = new self_care::SelfCareOverlay(self_care_ui, QStringLiteral("posture"));
         fit::force_rect(std::nullopt);
         card->show_overlay();
         settle(700);

@@ -560,7 +560,7 @@ TEST_F(InterventionsTest, SelfCareTextsKeepTheirSizesUnderTheAppStylesheet) {
     const QString before = app->styleSheet();
     test::shots::product_look(*app, config_);
     {
-        self_care::SelfCareOverlay card(QStringLiteral("posture"));
+        self_care::SelfCareOverlay card(ui_, QStringLiteral("posture"));
         const std::vector<std::tuple<QLabel*, int, int>> rows = {
             {card.kicker(), 13, 800}, {card.headline(), 34, 800}, {card.support(), 16, 400}};
         for (const auto& [label, px, weight] : rows) {
@@ -571,6 +571,30 @@ TEST_F(InterventionsTest, SelfCareTextsKeepTheirSizesUnderTheAppStylesheet) {
         }
     }
     app->setStyleSheet(before);
+}
+
+// A break card that finds no place on screen closes and says its headline
+// as a green capsule through the handlers' ports; nobody answered it.
+TEST_F(InterventionsTest, SelfCareCardThatFindsNoPlaceSaysItsHeadlineAsACapsule) {
+    Interventions iv(ui_, inputs());
+    int done = 0, closed = 0;
+    iv.on_self_care(QStringLiteral("water"), {});
+    QPointer<self_care::SelfCareOverlay> card = iv.self_care_card();
+    ASSERT_TRUE(card);
+    QObject::connect(card, &self_care::SelfCareOverlay::done, [&] { ++done; });
+    QObject::connect(card, &self_care::SelfCareOverlay::closed, [&] { ++closed; });
+    const QString headline = card->headline()->text();
+    ASSERT_FALSE(headline.isEmpty());
+    card->card_lost();
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].surface, QLatin1String("capsule"));
+    EXPECT_EQ(shown_[0].text, headline);
+    EXPECT_EQ(shown_[0].accent, QLatin1String(self_care::ACCENT));
+    EXPECT_EQ(shown_[0].duration, self_care::FALLBACK_CAPSULE_MS);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(closed, 1);
+    QTRY_VERIFY(!card);
+    EXPECT_EQ(iv.self_care_card(), nullptr);
 }
 
 TEST_F(InterventionsTest, SelfCareHeldBackInACallAndSaidAsToast) {

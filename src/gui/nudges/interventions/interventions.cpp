@@ -120,8 +120,8 @@ overlay::OverlayWindow* real_nudge_card(overlay::CardInputs inputs) {
     return new overlay::OverlayWindow(std::move(inputs));
 }
 
-self_care::SelfCareOverlay* real_self_care(const QString& kind, const QString& message) {
-    return new self_care::SelfCareOverlay(kind, message);
+self_care::SelfCareOverlay* real_self_care(controls::UiPorts& ui, const QString& kind, const QString& message) {
+    return new self_care::SelfCareOverlay(ui, kind, message);
 }
 
 Interventions::Interventions(controls::UiPorts& ui, Inputs inputs, QObject* parent)
@@ -575,7 +575,7 @@ void Interventions::on_self_care(const QString& kind, const QString& message) {
         } else {
             try {
                 self_care::SelfCareOverlay* card =
-                    in_.surfaces.make_self_care ? in_.surfaces.make_self_care(kind, message) : nullptr;
+                    in_.surfaces.make_self_care ? in_.surfaces.make_self_care(ui_, kind, message) : nullptr;
                 if (card) {
                     connect(card, &self_care::SelfCareOverlay::done, this, [this] { record_self_care_break(); });
                     connect(card, &self_care::SelfCareOverlay::snoozed, this, [this, kind, message] {

@@ -168,10 +168,12 @@ struct ShellHooks {
 };
 
 // The windows the handlers put up (the program's: real_nudge_card and
-// real_self_care); the capsules and said messages go through the UI ports.
+// real_self_care), the self-care card handed the handlers' UI ports; the
+// capsules and said messages go through the UI ports.
 struct Surfaces {
     std::function<overlay::OverlayWindow*(overlay::CardInputs inputs)> make_card;
-    std::function<self_care::SelfCareOverlay*(const QString& kind, const QString& message)> make_self_care;
+    std::function<self_care::SelfCareOverlay*(controls::UiPorts& ui, const QString& kind, const QString& message)>
+        make_self_care;
 
     template <class Census>
     void describe(Census& c) const {
@@ -181,7 +183,7 @@ struct Surfaces {
 };
 
 overlay::OverlayWindow* real_nudge_card(overlay::CardInputs inputs);
-self_care::SelfCareOverlay* real_self_care(const QString& kind, const QString& message);
+self_care::SelfCareOverlay* real_self_care(controls::UiPorts& ui, const QString& kind, const QString& message);
 
 struct Inputs {
     ConfigManager* config = nullptr;

@@ -14,6 +14,7 @@
 #include <QVariantAnimation>
 
 #include "core/caught.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/font_css.h"
@@ -96,8 +97,8 @@ void paint_backdrop(QPainter& p, const QRect& r) {
     p.fillRect(r, g);
 }
 
-SelfCareOverlay::SelfCareOverlay(const QString& kind, const QString& message, QWidget* parent)
-    : QWidget(parent), kind_(kind) {
+SelfCareOverlay::SelfCareOverlay(controls::UiPorts& ui, const QString& kind, const QString& message, QWidget* parent)
+    : QWidget(parent), ui_(ui), kind_(kind) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::NoDropShadowWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -273,7 +274,7 @@ void SelfCareOverlay::card_lost() {
     surfaces::CapsuleOptions o;
     o.accent = QString::fromLatin1(ACCENT);
     o.duration_ms = FALLBACK_CAPSULE_MS;
-    surfaces::show_capsule(fallback_text_, o);
+    ui_.capsule(fallback_text_, o);
 }
 
 void SelfCareOverlay::showEvent(QShowEvent* event) {

@@ -20,6 +20,10 @@ class QScrollArea;
 class QVBoxLayout;
 class QVariantAnimation;
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::self_care {
 
 inline constexpr char ACCENT[] = "#3DDC97";
@@ -41,7 +45,10 @@ BreakTexts texts_for(const QString& kind, const QString& message);
 class SelfCareOverlay : public QWidget {
     Q_OBJECT
 public:
-    explicit SelfCareOverlay(const QString& kind, const QString& message = {}, QWidget* parent = nullptr);
+    // The capsule of a card that found no place goes through `ui`, which
+    // outlives the card.
+    SelfCareOverlay(controls::UiPorts& ui, const QString& kind, const QString& message = {},
+                    QWidget* parent = nullptr);
     ~SelfCareOverlay() override;
 
     // Shows, raises and takes the keyboard, then fades in.
@@ -84,6 +91,7 @@ private:
     void close_all();
     void emit_closed_once();
 
+    controls::UiPorts& ui_;
     QString kind_;
     bool done_emitted_ = false;
     bool closed_emitted_ = false;
