@@ -101,9 +101,9 @@ std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::
             log::info("dictation: no dictation history to show");
     };
     //     "My words..." over the main window.
-    services.open_dictionary = [win, dictionary = services.speech.dictionary] {
+    services.open_dictionary = [win, ui = &window.ui(), dictionary = services.speech.dictionary] {
         std::unique_ptr<gui::dictation::DictationDictionaryDialog> done(
-            gui::dictation::open_dictation_dictionary(win.data(), dictionary));
+            gui::dictation::open_dictation_dictionary(*ui, win.data(), dictionary));
         if (!done) log::info("dictation: no dictation dictionary to show");
     };
     wiring::note("DictationServices", services);

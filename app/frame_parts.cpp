@@ -83,7 +83,7 @@ void ProgramFrame::show_helm(Dashboard& window) { helm_member(&window)(); }
 
 void ProgramFrame::open_dictation_dictionary_window(Dashboard& window, DictationDictionary& store) {
     std::unique_ptr<gui::dictation::DictationDictionaryDialog> done(
-        gui::dictation::open_dictation_dictionary(&window, &store));
+        gui::dictation::open_dictation_dictionary(window.ui(), &window, &store));
 }
 
 QWidget* ProgramFrame::show_dictation_history_popup(Dashboard& window, DictationHistory& history) {

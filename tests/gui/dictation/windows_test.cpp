@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 #include "data/dictation_dictionary.h"
 #include "data/dictation_history.h"
@@ -131,26 +133,31 @@ TEST_F(DictionaryWindowTest, DeletingTheLastRowBringsThePlaceholderBackAndSelect
 }
 
 TEST(DictionaryOpen, WithNoStoreAnswersNothingAndShowsNoWindow) {
-    EXPECT_EQ(open_dictation_dictionary(nullptr, nullptr), nullptr);
+    test::FakeUiPorts ui;
+    EXPECT_EQ(open_dictation_dictionary(ui, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(ui.dialogs.empty());
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(qobject_cast<DictationDictionaryDialog*>(w));
 }
 
-TEST(DictionaryOpen, OpensModallyOverTheStoreAndAnswersOnceClosed) {
+TEST(DictionaryOpen, RunsTheWindowOverTheStoreThroughThePortsAndAnswersIt) {
     test::TempDir dir;
     DictationDictionary store(dir.file("dictation_dictionary.json"));
     store.add("my email", "");
-    bool seen = false;
-    QTimer::singleShot(0, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<DictationDictionaryDialog*>(w); d && d->isVisible()) {
-                seen = d->list()->count() == 1;
-                d->accept();
-            }
-    });
-    std::unique_ptr<DictationDictionaryDialog> dialog(open_dictation_dictionary(nullptr, &store));
+    test::FakeUiPorts ui;
+    QWidget parent;
+    QDialog* ran = nullptr;
+    int rows = -1;
+    ui.dialog_with = [&](QDialog& d) {
+        ran = &d;
+        if (auto* dict = qobject_cast<DictationDictionaryDialog*>(&d)) rows = dict->list()->count();
+        return int(QDialog::Accepted);
+    };
+    std::unique_ptr<DictationDictionaryDialog> dialog(open_dictation_dictionary(ui, &parent, &store));
     ASSERT_TRUE(dialog);
-    EXPECT_TRUE(seen);
-    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(ran, dialog.get());
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(dialog->parentWidget(), &parent);
+    EXPECT_EQ(ui.dialogs, std::vector<QString>{QString::fromLatin1(DICTIONARY_TITLE)});
 }
 
 // ------------------------------------------------------------ history popup

@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "data/dictation_dictionary.h"
 #include "gui/theme/tokens.h"
+#include "gui/toolkit/controls/ui_ports.h"
 
 namespace orvane::gui::dictation {
 
@@ -275,10 +276,11 @@ void DictationDictionaryDialog::warm_matcher() {
     });
 }
 
-DictationDictionaryDialog* open_dictation_dictionary(QWidget* parent, DictationDictionary* store) {
+DictationDictionaryDialog* open_dictation_dictionary(controls::UiPorts& ui, QWidget* parent,
+                                                     DictationDictionary* store) {
     if (!store) return nullptr;
     auto* dialog = new DictationDictionaryDialog(*store, parent);
-    dialog->exec();
+    ui.run_dialog(*dialog);
     return dialog;
 }
 

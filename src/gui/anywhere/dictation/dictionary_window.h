@@ -21,6 +21,10 @@ namespace orvane {
 class DictationDictionary;
 }
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::dictation {
 
 inline constexpr char DICTIONARY_TITLE[] = "Dictation dictionary";
@@ -74,8 +78,9 @@ private:
     std::future<void> warm_;
 };
 
-// Opens the window over `store` modally and answers it once closed; nullptr
-// (and no window) without a store.  The caller owns the answer.
-DictationDictionaryDialog* open_dictation_dictionary(QWidget* parent, DictationDictionary* store);
+// Opens the window over `store` modally, through `ui`, and answers it once
+// closed; nullptr (and no window) without a store.  The caller owns the answer.
+DictationDictionaryDialog* open_dictation_dictionary(controls::UiPorts& ui, QWidget* parent,
+                                                     DictationDictionary* store);
 
 }  // namespace orvane::gui::dictation
