@@ -834,7 +834,7 @@ void Program::build_the_window() {
     window_->set_engine_factory(engine_factory_);
     window_->set_account_token(account_token_);
     //     The notice that a dictation went to the local model.
-    window_->set_speech_notices(app::post_fallback_notice);
+    window_->set_speech_notices(app::fallback_notices(ui_, *window_));
     first_paint_ = std::make_unique<FirstPaintLog>(window_.get(), boot_);
     //     The browser blocks of agent-access Settings read site minutes.
     window_->set_declared_activity(stores_.declared_activity.get());

@@ -28,6 +28,7 @@
 #include "gui/anywhere/dictation/mic_services.h"
 #include "gui/anywhere/dictation/window_handles.h"
 #include "gui/anywhere/shortcuts/tap_hold.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "monitor/monitor_thread.h"
 
@@ -48,14 +49,20 @@ bool run_on_gui_thread(std::function<void()> fn) {
     }
 }
 
-bool post_fallback_notice(const std::string& message, const std::string& accent, int duration_ms) {
-    return run_on_gui_thread([text = QString::fromStdString(message), accent = QString::fromStdString(accent),
-                              duration_ms] {
-        gui::surfaces::CapsuleOptions options;
-        options.accent = accent;
-        options.duration_ms = duration_ms;
-        gui::surfaces::show_capsule(text, options);
-    });
+dictation::NoticeSink fallback_notices(gui::controls::UiPorts& ui, QObject& window) {
+    //     Made on the GUI thread; the recording's thread only copies the
+    //     guard, and it is read back on the GUI thread, where the window goes.
+    return [ui = &ui, live = QPointer<QObject>(&window)](const std::string& message, const std::string& accent,
+                                                        int duration_ms) {
+        return run_on_gui_thread([ui, live, text = QString::fromStdString(message),
+                                  accent = QString::fromStdString(accent), duration_ms] {
+            if (!live) return;
+            gui::surfaces::CapsuleOptions options;
+            options.accent = accent;
+            options.duration_ms = duration_ms;
+            ui->capsule(text, options);
+        });
+    };
 }
 
 std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::dashboard::Dashboard& window,

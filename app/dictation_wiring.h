@@ -7,10 +7,17 @@
 #include <memory>
 #include <string>
 
+#include "dictation/cloud_fallback.h"
+
+class QObject;
+
 namespace orvane {
 class ConfigManager;
 struct ShellServices;
 }  // namespace orvane
+namespace orvane::gui::controls {
+class UiPorts;
+}
 namespace orvane::gui::dashboard {
 class Dashboard;
 }
@@ -28,9 +35,10 @@ namespace orvane::app {
 bool run_on_gui_thread(std::function<void()> fn);
 
 // The notice: a capsule with the sentence, the accent and the duration,
-// shown on the GUI thread (a failure there is ignored).  Whether it could
-// be posted.  The window lends it to every recording.
-bool post_fallback_notice(const std::string& message, const std::string& accent, int duration_ms);
+// asked of `ui` on the GUI thread while `window` (whose ports they are) is
+// still there (a failure there is ignored).  The sink answers whether it
+// could be posted.  The window lends it to every recording.
+dictation::NoticeSink fallback_notices(gui::controls::UiPorts& ui, QObject& window);
 
 // Dictation anywhere for the program, made after every store and the main
 // window: its results reach the GUI thread through the window, its messages

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 #include "core/config_manager.h"
@@ -27,6 +28,7 @@
 #include "gui/anywhere/dictation/dictation_pill.h"
 #include "gui/anywhere/dictation/window_handles.h"
 #include "gui/anywhere/shortcuts/tap_hold.h"
+#include "fakes/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "oslayer/fake/fake_audio_input.h"
 #include "oslayer/fake/fake_injection.h"
@@ -34,38 +36,41 @@
 namespace orvane::app {
 namespace {
 
-std::vector<gui::surfaces::DesktopCapsule*> fallback_capsules() {
-    std::vector<gui::surfaces::DesktopCapsule*> out;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* c = qobject_cast<gui::surfaces::DesktopCapsule*>(w); c && !c->is_copy() && !c->closing())
-            out.push_back(c);
-    return out;
-}
-
-TEST(DictationNotices, ThreeCloudFailuresInARowShowOneCapsule) {
+TEST(DictationNotices, ThreeCloudFailuresInARowAskForOneCapsuleOnTheGuiThread) {
     dictation::set_speech_engine(nullptr);
     dictation::reset_cloud_fallback_state();
+    test::FakeUiPorts ui;
+    QObject window;
+    const dictation::NoticeSink notices = fallback_notices(ui, window);
     for (int i = 0; i < 3; ++i) {
         const auto outcome =
-            dictation::note_cloud_transcribe_failed("network", 0, "connection refused", nullptr, post_fallback_notice);
+            dictation::note_cloud_transcribe_failed("network", 0, "connection refused", nullptr, notices);
         EXPECT_EQ(outcome.delivered, i == 0) << i;
     }
+    EXPECT_TRUE(ui.capsules.empty()) << "the capsule waits for the GUI thread's turn";
     QElapsedTimer t;
     t.start();
-    while (fallback_capsules().empty() && t.elapsed() < 3000) orvane::test::run_events_once();
+    while (ui.capsules.empty() && t.elapsed() < 3000) orvane::test::run_events_once();
     QApplication::processEvents();
-    const auto shown = fallback_capsules();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0]->text_label()->text(),
-              QString::fromStdString(dictation::cloud_fallback_message("offline")));
-    EXPECT_EQ(shown[0]->duration_ms(), 9000);
+    ASSERT_EQ(ui.capsules.size(), 1u);
+    EXPECT_EQ(ui.capsules[0].first, QString::fromStdString(dictation::cloud_fallback_message("offline")));
+    EXPECT_EQ(ui.capsules[0].second.duration_ms, 9000);
     EXPECT_EQ(dictation::cloud_fallback_state().notices_shown, 1);
-    for (auto* c : shown) c->dismiss();
     // Nothing lent: the notice cannot go up, and no cooldown starts.
     dictation::reset_cloud_fallback_state();
     EXPECT_FALSE(dictation::note_cloud_transcribe_failed("network", 0, "refused", nullptr, {}).delivered);
     EXPECT_EQ(dictation::cloud_fallback_state().last_notice_at, 0.0);
     dictation::reset_cloud_fallback_state();
+}
+
+TEST(DictationNotices, ANoticeStillQueuedWhenTheWindowGoesShowsNothing) {
+    test::FakeUiPorts ui;
+    auto window = std::make_unique<QObject>();
+    const dictation::NoticeSink notices = fallback_notices(ui, *window);
+    EXPECT_TRUE(notices("Dictation went to this computer's model.", "#e0a030", 5000));
+    window.reset();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_TRUE(ui.capsules.empty());
 }
 
 // Dictation anywhere as the start-up wires it: the shell's callbacks drive
