@@ -84,8 +84,11 @@ flows::WindowSide window_side(gui::dashboard::Dashboard* window, ai::ProfileStor
         w->showNormal();
         w->show_and_raise();
     };
-    side.say = [w](const QString& message, const gui::surfaces::SayOptions& options) {
-        gui::surfaces::say(w.data(), message, options);
+    //     The ports outlive the window: once it is gone the message still
+    //     goes up, on the floating card.
+    side.say = [w, ui = window ? &window->ui() : nullptr](const QString& message,
+                                                          const gui::surfaces::SayOptions& options) {
+        if (ui) ui->say(w.data(), message, options);
     };
     side.toast = [w](const QString& message, const QString& kind, const QString& position) {
         if (!w) return;

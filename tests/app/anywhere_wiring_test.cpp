@@ -174,5 +174,30 @@ TEST(AnywhereWindowSide, AToastGoesThroughTheWindowsPorts) {
     EXPECT_EQ(ui.toasts.size(), 1u);
 }
 
+// A said message goes through the window's ports with the flow's options,
+// and still goes (to the floating card) once the window is gone.
+TEST(AnywhereWindowSide, ASaidMessageGoesThroughTheWindowsPorts) {
+    test::FakeUiPorts ui;
+    test::TempDir dir;
+    ConfigManager config(dir.file("config.json"), default_config());
+    auto window = std::make_unique<gui::dashboard::Dashboard>(ui, orvane::test::bare_frame(), &config, false,
+                                                              gui::dashboard::WindowStores{},
+                                                              orvane::test::placeholder_pages());
+    const flows::WindowSide side = window_side(window.get(), nullptr);
+    ui.said.clear();
+    gui::surfaces::SayOptions options;
+    options.kind = QStringLiteral("success");
+    options.duration_ms = 4000;
+    side.say(QStringLiteral("Saved to your brain dump"), options);
+    ASSERT_EQ(ui.said.size(), 1u);
+    EXPECT_EQ(ui.said[0].first, QStringLiteral("Saved to your brain dump"));
+    EXPECT_EQ(ui.said[0].second.kind, QStringLiteral("success"));
+    EXPECT_EQ(ui.said[0].second.duration_ms, 4000);
+    window.reset();
+    side.say(QStringLiteral("late"), {});
+    ASSERT_EQ(ui.said.size(), 2u);
+    EXPECT_EQ(ui.said[1].first, QStringLiteral("late"));
+}
+
 }  // namespace
 }  // namespace orvane::app
