@@ -56,7 +56,7 @@ protected:
     ManualClock clk_;
     ScopedClock scoped_;
     MissionStore missions{dir.file("missions.json")};
-    orvane::test::FakeUiPorts ui;  // Clear history's question: No unless scripted
+    // Clear history's question goes to the fixture's `ui`: No unless scripted.
 };
 
 TEST_F(ActivityDialog, EmptyLogShowsTheEmptyStateWithoutClear) {

@@ -53,7 +53,6 @@ public:
     }
     json pending() const { return config.get({"state", "pending_adaptations"}, json()); }
 
-    orvane::test::FakeUiPorts ui;
     ReviewServices services;
     std::vector<QPointer<AdaptiveReviewDialog>> opened;
     std::vector<json> applied;

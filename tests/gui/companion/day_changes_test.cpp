@@ -506,9 +506,10 @@ TEST_F(DayChanges, BrowserMessages) {
     EXPECT_EQ(browsers->connects, 1);
 
     // The modal boxes skip themselves without a screen.
-    d.set_browser_asker(modal_browser_asker(nullptr));
+    d.set_browser_asker(modal_browser_asker(ui, nullptr));
     apply(json::array({{{"action", "send_browser_nudge"}, {"text", "Hi"}}}));
     EXPECT_EQ(browsers->connects, 1);
+    EXPECT_TRUE(ui.dialogs.empty());
     // Without a sender: not there yet.
     d.set_browser(nullptr);
     EXPECT_NE(apply(json::array({{{"action", "send_browser_nudge"}, {"text", "Hi"}}})).missed.at(0).find("isn't available"),

@@ -17,6 +17,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/companion_chat/companion/dispatcher.h"
 #include "gui/companion_chat/companion/monitor_adapter.h"
 #include "monitor/block_modes.h"
@@ -106,7 +107,8 @@ public:
     std::shared_ptr<block_modes::BlockController> blocks;
     std::shared_ptr<CountingMonitor> monitor;
     BrowserServices browsers = with_defaults({});
-    ChangeDispatcher d{&config, browsers, nullptr};
+    orvane::test::FakeUiPorts ui;
+    ChangeDispatcher d{ui, &config, browsers, nullptr};
     std::vector<std::string> success, errors, infos;
     std::vector<Question> asked;
     bool answer = true;

@@ -476,9 +476,10 @@ TEST_F(Dispatcher, APrivacySettingAsksAndNoLeavesIt) {
 }
 
 TEST_F(Dispatcher, WithoutAScreenOrOnAFailureTheAnswerIsNo) {
-    d.set_asker(modal_asker(nullptr));  // the offscreen platform: no box, No
+    d.set_asker(modal_asker(ui, nullptr));  // the offscreen platform: no box, No
     apply(json::array({{{"action", "set_setting"}, {"key", "store_screenshots"}, {"value", true}}}));
     EXPECT_FALSE(settings::store_screenshots.get(config));
+    EXPECT_TRUE(ui.dialogs.empty());
     d.set_asker([](const Question&) -> bool { throw std::runtime_error("no screen"); });
     apply(json::array({{{"action", "set_setting"}, {"key", "hide_from_screen_capture"}, {"value", true}}}));
     EXPECT_TRUE(settings::hide_from_screen_capture.get(config)) << "turning a protection on needs no yes";

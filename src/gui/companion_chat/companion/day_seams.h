@@ -18,6 +18,7 @@ class QWidget;
 
 namespace orvane::gui::controls {
 class MessageDialog;
+class UiPorts;
 }
 
 namespace orvane::gui::companion {
@@ -96,7 +97,7 @@ struct BrowserAsker {
     std::function<std::optional<std::size_t>(const BrowserBox&)> which_browser;
     std::function<bool(const BrowserBox&)> offer_connect;
 };
-BrowserAsker modal_browser_asker(QWidget* parent);
+BrowserAsker modal_browser_asker(controls::UiPorts& ui, QWidget* parent);
 // The box that asks (not shown yet): `connect` for the connect offer, whose
 // last button is Close; otherwise the question with Not now added.
 controls::MessageDialog* browser_box(QWidget* parent, const BrowserBox& box, bool connect);

@@ -40,11 +40,12 @@ bool handler_refused(const json& change) {
 
 bool Dispatch::ask(const Question& q) { return dispatcher.ask(q); }
 
-ChangeDispatcher::ChangeDispatcher(ConfigManager* config, const BrowserServices& browsers, QWidget* window)
+ChangeDispatcher::ChangeDispatcher(controls::UiPorts& ui, ConfigManager* config, const BrowserServices& browsers,
+                                   QWidget* window)
     : config_(config),
       browsers_(browsers),
       window_(window),
-      asker_(modal_asker(window)),
+      asker_(modal_asker(ui, window)),
       monitor_(std::make_shared<CompanionMonitor>()),
       goals_(std::make_shared<GoalsSeam>()),
       task_log_(std::make_shared<TaskLogSeam>()),
@@ -52,7 +53,7 @@ ChangeDispatcher::ChangeDispatcher(ConfigManager* config, const BrowserServices&
       wins_(std::make_shared<WinsSeam>()),
       rhythm_(std::make_shared<RhythmSeam>()),
       browser_(std::make_shared<BrowserMessages>()),
-      browser_asker_(modal_browser_asker(window)) {
+      browser_asker_(modal_browser_asker(ui, window)) {
     add_rule_handlers(*this);
     add_day_handlers(*this);
 }

@@ -42,6 +42,10 @@ class AIActionLog;
 struct BrowserServices;
 }  // namespace orvane
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::companion {
 
 inline constexpr char kNothingApplied[] = "That change didn't go through. Nothing was applied.";
@@ -71,9 +75,9 @@ using Handler = std::function<void(json& change, Dispatch& run)>;
 
 class ChangeDispatcher final : public ChangeApplier {
 public:
-    // `browsers` say where a part of a site can be blocked; they outlive
-    // the dispatcher.
-    ChangeDispatcher(ConfigManager* config, const BrowserServices& browsers, QWidget* window);
+    // `browsers` say where a part of a site can be blocked; they, and `ui`
+    // (which runs the questions' boxes), outlive the dispatcher.
+    ChangeDispatcher(controls::UiPorts& ui, ConfigManager* config, const BrowserServices& browsers, QWidget* window);
     ~ChangeDispatcher() override;
     ChangeDispatcher(const ChangeDispatcher&) = delete;
     ChangeDispatcher& operator=(const ChangeDispatcher&) = delete;

@@ -13,6 +13,7 @@
 #include "gui/companion_chat/companion/day_seams.h"
 #include "gui/companion_chat/companion/change_text.h"
 #include "gui/toolkit/controls/modals.h"
+#include "gui/toolkit/controls/ui_ports.h"
 
 namespace orvane::gui::companion {
 
@@ -26,13 +27,13 @@ QString spoken(const std::string& key) {
 
 }  // namespace
 
-Asker modal_asker(QWidget* parent) {
+Asker modal_asker(controls::UiPorts& ui, QWidget* parent) {
     QPointer<QWidget> owner(parent);
-    return [owner](const Question& q) {
+    return [ui = &ui, owner](const Question& q) {
         try {
             if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
             QPointer<controls::MessageDialog> box = question_box(owner.data(), q);
-            box->exec();
+            ui->run_dialog(*box);
             const bool yes = box && box->clicked_button() && box->clicked_button()->text() == QStringLiteral("Yes");
             if (box) box->deleteLater();
             return yes;
@@ -99,15 +100,15 @@ controls::MessageDialog* browser_box(QWidget* parent, const BrowserBox& b, bool 
     return box;
 }
 
-BrowserAsker modal_browser_asker(QWidget* parent) {
+BrowserAsker modal_browser_asker(controls::UiPorts& ui, QWidget* parent) {
     QPointer<QWidget> owner(parent);
     const auto offscreen = [] { return QGuiApplication::platformName() == QLatin1String("offscreen"); };
     BrowserAsker a;
-    a.which_browser = [owner, offscreen](const BrowserBox& b) -> std::optional<std::size_t> {
+    a.which_browser = [ui = &ui, owner, offscreen](const BrowserBox& b) -> std::optional<std::size_t> {
         try {
             if (offscreen() || b.buttons.empty()) return std::nullopt;
             QPointer<controls::MessageDialog> box = browser_box(owner.data(), b, false);
-            box->exec();
+            ui->run_dialog(*box);
             std::optional<std::size_t> out;
             if (box) {
                 QPushButton* clicked = box->clicked_button();
@@ -123,11 +124,11 @@ BrowserAsker modal_browser_asker(QWidget* parent) {
             return std::nullopt;
         }
     };
-    a.offer_connect = [owner, offscreen](const BrowserBox& b) {
+    a.offer_connect = [ui = &ui, owner, offscreen](const BrowserBox& b) {
         try {
             if (offscreen() || b.buttons.empty()) return false;
             QPointer<controls::MessageDialog> box = browser_box(owner.data(), b, true);
-            box->exec();
+            ui->run_dialog(*box);
             bool wants_code = false;
             if (box) {
                 QPushButton* clicked = box->clicked_button();

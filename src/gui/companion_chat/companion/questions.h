@@ -20,6 +20,7 @@ class ConfigManager;
 
 namespace orvane::gui::controls {
 class MessageDialog;
+class UiPorts;
 }
 
 namespace orvane::gui::companion {
@@ -31,8 +32,9 @@ struct Question {
 // True only for Yes.
 using Asker = std::function<bool(const Question&)>;
 
-// A modal question on `parent` with Yes and No, No the default.
-Asker modal_asker(QWidget* parent);
+// A modal question on `parent` with Yes and No, No the default, run
+// through `ui` (which outlives the asker).
+Asker modal_asker(controls::UiPorts& ui, QWidget* parent);
 // The box that asks (not shown yet), as the modal asker runs it.
 controls::MessageDialog* question_box(QWidget* parent, const Question& q);
 

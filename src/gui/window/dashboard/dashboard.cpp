@@ -201,7 +201,7 @@ Dashboard::~Dashboard() = default;
 const BrowserServices& Dashboard::browsers() const { return stores_.browsers ? *stores_.browsers : no_browsers(); }
 
 void Dashboard::make_dispatcher() {
-    dispatcher_ = std::make_unique<companion::ChangeDispatcher>(config_, browsers(), this);
+    dispatcher_ = std::make_unique<companion::ChangeDispatcher>(ui_, config_, browsers(), this);
     dispatcher_->set_action_log(stores_.ai_actions_log);
     dispatcher_->set_mission_store(stores_.mission_store);
     companion::WindowParts parts;
