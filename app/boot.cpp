@@ -1570,11 +1570,11 @@ void Program::after_the_start() {
     // that early, so a real card meets its construction budget.  A quiet
     // start builds no card nobody sees: its first real card pays.
     if (!quiet_)
-        QTimer::singleShot(3000, application_.get(), [] {
+        QTimer::singleShot(3000, application_.get(), [ui = &ui_] {
             try {
                 QElapsedTimer t;
                 t.start();
-                delete new gui::overlay::OverlayWindow(gui::overlay::CardInputs{.message = QStringLiteral(" ")});
+                delete new gui::overlay::OverlayWindow(*ui, gui::overlay::CardInputs{.message = QStringLiteral(" ")});
                 log::infof("Nudge card warmed in %sms", std::to_string(t.elapsed()));
             } catch (...) {
                 log_caught("boot: nudge card warm-up");

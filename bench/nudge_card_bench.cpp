@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include "fakes/ui_ports.h"
 #include "gui/nudges/overlay/overlay_window.h"
 #include "gui/nudges/takeover/overlay_fit.h"
 #include "gui/theme/motion.h"
@@ -62,8 +63,9 @@ struct Setup {
 
 void BM_NudgeCardConstruct(benchmark::State& state) {
     Setup setup(state);
+    orvane::test::FakeUiPorts ui;  // a built card asks nothing of them
     for (auto _ : state) {
-        auto* card = new OverlayWindow(inputs());
+        auto* card = new OverlayWindow(ui, inputs());
         state.PauseTiming();
         delete card;
         state.ResumeTiming();
@@ -73,9 +75,10 @@ BENCHMARK(BM_NudgeCardConstruct)->Args({1920, 1080})->Args({1366, 720})->Unit(be
 
 void BM_NudgeCardFirstPaint(benchmark::State& state) {
     Setup setup(state);
+    orvane::test::FakeUiPorts ui;  // a painted card asks nothing of them
     for (auto _ : state) {
         state.PauseTiming();
-        auto* card = new OverlayWindow(inputs());
+        auto* card = new OverlayWindow(ui, inputs());
         card->setAttribute(Qt::WA_DontShowOnScreen);
         card->show();
         QCoreApplication::processEvents();

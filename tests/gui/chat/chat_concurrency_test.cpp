@@ -52,7 +52,7 @@ TEST(ChatConcurrency, FourTurnsAtOnceWhileSettingsChange) {
     in.severity = QStringLiteral("warn");
     in.read_reply = [](const json&) { return std::optional<json>(); };
     in.config = &config;
-    auto* card = new overlay::OverlayWindow(in);
+    auto* card = new overlay::OverlayWindow(chat_ui, in);
     card->show();
     overlay::NudgeChat* nudge = overlay::NudgeChat::enter(card, engine);
     ASSERT_NE(nudge, nullptr);

@@ -202,7 +202,8 @@ TEST_F(OverlayRows, MutedNudgesHoldTheEventPreviewButNotTheReasoningWalk) {
     gui::interventions::Inputs in;
     in.config = &config;
     in.window = window.get();
-    in.surfaces.make_card = [&cards](gui::overlay::CardInputs) -> gui::overlay::OverlayWindow* {
+    in.surfaces.make_card = [&cards](gui::controls::UiPorts&,
+                                     gui::overlay::CardInputs) -> gui::overlay::OverlayWindow* {
         ++cards;
         return nullptr;
     };
@@ -263,7 +264,7 @@ TEST_F(OverlayRows, IMeantToDoThisOnAPreviewHoldsNothing) {
     in.config = &config;
     in.reason = shown.back().reason;
     in.hold_drift = [this](const std::string& target) { return monitor->mark_intentional(0, target); };
-    auto* card = new gui::overlay::OverlayWindow(std::move(in));
+    auto* card = new gui::overlay::OverlayWindow(ui, std::move(in));
     QPushButton* meant = nullptr;
     for (QPushButton* b : card->numbered())
         if (b->text().contains("I meant to do this")) meant = b;

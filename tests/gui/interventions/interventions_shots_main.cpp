@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
         in.config = &config;
         in.apply_changes = [](const json&) {};
         in.reason = json{{"v", 2}, {"kind", "mission_drift"}, {"app", "figma"}};
-        QPointer<overlay::OverlayWindow> card = new overlay::OverlayWindow(in);
+        orvane::test::FakeUiPorts card_ui;
+        QPointer<overlay::OverlayWindow> card = new overlay::OverlayWindow(card_ui, in);
         card->show();
         settle(600);
         auto* chat = overlay::NudgeChat::enter(card, engine);
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
             in.severity = s;
             in.reason = r;
             in.read_reply = [](const json&) { return std::optional<json>(); };
-            auto* c = new overlay::OverlayWindow(in);
+            auto* c = new overlay::OverlayWindow(ui, in);
             c->show();
             cards.emplace_back(c);
         };

@@ -99,7 +99,7 @@ public:
             return 15;
         };
         in.shell.play = [this](const QString& s) { sounds_.push_back(s); };
-        in.surfaces.make_card = [this](overlay::CardInputs ci) -> overlay::OverlayWindow* {
+        in.surfaces.make_card = [this](controls::UiPorts&, overlay::CardInputs ci) -> overlay::OverlayWindow* {
             cards_.push_back(ci);
             return nullptr;
         };

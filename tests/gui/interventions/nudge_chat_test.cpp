@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/nudges/overlay/nudge_chat.h"
 #include "gui/nudges/overlay/overlay_window.h"
 #include "gui/nudges/takeover/overlay_fit.h"
@@ -45,7 +46,7 @@ public:
             in.apply_changes = [this](const json& c) { applied_.push_back(c); };
             in.last_apply_ok = [this] { return apply_ok_; };
         }
-        auto* c = new OverlayWindow(in);
+        auto* c = new OverlayWindow(ui_, in);
         cards_.emplace_back(c);
         c->show();
         return c;
@@ -71,6 +72,7 @@ public:
     std::vector<test::ScriptedEngine::Call> requests() const { return engine_->calls(); }
     std::vector<json> applied_;
     bool apply_ok_ = true;
+    test::FakeUiPorts ui_;
     std::vector<QPointer<OverlayWindow>> cards_;
 };
 

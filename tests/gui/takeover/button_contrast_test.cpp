@@ -17,6 +17,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/nudges/overlay/overlay_window.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
@@ -157,7 +158,8 @@ TEST_P(ButtonContrast, NudgeCardPrimaryLockedAndItsNumber) {
     in.severity = QStringLiteral("warn");
     in.reason = json{{"v", 2}, {"kind", "distraction"}, {"app", "steam"}};
     in.lock_seconds = 10;
-    auto card = std::make_unique<gui::overlay::OverlayWindow>(in);
+    orvane::test::FakeUiPorts ui;
+    auto card = std::make_unique<gui::overlay::OverlayWindow>(ui, in);
     card->show();
     QApplication::processEvents();
     auto* primary = card->findChild<QPushButton*>(QStringLiteral("nudgePrimary"));

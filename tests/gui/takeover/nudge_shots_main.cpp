@@ -16,6 +16,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "core/config_manager.h"
 #include "gui/nudges/overlay/overlay_window.h"
@@ -102,12 +103,14 @@ int main(int argc, char** argv) {
          [](OverlayWindow& c) { c.toggle_reason_row(0); }},
     };
 
+    // A capsule is not part of these pictures.
+    orvane::test::FakeUiPorts ui;
     for (const QSize size : {QSize(1920, 1080), QSize(1366, 720)}) {
         for (const auto& shot : shots) {
             const bool laptop = size.width() != 1920;
             if (laptop) fit::force_rect(QRect(QPoint(0, 0), size));
             else if (shot.height) fit::force_rect(QRect(0, 0, size.width(), shot.height));
-            QPointer<OverlayWindow> card = new OverlayWindow(shot.in);
+            QPointer<OverlayWindow> card = new OverlayWindow(ui, shot.in);
             fit::force_rect(std::nullopt);
             card->show();
             settle(700);

@@ -21,6 +21,7 @@
 #include <sstream>
 
 #include "fakes/private_home.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/nudges/overlay/overlay_window.h"
 #include "gui/toolkit/surfaces/capsule.h"
@@ -90,11 +91,10 @@ protected:
     void TearDown() override {
         for (auto& c : cards)
             if (c) delete c.data();
-        for (auto* c : gui::surfaces::capsule_stack()) c->dismiss();
         QTest::qWait(50);
     }
     OverlayWindow* show_card(const QString& message) {
-        auto* card = new OverlayWindow({.message = message, .reason = json{{"v", 2}, {"kind", "distraction"}}});
+        auto* card = new OverlayWindow(ui, {.message = message, .reason = json{{"v", 2}, {"kind", "distraction"}}});
         cards.emplace_back(card);
         answers.watch(card);
         card->show();
@@ -102,6 +102,8 @@ protected:
         card->activateWindow();
         return card;
     }
+    // The cards' ports: the capsules they ask for.
+    orvane::test::FakeUiPorts ui;
     std::vector<QPointer<OverlayWindow>> cards;
     Answers answers;
 };
@@ -164,10 +166,9 @@ TEST_F(NudgeX11, ACardThatStaysTooSmallFallsBackToACapsule) {
     ASSERT_TRUE(nudge_wait_until([&] { return !answers.kinds.empty(); }, 6000));
     EXPECT_EQ(answers.kinds, std::vector<QString>{"fallback"});
     EXPECT_TRUE(nudge_wait_until([&] { return visible_dims().empty(); }, 10000)) << "no dim left behind";
-    const auto stack = gui::surfaces::capsule_stack();
-    ASSERT_EQ(stack.size(), 1u);
-    EXPECT_EQ(stack[0]->text_label()->text(), "Your 3 pm call starts in five minutes.");
-    EXPECT_EQ(stack[0]->duration_ms(), FALLBACK_CAPSULE_MS);
+    ASSERT_EQ(ui.capsules.size(), 1u);
+    EXPECT_EQ(ui.capsules[0].first, "Your 3 pm call starts in five minutes.");
+    EXPECT_EQ(ui.capsules[0].second.duration_ms, FALLBACK_CAPSULE_MS);
 }
 
 TEST_F(NudgeX11, TheOtherMonitorGetsOneDimThatLeadsBackToTheCard) {

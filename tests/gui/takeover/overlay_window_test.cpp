@@ -23,9 +23,11 @@
 #include "data/mission_store.h"
 #include "fakes/outside_text.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/nudges/overlay/overlay_window.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/theme/motion.h"
+#include "gui/theme/tokens.h"
 #include "monitor/nudge_reasoning.h"
 #include "oslayer/fake/fake_os.h"
 #include "takeover/fake_screens.h"
@@ -109,7 +111,6 @@ protected:
         install_nudge_reasoning(reasoning);
     }
     void TearDown() override {
-        for (auto* c : gui::surfaces::capsule_stack()) c->dismiss();
         for (auto& c : cards)
             if (c) delete c.data();
         flush();
@@ -117,7 +118,7 @@ protected:
         motion::set_reduce_motion(false);
     }
     OverlayWindow* make(CardInputs in) {
-        auto* c = new OverlayWindow(std::move(in));
+        auto* c = new OverlayWindow(ui, std::move(in));
         cards.emplace_back(c);
         events.watch(c);
         return c;
@@ -140,6 +141,8 @@ protected:
     os::fake::ScopedFakePlatform os;
     test::FakeScreens screens;
     std::shared_ptr<FakeReasoning> reasoning;
+    // The cards' ports: the capsules they ask for.
+    test::FakeUiPorts ui;
     std::vector<QPointer<OverlayWindow>> cards;
     Events events;
 };
@@ -298,9 +301,9 @@ TEST_F(CardTest, APreviewCardWritesAndHoldsNothing) {
     EXPECT_TRUE(profile.permanent_allowlist().empty());
     const auto day = missions.today_mission();
     EXPECT_TRUE(!day || day->user_today_allowlist.empty());
-    const auto stack = gui::surfaces::capsule_stack();
-    ASSERT_FALSE(stack.empty());
-    EXPECT_EQ(stack.front()->text_label()->text(), PREVIEW_INTENT_TEXT);
+    ASSERT_EQ(ui.capsules.size(), 1u);
+    EXPECT_EQ(ui.capsules[0].first, PREVIEW_INTENT_TEXT);
+    EXPECT_EQ(ui.capsules[0].second.duration_ms, 5000);
 }
 
 TEST_F(CardTest, IMeantToDoThisAsksTheMonitor) {
@@ -319,21 +322,46 @@ TEST_F(CardTest, IMeantToDoThisAsksTheMonitor) {
         {"monitor fails", [](const std::string&) -> int { throw std::runtime_error("gone"); }, "Steam", ""},
     };
     for (const auto& c : cases) {
-        for (auto* cap : gui::surfaces::capsule_stack()) cap->dismiss();
+        ui.capsules.clear();
         flush();
         events = {};
         reasoning->label = c.label;
         auto* card = make({.message = "x", .reason = record("mission_drift"), .hold_drift = c.hold});
         card->numbered()[0]->click();
         EXPECT_EQ(events.order, std::vector<QString>{"dismissed:intent"}) << c.name;
-        const auto stack = gui::surfaces::capsule_stack();
         if (c.capsule.isEmpty()) {
-            EXPECT_TRUE(stack.empty()) << c.name;
+            EXPECT_TRUE(ui.capsules.empty()) << c.name;
         } else {
-            ASSERT_EQ(stack.size(), 1u) << c.name;
-            EXPECT_EQ(stack[0]->text_label()->text(), c.capsule);
-            EXPECT_EQ(stack[0]->duration_ms(), 6000);
+            ASSERT_EQ(ui.capsules.size(), 1u) << c.name;
+            EXPECT_EQ(ui.capsules[0].first, c.capsule);
+            EXPECT_EQ(ui.capsules[0].second.duration_ms, 6000);
         }
+    }
+}
+
+// A card too small for anyone to read or press closes as a fallback and
+// says its message, trimmed, as a capsule in its accent for longer than an
+// answer's acknowledgement; a card without words says nothing.
+TEST_F(CardTest, ACardThatCannotBePlacedFallsBackToACapsule) {
+    for (const QString message : {QStringLiteral("  Your 3 pm call starts in five minutes. "), QStringLiteral("  ")}) {
+        ui.capsules.clear();
+        events = {};
+        auto* card = make({.message = message, .severity = "block", .reason = record("distraction")});
+        card->show();
+        card->card()->setFixedSize(150, 50);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(card->takeover()->check_now(), "replacing");
+        EXPECT_EQ(card->takeover()->check_now(), "lost");
+        EXPECT_EQ(events.order, std::vector<QString>{"dismissed:fallback"});
+        if (message.trimmed().isEmpty()) {
+            EXPECT_TRUE(ui.capsules.empty());
+            continue;
+        }
+        ASSERT_EQ(ui.capsules.size(), 1u);
+        EXPECT_EQ(ui.capsules[0].first, "Your 3 pm call starts in five minutes.");
+        EXPECT_EQ(ui.capsules[0].second.duration_ms, FALLBACK_CAPSULE_MS);
+        EXPECT_EQ(ui.capsules[0].second.accent, QLatin1String(gui::theme::SEMANTIC_ERROR));  // a block card's red
+        flush();
     }
 }
 

@@ -131,13 +131,13 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
     s.show_chat_bubble = [w] {
         if (auto* chat = w ? qobject_cast<chat::ChatWidget*>(w->chat_widget()) : nullptr) chat->show_bubble();
     };
-    s.show_sample_nudge = [w](const QString& message) -> QWidget* {
+    s.show_sample_nudge = [w, ui = &window.ui()](const QString& message) -> QWidget* {
         overlay::CardInputs in;
         in.message = message;
         in.severity = QStringLiteral("warn");
         in.snooze_minutes = 5;
         in.config = w ? w->config() : nullptr;
-        auto* card = new overlay::OverlayWindow(std::move(in));
+        auto* card = new overlay::OverlayWindow(*ui, std::move(in));
         // Nothing listens to its answers: the person only looks at it.
         card->show();
         card->raise();

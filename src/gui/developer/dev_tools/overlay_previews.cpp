@@ -56,7 +56,7 @@ overlay::OverlayWindow* make_card(dashboard::Dashboard& w, const QString& messag
     in.config = w.config();
     in.missions = w.stores().mission_store;
     in.reason = record;
-    return new overlay::OverlayWindow(std::move(in));
+    return new overlay::OverlayWindow(w.ui(), std::move(in));
 }
 
 QString signed_int(int v) { return (v >= 0 ? QStringLiteral("+") : QString()) + QString::number(v); }

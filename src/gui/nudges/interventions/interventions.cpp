@@ -116,8 +116,8 @@ MonitorOps monitor_ops(MonitorThread* m, std::function<void(double)> set_last_en
     return ops;
 }
 
-overlay::OverlayWindow* real_nudge_card(overlay::CardInputs inputs) {
-    return new overlay::OverlayWindow(std::move(inputs));
+overlay::OverlayWindow* real_nudge_card(controls::UiPorts& ui, overlay::CardInputs inputs) {
+    return new overlay::OverlayWindow(ui, std::move(inputs));
 }
 
 self_care::SelfCareOverlay* real_self_care(controls::UiPorts& ui, const QString& kind, const QString& message) {
@@ -308,7 +308,7 @@ void Interventions::show_overlay(const QString& message, const QString& severity
 
     overlay::OverlayWindow* card = nullptr;
     try {
-        if (in_.surfaces.make_card) card = in_.surfaces.make_card(std::move(ci));
+        if (in_.surfaces.make_card) card = in_.surfaces.make_card(ui_, std::move(ci));
     } catch (const std::exception& e) {
         log::warningf("show_overlay: failed to build overlay: %s", kind_of(e));
         return;

@@ -168,10 +168,10 @@ struct ShellHooks {
 };
 
 // The windows the handlers put up (the program's: real_nudge_card and
-// real_self_care), the self-care card handed the handlers' UI ports; the
-// capsules and said messages go through the UI ports.
+// real_self_care), each handed the handlers' UI ports; the capsules and
+// said messages go through the UI ports.
 struct Surfaces {
-    std::function<overlay::OverlayWindow*(overlay::CardInputs inputs)> make_card;
+    std::function<overlay::OverlayWindow*(controls::UiPorts& ui, overlay::CardInputs inputs)> make_card;
     std::function<self_care::SelfCareOverlay*(controls::UiPorts& ui, const QString& kind, const QString& message)>
         make_self_care;
 
@@ -182,7 +182,7 @@ struct Surfaces {
     }
 };
 
-overlay::OverlayWindow* real_nudge_card(overlay::CardInputs inputs);
+overlay::OverlayWindow* real_nudge_card(controls::UiPorts& ui, overlay::CardInputs inputs);
 self_care::SelfCareOverlay* real_self_care(controls::UiPorts& ui, const QString& kind, const QString& message);
 
 struct Inputs {

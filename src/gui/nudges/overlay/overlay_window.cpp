@@ -34,6 +34,7 @@
 #include "core/text.h"
 #include "data/mission_store.h"
 #include "gui/nudges/overlay/text_helpers.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/surfaces/plain_text.h"
 #include "gui/theme/font_css.h"
@@ -175,7 +176,8 @@ void WrapValueLabel::resizeEvent(QResizeEvent* event) {
 
 // ---------------------------------------------------------- construction
 
-OverlayWindow::OverlayWindow(CardInputs inputs, QWidget* parent) : QWidget(parent), in_(std::move(inputs)) {
+OverlayWindow::OverlayWindow(controls::UiPorts& ui, CardInputs inputs, QWidget* parent)
+    : QWidget(parent), ui_(ui), in_(std::move(inputs)) {
     QElapsedTimer built;
     built.start();
     record_ = in_.reason.is_object() ? in_.reason : json();
@@ -761,7 +763,7 @@ void OverlayWindow::mark_intentional() {
     if (flag_of(record_, "preview")) {
         surfaces::CapsuleOptions o;
         o.duration_ms = 5000;
-        surfaces::show_capsule(QString::fromLatin1(PREVIEW_INTENT_TEXT), o);
+        ui_.capsule(QString::fromLatin1(PREVIEW_INTENT_TEXT), o);
         close_with(QStringLiteral("intent"));
         return;
     }
@@ -782,9 +784,10 @@ void OverlayWindow::mark_intentional() {
         const QString where = label.empty() ? QStringLiteral(" about this one") : QStringLiteral(" about ") + qs(label);
         surfaces::CapsuleOptions o;
         o.duration_ms = 6000;
-        surfaces::show_capsule(
-            QStringLiteral("Got it, that was on purpose. I'll stay quiet%1 for the next %2 minutes.").arg(where).arg(minutes),
-            o);
+        ui_.capsule(QStringLiteral("Got it, that was on purpose. I'll stay quiet%1 for the next %2 minutes.")
+                        .arg(where)
+                        .arg(minutes),
+                    o);
     }
     close_with(QStringLiteral("intent"));
 }
@@ -1241,7 +1244,7 @@ void OverlayWindow::fall_back_to_capsule(const takeover::PlacementFacts&) {
         surfaces::CapsuleOptions o;
         o.accent = accent_;
         o.duration_ms = FALLBACK_CAPSULE_MS;
-        shown = surfaces::show_capsule(text, o) != nullptr;
+        shown = ui_.capsule(text, o) != nullptr;
     }
     log::warningf("overlay fell back to a capsule: chars=%d severity=%s capsule_shown=%s",
                   static_cast<int>(message_text_.size()), ss(severity_), shown);

@@ -52,6 +52,10 @@ class ProfileStore;
 class ConversationStore;
 }  // namespace orvane::ai
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::overlay {
 
 inline constexpr int CONSTRUCT_BUDGET_MS = 250;
@@ -144,7 +148,9 @@ private:
 class OverlayWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit OverlayWindow(CardInputs inputs, QWidget* parent = nullptr);
+    // Its capsules (an answer's acknowledgement, the fallback of a card
+    // that found no place) go through `ui`, which outlives the card.
+    OverlayWindow(controls::UiPorts& ui, CardInputs inputs, QWidget* parent = nullptr);
     ~OverlayWindow() override;
 
     // The card window followed by the dims on the other screens.
@@ -270,6 +276,7 @@ private:
     void drop_glow();
     void reading_returned();
 
+    controls::UiPorts& ui_;
     CardInputs in_;
     json record_;  // the reason record, or null
     QString severity_;

@@ -628,7 +628,7 @@ void OnboardingWizardV2::show_sample_nudge() {
         in.severity = QStringLiteral("warn");
         in.snooze_minutes = 5;
         in.config = config_;
-        auto* card = new overlay::OverlayWindow(std::move(in));
+        auto* card = new overlay::OverlayWindow(ui_, std::move(in));
         sample_card_ = card;
         sample_id_ = card;
         // Nothing else listens: whatever the person does on the sample
