@@ -333,6 +333,16 @@ public:
     // The executable's base name of a process, case kept, the same reading
     // the process list gives.
     virtual std::optional<std::string> process_name(std::int64_t pid) = 0;
+    // A count that grows whenever something a listing of the windows reads
+    // may have changed: a window opened, closed, shown, hidden, renamed or
+    // moved to another desktop, the desktop switched.  The first call starts
+    // watching for such changes; a listing read after a count sees every
+    // change the next count does not tell.  nullopt when the system cannot
+    // say, so each listing reads everything again.
+    virtual std::optional<std::uint64_t> change_count() { return std::nullopt; }
+    // Nobody needs the count for now: the watching stops until the next
+    // change_count().
+    virtual void stop_counting_changes() {}
 };
 
 // A monitor, or the whole virtual desktop, in screen pixels.

@@ -2,7 +2,10 @@
 // windows of a small helper client, and xdotool to switch between them.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fakes/x11_session.h"
+#include "oslayer/x11/screen_backend.h"
 
 using orvane::os::ForegroundWindow;
 using orvane::os::linux_backend::X11Presence;
@@ -228,4 +231,82 @@ TEST_F(X11Desktop, WindowAliveUntilItsClientCloses) {
     EXPECT_TRUE(presence_->window_alive(std::stoull(next.id)));
     ASSERT_TRUE(activate(next));
     EXPECT_TRUE(foreground_is(next));
+}
+
+// The window stack's count of changes, which lets a listing of the windows
+// be skipped while nothing on screen changed: it holds still while nothing
+// happens (however often the windows are read), and grows for each change a
+// listing would see, a new window and a renamed one first among them.
+TEST_F(X11Desktop, WindowChangesAreCountedAndReadingsAreNot) {
+    orvane::os::linux_backend::X11WindowStack stack;
+    Window alpha = open_window("Alpha");
+    ASSERT_FALSE(alpha.id.empty());
+    const auto list = [&] {
+        // What a listing reads of every window.
+        const auto windows = stack.top_level();
+        for (std::uint64_t w : windows.value_or(std::vector<std::uint64_t>{})) {
+            stack.is_visible(w);
+            stack.title(w);
+            stack.pid(w);
+        }
+        return windows.has_value();
+    };
+    // The count once the window manager is done with the last change.
+    const auto settled = [&] {
+        std::optional<std::uint64_t> last = stack.change_count();
+        for (int i = 0; i < 40; ++i) {
+            std::this_thread::sleep_for(150ms);
+            const auto now = stack.change_count();
+            if (now == last) break;
+            last = now;
+        }
+        return last;
+    };
+    // Until the count differs from `before` (the window manager works
+    // asynchronously).
+    const auto grows_from = [&](std::optional<std::uint64_t> before) {
+        for (int i = 0; i < 100; ++i) {
+            if (const auto now = stack.change_count(); now && now != before) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    };
+
+    ASSERT_TRUE(stack.change_count());
+    ASSERT_TRUE(list());
+    const auto quiet = settled();
+    ASSERT_TRUE(quiet);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(list());
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(stack.change_count(), quiet) << "reading the windows counted as a change";
+
+    Window beta, gamma;
+    const std::string xdotool = xdotool_;
+    struct Case {
+        const char* what;
+        std::function<bool()> act;
+    };
+    const std::vector<Case> cases = {
+        {"a new window", [&] { return !(beta = open_window("Beta")).id.empty(); }},
+        {"a renamed window", [&] { return x_tool({xdotool, "set_window", "--name", "Alpha, renamed", alpha.id}).has_value(); }},
+        {"a minimised window", [&] { return x_tool({xdotool, "windowminimize", "--sync", alpha.id}).has_value(); }},
+        {"a window unmapped", [&] { return x_tool({xdotool, "windowunmap", "--sync", beta.id}).has_value(); }},
+        {"another new window", [&] { return !(gamma = open_window("Gamma")).id.empty(); }},
+        {"a closed window", [&] {
+             gamma.client->stop();
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(list());  // the windows listed now are watched
+        const auto before = settled();
+        ASSERT_TRUE(c.act());
+        EXPECT_TRUE(grows_from(before));
+    }
+
+    // Stopped and asked again: a number no listing has had.
+    const auto last = settled();
+    stack.stop_counting_changes();
+    EXPECT_NE(stack.change_count(), last);
 }

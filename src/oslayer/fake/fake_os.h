@@ -281,6 +281,12 @@ public:
     // off the captured monitor must never be read).
     int title_reads() const;
     int process_name_reads() const;
+    // change_count() answers nullopt (the system cannot say) until told to
+    // count; from then on every set_windows, set_process and changed() adds
+    // one.  How often the counting was stopped.
+    void count_changes(bool on);
+    void changed();
+    int counting_stops() const;
 
     std::optional<std::vector<std::uint64_t>> top_level() override;
     std::uint64_t foreground() override;
@@ -294,9 +300,14 @@ public:
     std::optional<bool> is_tool_window(std::uint64_t window) override;
     std::optional<ScreenRect> work_area(std::uint64_t window) override;
     std::optional<std::string> process_name(std::int64_t pid) override;
+    std::optional<std::uint64_t> change_count() override;
+    void stop_counting_changes() override;
 
 private:
     std::optional<FakeStackWindow> find(std::uint64_t window) const;
+    bool counting_ = false;
+    std::uint64_t changes_ = 0;
+    int counting_stops_ = 0;
     mutable std::mutex mu_;
     std::vector<FakeStackWindow> windows_;
     std::map<std::int64_t, std::optional<std::string>> processes_;

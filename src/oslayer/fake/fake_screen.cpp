@@ -9,6 +9,7 @@ namespace orvane::os::fake {
 void FakeWindowStack::set_windows(std::vector<FakeStackWindow> windows) {
     std::lock_guard lock(mu_);
     windows_ = std::move(windows);
+    ++changes_;
 }
 
 void FakeWindowStack::set_foreground(std::uint64_t window) {
@@ -24,6 +25,33 @@ void FakeWindowStack::refuse_list(bool refuse) {
 void FakeWindowStack::set_process(std::int64_t pid, std::optional<std::string> name) {
     std::lock_guard lock(mu_);
     processes_[pid] = std::move(name);
+    ++changes_;
+}
+
+void FakeWindowStack::count_changes(bool on) {
+    std::lock_guard lock(mu_);
+    counting_ = on;
+}
+
+void FakeWindowStack::changed() {
+    std::lock_guard lock(mu_);
+    ++changes_;
+}
+
+int FakeWindowStack::counting_stops() const {
+    std::lock_guard lock(mu_);
+    return counting_stops_;
+}
+
+std::optional<std::uint64_t> FakeWindowStack::change_count() {
+    std::lock_guard lock(mu_);
+    if (!counting_) return std::nullopt;
+    return changes_;
+}
+
+void FakeWindowStack::stop_counting_changes() {
+    std::lock_guard lock(mu_);
+    ++counting_stops_;
 }
 
 int FakeWindowStack::title_reads() const {

@@ -23,6 +23,10 @@ public:
     std::optional<bool> is_tool_window(std::uint64_t window) override;
     std::optional<ScreenRect> work_area(std::uint64_t window) override;
     std::optional<std::string> process_name(std::int64_t pid) override;
+    // From the server's events on the root and on the windows of the last
+    // reading of the window manager's list.
+    std::optional<std::uint64_t> change_count() override;
+    void stop_counting_changes() override;
 };
 
 // RandR monitors (primary first) after the whole root window; pixels read

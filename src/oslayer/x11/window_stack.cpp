@@ -27,13 +27,18 @@ std::optional<std::vector<std::uint64_t>> X11WindowStack::top_level() {
     return x11::shared_connection().with([](Connection& c) -> std::optional<std::vector<std::uint64_t>> {
         std::vector<unsigned long> list;
         // EWMH lists the stack bottom to top.
-        if (!c.cardinals(c.root, c.atoms.client_list_stacking, XA_WINDOW, list)) return std::nullopt;
+        if (!c.cardinals(c.root, c.atoms.client_list_stacking, XA_WINDOW, list)) {
+            c.listed_otherwise();
+            return std::nullopt;
+        }
         std::vector<std::uint64_t> out;
         if (!list.empty()) {
+            c.listed_by_wm(list);
             for (auto it = list.rbegin(); it != list.rend(); ++it)
                 if (*it) out.push_back(*it);
             return out;
         }
+        c.listed_otherwise();
         // No window manager: the root's children, also bottom to top.
         Window root_ret = 0, parent = 0;
         Window* children = nullptr;
@@ -143,6 +148,17 @@ std::optional<ScreenRect> X11WindowStack::work_area(std::uint64_t window) {
             if (!both.empty()) return both;
         }
         return mon;
+    });
+}
+
+std::optional<std::uint64_t> X11WindowStack::change_count() {
+    return x11::shared_connection().with([](Connection& c) { return c.listing_changes(); });
+}
+
+void X11WindowStack::stop_counting_changes() {
+    x11::shared_connection().with([](Connection& c) {
+        c.stop_watching();
+        return true;
     });
 }
 

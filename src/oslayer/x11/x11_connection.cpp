@@ -5,6 +5,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <iterator>
 #include <set>
@@ -70,6 +71,8 @@ void install_handlers_once() {
 
 constexpr std::pair<Atom Atoms::*, const char*> kAtomNames[] = {
     {&Atoms::client_list_stacking, "_NET_CLIENT_LIST_STACKING"},
+    {&Atoms::client_list, "_NET_CLIENT_LIST"},
+    {&Atoms::supporting_wm_check, "_NET_SUPPORTING_WM_CHECK"},
     {&Atoms::active_window, "_NET_ACTIVE_WINDOW"},
     {&Atoms::wm_state_net, "_NET_WM_STATE"},
     {&Atoms::state_hidden, "_NET_WM_STATE_HIDDEN"},
@@ -135,6 +138,14 @@ std::string latin1_to_utf8(const std::string& s) {
     }
     return out;
 }
+
+// What the watched windows changed, for every connection of the process.
+std::atomic<std::uint64_t> g_listing_changes{1};
+
+// A listed window: shown, hidden and closed (its structure), renamed, its
+// state, process or desktop (its properties).  Moves and resizes come
+// along with the structure and count nothing.
+constexpr long kWatchedWindowEvents = StructureNotifyMask | PropertyChangeMask;
 
 long long distance_sq(const ScreenRect& m, int x, int y) {
     const long long dx = x < m.left ? m.left - x : (x >= m.right ? x - m.right + 1 : 0);
@@ -308,21 +319,91 @@ ScreenRect Connection::screen_rect() const {
     return {0, 0, DisplayWidth(dpy, s), DisplayHeight(dpy, s)};
 }
 
-void Connection::take_screen_changes() const {
+void Connection::take_events() const {
     // XPending only reads what has already arrived; it asks the server nothing.
+    bool changed = false;
     while (XPending(dpy) > 0) {
         XEvent ev;
         XNextEvent(dpy, &ev);
-        if (ev.type == randr_event_base_ + RRScreenChangeNotify || ev.type == randr_event_base_ + RRNotify) {
+        if (has_randr &&
+            (ev.type == randr_event_base_ + RRScreenChangeNotify || ev.type == randr_event_base_ + RRNotify)) {
             XRRUpdateConfiguration(&ev);  // keeps the screen size Xlib reports current
             monitors_.reset();
+            continue;
+        }
+        if (!watching_) continue;
+        switch (ev.type) {
+        case PropertyNotify: {
+            const Atom a = ev.xproperty.atom;
+            if (ev.xproperty.window == root)
+                changed |= a == atoms.client_list_stacking || a == atoms.client_list ||
+                           a == atoms.current_desktop || a == atoms.supporting_wm_check;
+            else
+                changed |= a == atoms.wm_name || a == XA_WM_NAME || a == atoms.wm_state_net ||
+                           a == atoms.wm_state || a == atoms.wm_pid || a == atoms.wm_desktop;
+            break;
+        }
+        case DestroyNotify:
+            watched_.erase(ev.xdestroywindow.window);
+            changed = true;
+            break;
+        case MapNotify:
+        case UnmapNotify:
+        case ReparentNotify:
+            changed = true;
+            break;
+        default:
+            break;
         }
     }
+    if (changed) ++g_listing_changes;
+}
+
+std::optional<std::uint64_t> Connection::listing_changes() {
+    if (!watching_) {
+        // What changed before the root was watched nobody can say: a
+        // number no listing has had yet.
+        XSelectInput(dpy, root, PropertyChangeMask);
+        watching_ = true;
+        listing_untracked_ = false;
+        ++g_listing_changes;
+    }
+    take_events();
+    if (listing_untracked_) return std::nullopt;
+    return g_listing_changes.load();
+}
+
+void Connection::listed_by_wm(const std::vector<unsigned long>& windows) {
+    listing_untracked_ = false;
+    if (!watching_) return;
+    take_events();  // keeps the queue short while nobody asks for the count
+    const std::set<Window> now(windows.begin(), windows.end());
+    for (auto it = watched_.begin(); it != watched_.end();) {
+        if (now.count(*it)) {
+            ++it;
+            continue;
+        }
+        XSelectInput(dpy, *it, NoEventMask);  // a window already gone answers an error, swallowed
+        it = watched_.erase(it);
+    }
+    // Watched before the listing reads the window's facts, so a change
+    // after that reading is an event.
+    for (Window w : now)
+        if (w && watched_.insert(w).second) XSelectInput(dpy, w, kWatchedWindowEvents);
+}
+
+void Connection::stop_watching() {
+    if (!watching_) return;
+    XSelectInput(dpy, root, NoEventMask);
+    for (Window w : watched_) XSelectInput(dpy, w, NoEventMask);
+    watched_.clear();
+    take_events();  // flushes, and drops what came before
+    watching_ = false;
 }
 
 std::vector<Monitor> Connection::monitors() const {
     if (!has_randr) return {};
-    take_screen_changes();
+    take_events();
     if (monitors_) return *monitors_;
     std::vector<Monitor> out;
     ++monitor_reads_;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -26,7 +27,7 @@
 namespace orvane::os::linux_backend::x11 {
 
 struct Atoms {
-    Atom client_list_stacking, active_window, wm_state_net, state_hidden, wm_desktop, current_desktop,
+    Atom client_list_stacking, client_list, supporting_wm_check, active_window, wm_state_net, state_hidden, wm_desktop, current_desktop,
         frame_extents, window_opacity, wm_pid, wm_name, utf8_string, compound_text, window_type, workarea,
         wm_state, type_utility, type_tooltip, type_dock, type_desktop, type_toolbar, type_menu,
         type_dropdown, type_popup, type_notification;
@@ -102,18 +103,41 @@ public:
     // without the extension or when the server does not answer.
     std::optional<std::uint64_t> idle_ms() const;
 
+    // What a listing of the windows would see change, told by the server's
+    // events instead of asked again window by window.  The first call
+    // starts watching the root (the window manager's lists, the desktop);
+    // each reading of the window manager's list then watches the windows
+    // in it (shown, hidden, closed, renamed, moved to another desktop).
+    // The count is process-wide, so a connection opened again never answers
+    // an old number.  nullopt when the last list was not the window
+    // manager's (nothing watches the root's children).
+    std::optional<std::uint64_t> listing_changes();
+    // A fresh reading of the window manager's list: its new windows are
+    // watched, the ones no longer in it let go.  Nothing while not watching.
+    void listed_by_wm(const std::vector<unsigned long>& windows);
+    // A reading of the list the count cannot vouch for: failed, or the
+    // root's children without a window manager.
+    void listed_otherwise() { listing_untracked_ = true; }
+    // Every window and the root let go, until listing_changes() again.
+    void stop_watching();
+    bool watching() const { return watching_; }
+
 private:
     explicit Connection(Display* dpy);
 
-    // Reads the events the server has already sent (no question to it) and
-    // forgets the monitor list when one reports a change.
-    void take_screen_changes() const;
+    // Reads the events the server has already sent (no question to it):
+    // forgets the monitor list when one reports a change of screens, and
+    // counts the changes of the windows watched.
+    void take_events() const;
 
     bool broken_ = false;  // set by the I/O error exit handler
     XScreenSaverInfo* ss_info_ = nullptr;
     int randr_event_base_ = 0;
     mutable std::optional<std::vector<Monitor>> monitors_;
     mutable int monitor_reads_ = 0;
+    bool watching_ = false;
+    bool listing_untracked_ = false;
+    mutable std::set<Window> watched_;
 };
 
 // A display connection opened on first use and shared by every thread under

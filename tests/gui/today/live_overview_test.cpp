@@ -354,6 +354,68 @@ TEST(OpenApps, WindowsListedOnEveryOtherTick) {
     EXPECT_EQ(rig.recorder->listings, 2);  // at 0 s and 6 s
 }
 
+// Where the window system counts what changes on screen, the windows are
+// listed again only after a change (a new window, a renamed one), at least
+// once a minute, and after the window was hidden; the app in front, which
+// the monitor knows, follows at every look all the same.
+TEST(OpenApps, ListedAgainAfterAChangeOnScreen) {
+    OverviewRig rig;
+    // As the program's wiring does, each look gets a monitor of its own.
+    rig.window->pause().monitor = [&rig]() -> std::shared_ptr<monitor::WindowMonitor> {
+        return std::shared_ptr<monitor::WindowMonitor>(std::make_shared<int>(0), rig.recorder.get());
+    };
+    os::fake::FakeWindowStack& stack = rig.platform.fake.window_stack;
+    stack.count_changes(true);
+    rig.recorder->visible = {"alpha"};
+    rig.recorder->front = "alpha";
+    const auto look = [&](double seconds) {
+        rig.clock.advance(seconds);
+        rig.tick();
+    };
+    rig.tick();
+    EXPECT_EQ(rig.recorder->listings, 1);
+
+    // Nothing changed on screen: the last listing stands.
+    rig.recorder->visible = {"alpha", "beta"};
+    look(6);
+    EXPECT_EQ(rig.recorder->listings, 1);
+    EXPECT_EQ(rig.shown_rows(), QStringList{QStringLiteral("\u25cf  Alpha")});
+
+    // A window opened (or was renamed): listed again, the new app shows.
+    stack.changed();
+    look(6);
+    EXPECT_EQ(rig.recorder->listings, 2);
+    EXPECT_EQ(rig.shown_rows(), (QStringList{QStringLiteral("\u25cf  Alpha"), QStringLiteral("\u25cb  Beta")}));
+
+    // Another app in front, nothing opened or closed: no listing, the dot moves.
+    rig.recorder->front = "beta";
+    look(6);
+    EXPECT_EQ(rig.recorder->listings, 2);
+    EXPECT_EQ(rig.shown_rows(), (QStringList{QStringLiteral("\u25cb  Alpha"), QStringLiteral("\u25cf  Beta")}));
+
+    // What the window system does not tell shows within a minute.
+    rig.recorder->visible = {"beta"};
+    for (int i = 0; i < 9; ++i) look(6);
+    EXPECT_EQ(rig.recorder->listings, 3);
+    EXPECT_EQ(rig.shown_rows(), QStringList{QStringLiteral("\u25cf  Beta")});
+
+    // Hidden, the window stops the counting; shown again, it lists anew.
+    rig.window->show();
+    rig.window->hide();
+    EXPECT_EQ(stack.counting_stops(), 1);
+    const int before = rig.recorder->listings;
+    rig.recorder->visible = {"alpha", "beta"};
+    look(6);
+    EXPECT_EQ(rig.recorder->listings, before + 1);
+    EXPECT_EQ(rig.shown_rows().size(), 2);
+
+    // A window system that cannot say: every look lists.
+    stack.count_changes(false);
+    look(6);
+    look(6);
+    EXPECT_EQ(rig.recorder->listings, before + 3);
+}
+
 TEST(TimeBlocksCard, RunningPlanAndTodaysOffer) {
     OverviewRig rig;
     TimeBlocksCard* card = rig.page()->tb_card();

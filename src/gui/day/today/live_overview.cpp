@@ -33,6 +33,7 @@
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "monitor/window_monitor.h"
+#include "oslayer/os.h"
 
 namespace orvane::gui::today {
 
@@ -379,6 +380,9 @@ LiveOverview::LiveOverview(dashboard::Dashboard& window, OnYourScreenCard* scree
                            TimeBlocksCard* blocks)
     : QObject(&window), window_(window), screen_(screen), apps_(apps), blocks_(blocks) {
     setObjectName(QStringLiteral("liveOverview"));
+    // Hidden or minimised, the window stops its refresh: the window system
+    // need not keep telling what changes on screen meanwhile.
+    window_.installEventFilter(this);
     if (blocks_) {
         connect(blocks_->skip_button(), &QPushButton::clicked, this, &LiveOverview::tb_skip_clicked);
         connect(blocks_->end_button(), &QPushButton::clicked, this, &LiveOverview::tb_end_clicked);
@@ -524,14 +528,10 @@ void LiveOverview::refresh_open_apps() {
     open_apps_last_ts_ = now;
     std::vector<std::string> names;
     std::string focused;
-    if (auto m = monitor()) {
-        ++listings_;
-        try {
-            names = m->visible_apps();
-        } catch (const std::exception&) {
-            log_caught("visible apps");
-            names.clear();
-        }
+    if (auto m = monitor(); !m) {
+        listed_.reset();  // a monitor that comes lists afresh
+    } else {
+        names = open_app_names(m, now);
         try {
             focused = to_lower_ascii(m->last_app().value_or(std::string()));
         } catch (const std::exception&) {
@@ -539,6 +539,48 @@ void LiveOverview::refresh_open_apps() {
         }
     }
     apps_->rebuild(names, focused);
+}
+
+std::vector<std::string> LiveOverview::open_app_names(const std::shared_ptr<monitor::WindowMonitor>& m, double now) {
+    // Listing the windows asks the window system a few questions for each
+    // one, and while the window shows, even covered, that was most of what
+    // it cost: its count of changes, read first, says whether any answer
+    // could differ from the last listing's.
+    std::optional<std::uint64_t> changes;
+    if (os::WindowStack* stack = os::platform().window_stack) {
+        try {
+            changes = stack->change_count();
+            counting_changes_ = true;
+        } catch (const std::exception&) {
+            log_caught("window changes");
+        }
+    }
+    if (listed_ && changes && listed_->changes == changes && now - listed_->at < OPEN_APPS_RELIST_S &&
+        now >= listed_->at)
+        return listed_->names;
+    ++listings_;
+    try {
+        std::vector<std::string> names = m->visible_apps();
+        listed_ = Listing{names, now, changes};
+        return names;
+    } catch (const std::exception&) {
+        log_caught("visible apps");
+        listed_.reset();
+        return {};
+    }
+}
+
+void LiveOverview::forget_listing() {
+    listed_.reset();
+    if (!counting_changes_) return;
+    counting_changes_ = false;
+    if (os::WindowStack* stack = os::platform().window_stack) {
+        try {
+            stack->stop_counting_changes();
+        } catch (const std::exception&) {
+            log_caught("window changes");
+        }
+    }
 }
 
 void LiveOverview::update_offline_pill() {
@@ -680,6 +722,9 @@ void LiveOverview::cancel_break_clicked() {
 }
 
 bool LiveOverview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_ && (event->type() == QEvent::Hide ||
+                                (event->type() == QEvent::WindowStateChange && window_.isMinimized())))
+        forget_listing();
     if (watched == watched_word_.data() && break_click_armed_ && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         cancel_break_clicked();

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,10 @@ inline constexpr int OPEN_APPS_COMPACT = 5;
 // The window listing enumerates every window on the GUI thread: at most
 // once in this many seconds (every second tick of the 3 s refresh).
 inline constexpr double OPEN_APPS_EVERY_S = 4.0;
+// Where the window system tells what changed on screen, the windows are
+// listed again only after a change, and at least once in this many seconds
+// for what it does not tell (a program that became another).
+inline constexpr double OPEN_APPS_RELIST_S = 60.0;
 inline constexpr char NOTHING_FOCUSED[] = "Nothing in focus right now.";
 inline constexpr char NOTHING_ELSE_OPEN[] = "Nothing else open, nice and focused";
 inline constexpr char STATUS_ACTIVE[] = "\u25cf Active";
@@ -202,6 +207,10 @@ protected:
 
 private:
     std::shared_ptr<monitor::WindowMonitor> monitor() const;
+    // The names of the last listing, again when nothing on screen changed
+    // since; otherwise a new listing.
+    std::vector<std::string> open_app_names(const std::shared_ptr<monitor::WindowMonitor>& m, double now);
+    void forget_listing();
     void set_status_word();
     void paint_word(const QString& text, const char* colour, const QString& tip, bool pointing);
 
@@ -212,6 +221,15 @@ private:
     double open_apps_last_ts_ = 0.0;
     bool start_check_failed_ = false;
     int listings_ = 0;
+    // The last listing: its names, when, and the window system's change
+    // count read just before it (none: it could not say).
+    struct Listing {
+        std::vector<std::string> names;
+        double at = 0.0;
+        std::optional<std::uint64_t> changes;
+    };
+    std::optional<Listing> listed_;
+    bool counting_changes_ = false;
     // What this tick last painted on the status word, so a repaint touches
     // only a change; the break click while it offers one.
     QString word_text_;
