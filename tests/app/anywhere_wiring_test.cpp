@@ -153,15 +153,19 @@ TEST_F(AnywhereWiringTest, WithTheClipboardListSwitchedOffNothingIsKeptAndTheChi
     EXPECT_TRUE(clips_.items().empty());
 }
 
-// The flows' toasts over the window go through the window's ports, at the
-// place the flow asked for; with the window gone nothing is shown.
-TEST(AnywhereWindowSide, AToastGoesThroughTheWindowsPorts) {
+// A bare window on the fake ports, whose flows' side the tests read.
+struct AnywhereWindowSide : ::testing::Test {
     test::FakeUiPorts ui;
     test::TempDir dir;
-    ConfigManager config(dir.file("config.json"), default_config());
-    auto window = std::make_unique<gui::dashboard::Dashboard>(ui, orvane::test::bare_frame(), &config, false,
-                                                              gui::dashboard::WindowStores{},
-                                                              orvane::test::placeholder_pages());
+    ConfigManager config{dir.file("config.json"), default_config()};
+    std::unique_ptr<gui::dashboard::Dashboard> window = std::make_unique<gui::dashboard::Dashboard>(
+        ui, orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{},
+        orvane::test::placeholder_pages());
+};
+
+// The flows' toasts over the window go through the window's ports, at the
+// place the flow asked for; with the window gone nothing is shown.
+TEST_F(AnywhereWindowSide, AToastGoesThroughTheWindowsPorts) {
     const flows::WindowSide side = window_side(window.get(), nullptr);
     ui.toasts.clear();
     ui.toast_options.clear();
@@ -176,13 +180,7 @@ TEST(AnywhereWindowSide, AToastGoesThroughTheWindowsPorts) {
 
 // A said message goes through the window's ports with the flow's options,
 // and still goes (to the floating card) once the window is gone.
-TEST(AnywhereWindowSide, ASaidMessageGoesThroughTheWindowsPorts) {
-    test::FakeUiPorts ui;
-    test::TempDir dir;
-    ConfigManager config(dir.file("config.json"), default_config());
-    auto window = std::make_unique<gui::dashboard::Dashboard>(ui, orvane::test::bare_frame(), &config, false,
-                                                              gui::dashboard::WindowStores{},
-                                                              orvane::test::placeholder_pages());
+TEST_F(AnywhereWindowSide, ASaidMessageGoesThroughTheWindowsPorts) {
     const flows::WindowSide side = window_side(window.get(), nullptr);
     ui.said.clear();
     gui::surfaces::SayOptions options;
