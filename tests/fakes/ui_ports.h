@@ -3,7 +3,9 @@
 // nothing real is shown, started, deleted or ended.  `real_boxes` shows the
 // program's own boxes instead (a test that looks at a box itself), and a
 // safety operation can be given a stand-in of the test's own (the real
-// staging over a temporary folder, say).  A capsule is made but never shown
+// staging over a temporary folder, say).  A link is checked as the program
+// checks it (what may not open is refused and logged the same way) and then
+// only recorded: no browser or mail program is started.  A capsule is made but never shown
 // (its options kept, so a test can press its button); single-shot timers
 // wait for `run_timers` (or for `advance`, which runs them and the
 // restartable ones on a millisecond count the test moves).  GUI thread only.
@@ -23,6 +25,7 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
+#include "gui/toolkit/surfaces/open_link.h"
 #include "gui/toolkit/surfaces/say.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "safety/local_wipe.h"
@@ -93,6 +96,12 @@ public:
     std::vector<QString> opened_folders;
     bool folder_opens = true;
     std::vector<std::pair<QString, bool>> copied;
+    // Each address that passed the program's check and went to the browser or
+    // the mail program, as they would get it (also "open link: …" in `steps`);
+    // `links_open` is whether it opened.  One the check refused is only
+    // "refused link: …" in `steps`.
+    std::vector<std::string> opened_links;
+    bool links_open = true;
 
     // Runs every timer held, in the order set, and any they set meanwhile;
     // none whose context has gone.  How many ran.
@@ -317,6 +326,17 @@ public:
     }
     void copy_text(const QString& text, bool secret) override { copied.emplace_back(text, secret); }
     void play_sound(const std::string& name, ConfigManager*) override { sounds.push_back(name); }
+    bool open_link(const std::string& url, std::string* why = nullptr) override {
+        return hand_on(url, gui::surfaces::link_to_open(url, why), why, "the browser did not start");
+    }
+    bool open_message_link(const std::string& url, std::string* why = nullptr) override {
+        const auto checked = gui::surfaces::message_link_to_open(url, why);
+        const bool mail = checked && checked->scheme().toLower() == QLatin1String("mailto");
+        return hand_on(url, checked, why, mail ? "the mail program did not start" : "the browser did not start");
+    }
+    bool open_mail_link(const std::string& url, std::string* why = nullptr) override {
+        return hand_on(url, gui::surfaces::mail_link_to_open(url, why), why, "the mail program did not start");
+    }
     QWidget* ask_without_waiting(gui::controls::MessageDialog* box, std::function<void(bool yes)> answered) override {
         if (real_boxes) return gui::controls::ask_without_waiting(box, std::move(answered));
         if (!box) return nullptr;
@@ -335,6 +355,18 @@ public:
     }
 
 private:
+    bool hand_on(const std::string& asked, const std::optional<QUrl>& checked, std::string* why,
+                 const char* not_started) {
+        if (!checked) {
+            steps.push_back("refused link: " + asked);
+            return false;
+        }
+        const std::string address = checked->toString().toStdString();
+        steps.push_back("open link: " + address);
+        opened_links.push_back(address);
+        if (!links_open && why) *why = not_started;
+        return links_open;
+    }
     template <class T>
     static std::optional<T> next(std::deque<std::optional<T>>& answers) {
         if (answers.empty()) return std::nullopt;

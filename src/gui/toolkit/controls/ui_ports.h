@@ -1,6 +1,6 @@
 // What a view asks of the person's desktop and of the process that a test
 // must answer in its place: the modal boxes and questions, the file and folder pickers, the file
-// manager and the clipboard, the desktop
+// manager and the clipboard, the browser and the mail program, the desktop
 // capsule, toasts and said messages, single-shot timers, and the operations that put a backup back or
 // delete the person's data and end the run.  The program makes one real
 // set (gui/window/dashboard/real_ui_ports.h) and hands it on by reference; tests
@@ -156,6 +156,14 @@ public:
     // ----- one of the program's sounds (gui/theme/sounds), as the
     // configuration's sound choices allow
     virtual void play_sound(const std::string& name, ConfigManager* config) = 0;
+    // ----- the browser and the mail program (gui/toolkit/surfaces/open_link.h):
+    // whether the address opened, the reason in `why` when not.  A link opens
+    // only when it is https; a maker's message's button may also be a mail
+    // link; a mail link opens in the mail program.  Each is checked first,
+    // and what may not open is refused and logged by its scheme.
+    virtual bool open_link(const std::string& url, std::string* why = nullptr) = 0;
+    virtual bool open_message_link(const std::string& url, std::string* why = nullptr) = 0;
+    virtual bool open_mail_link(const std::string& url, std::string* why = nullptr) = 0;
 };
 
 }  // namespace orvane::gui::controls

@@ -15,39 +15,63 @@ LinkOpener& opener() {
     return o;
 }
 
+bool is_mail_link(const std::string& address) { return to_lower_ascii(address).rfind("mailto:", 0) == 0; }
+
+bool launch(const QUrl& url, std::string* why, const char* not_started) {
+    const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
+    if (!opened && why) *why = not_started;
+    return opened;
+}
+
 }  // namespace
 
-bool open_link(const std::string& text, std::string* why) {
+std::optional<QUrl> link_to_open(const std::string& text, std::string* why) {
     const QUrl url(QString::fromStdString(trim(text)), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().toLower() != QLatin1String("https") || url.host().isEmpty()) {
         const std::string scheme = url.isValid() ? url.scheme().toStdString() : std::string("unreadable");
         log::warningf("Not opening an address that is not https (%s)", scheme.empty() ? std::string("none") : scheme);
         if (why) *why = "only https addresses are opened";
-        return false;
+        return std::nullopt;
     }
-    const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
-    if (!opened && why) *why = "the browser did not start";
-    return opened;
+    return url;
 }
 
-bool open_message_link(const std::string& text, std::string* why) {
+std::optional<QUrl> mail_link_to_open(const std::string& text, std::string* why) {
+    const QUrl url(QString::fromStdString(text), QUrl::TolerantMode);
+    if (!url.isValid() || url.scheme().toLower() != QLatin1String("mailto")) {
+        log::warning("Not opening a mail link that cannot be read");
+        if (why) *why = "the mail address cannot be read";
+        return std::nullopt;
+    }
+    return url;
+}
+
+std::optional<QUrl> message_link_to_open(const std::string& text, std::string* why) {
     const auto [address, label] = notify::action_from(json{{"action_url", text}, {"action_label", ""}});
     (void)label;
     if (address.empty() || notify::is_feedback_url(address)) {
         log::warning("Not opening a message action that is not https or mailto");
         if (why) *why = "only https and mail addresses are opened";
-        return false;
+        return std::nullopt;
     }
-    if (to_lower_ascii(address).rfind("mailto:", 0) != 0) return open_link(address, why);
-    const QUrl url(QString::fromStdString(address), QUrl::TolerantMode);
-    if (!url.isValid() || url.scheme().toLower() != QLatin1String("mailto")) {
-        log::warning("Not opening a mail link that cannot be read");
-        if (why) *why = "the mail address cannot be read";
-        return false;
-    }
-    const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
-    if (!opened && why) *why = "the mail program did not start";
-    return opened;
+    return is_mail_link(address) ? mail_link_to_open(address, why) : link_to_open(address, why);
+}
+
+bool open_link(const std::string& text, std::string* why) {
+    const std::optional<QUrl> url = link_to_open(text, why);
+    return url && launch(*url, why, "the browser did not start");
+}
+
+bool open_mail_link(const std::string& text, std::string* why) {
+    const std::optional<QUrl> url = mail_link_to_open(text, why);
+    return url && launch(*url, why, "the mail program did not start");
+}
+
+bool open_message_link(const std::string& text, std::string* why) {
+    const std::optional<QUrl> url = message_link_to_open(text, why);
+    if (!url) return false;
+    const bool mail = url->scheme().toLower() == QLatin1String("mailto");
+    return launch(*url, why, mail ? "the mail program did not start" : "the browser did not start");
 }
 
 ScopedLinkOpener::ScopedLinkOpener(LinkOpener o) : previous_(std::move(opener())) { opener() = std::move(o); }

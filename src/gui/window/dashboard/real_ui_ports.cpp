@@ -16,6 +16,7 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/surfaces/open_folder.h"
+#include "gui/toolkit/surfaces/open_link.h"
 #include "gui/toolkit/surfaces/say.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/sounds/sounds.h"
@@ -186,5 +187,15 @@ void RealUiPorts::copy_text(const QString& text, bool secret) {
 }
 
 void RealUiPorts::play_sound(const std::string& name, ConfigManager* config) { theme::sounds::play(name, config); }
+
+bool RealUiPorts::open_link(const std::string& url, std::string* why) { return surfaces::open_link(url, why); }
+
+bool RealUiPorts::open_message_link(const std::string& url, std::string* why) {
+    return surfaces::open_message_link(url, why);
+}
+
+bool RealUiPorts::open_mail_link(const std::string& url, std::string* why) {
+    return surfaces::open_mail_link(url, why);
+}
 
 }  // namespace orvane::gui::dashboard

@@ -1,5 +1,6 @@
 // The program's own answers to gui/toolkit/controls/ui_ports.h: the program's modal
-// boxes, the system's file dialog, the desktop capsule, Qt's single-shot
+// boxes, the system's file dialog, the desktop capsule, the browser and the
+// mail program (after the link checks of gui/toolkit/surfaces), Qt's single-shot
 // timers, and the real restore staging, wipe, log-on entry, hosts file, run
 // marker and quit.  The program makes one and hands it on.  GUI thread only.
 #pragma once
@@ -51,6 +52,9 @@ public:
     bool open_folder(const QString& folder) override;
     void copy_text(const QString& text, bool secret) override;
     void play_sound(const std::string& name, ConfigManager* config) override;
+    bool open_link(const std::string& url, std::string* why = nullptr) override;
+    bool open_message_link(const std::string& url, std::string* why = nullptr) override;
+    bool open_mail_link(const std::string& url, std::string* why = nullptr) override;
 };
 
 }  // namespace orvane::gui::dashboard
