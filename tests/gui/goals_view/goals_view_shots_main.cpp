@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
                                                                                       {"horizon", "month"}}})}},
                                                           {{"title", "Find an editor"}, {"horizon", "month"}}})}});
     {
-        gui::goal_shape::GoalShapeChat chat(&goals, engine,
+        gui::goal_shape::GoalShapeChat chat(ports, &goals, engine,
                                             {QStringLiteral("Write and publish a novel"), "custom",
                                              QStringLiteral("Summer 2026"), in_days(180)},
                                             {}, &window);

@@ -6,7 +6,6 @@
 
 #include "gui/day/goal_shape_chat/goal_shape_chat.h"
 #include "gui/goals_view/older_pages_fixture.h"
-#include "gui/toolkit/surfaces/open_link.h"
 #include "gui/theme/motion.h"
 #include "monitor/privacy.h"
 
@@ -21,7 +20,7 @@ struct ShapeChatTest : OlderPagesTest {
     std::unique_ptr<GoalShapeChat> chat;
     void open(ShapeSeed seed) {
         engine_->set_config(&config_);
-        chat = std::make_unique<GoalShapeChat>(&goals_, engine_, seed);
+        chat = std::make_unique<GoalShapeChat>(ui_, &goals_, engine_, seed);
     }
     bool replied(std::size_t turns) {
         return wait_until([&] { return !chat->busy() && chat->conversation().size() >= turns; });
@@ -178,14 +177,10 @@ TEST(CompanionBubbles, MarkdownWithoutHtmlImagesOrSilentLinks) {
     EXPECT_FALSE(html.contains(QStringLiteral("<img")));
     EXPECT_TRUE(html.contains(QStringLiteral("href=\"https://example.org\"")));
 
-    std::vector<std::string> opened;
-    surfaces::ScopedLinkOpener opener([&](const QUrl& u) {
-        opened.push_back(u.toString().toStdString());
-        return true;
-    });
+    orvane::test::FakeUiPorts ui;
     auto engine = std::make_shared<test::ScriptedEngine>();
     engine->answer("coach", std::string("See [docs](https://example.org) or [bad](http://example.org)"));
-    GoalShapeChat chat(nullptr, engine, {QStringLiteral("x"), "", QString(), ""});
+    GoalShapeChat chat(ui, nullptr, engine, {QStringLiteral("x"), "", QString(), ""});
     ASSERT_TRUE(OlderPagesTest::wait_until([&] { return chat.conversation().size() == 2; }));
     QLabel* bubble = nullptr;
     for (QLabel* l : chat.findChildren<QLabel*>(QStringLiteral("shapeTheirs"))) bubble = l;
@@ -193,7 +188,7 @@ TEST(CompanionBubbles, MarkdownWithoutHtmlImagesOrSilentLinks) {
     EXPECT_FALSE(bubble->openExternalLinks());
     emit bubble->linkActivated(QStringLiteral("http://example.org"));
     emit bubble->linkActivated(QStringLiteral("https://example.org"));
-    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org"});
+    EXPECT_EQ(ui.opened_links, std::vector<std::string>{"https://example.org"});
     daily_mission::wait_for_live_workers(5000);
 }
 

@@ -24,7 +24,7 @@
 #include "gui/day/daily_mission/mission_workers.h"
 #include "gui/day/goal_shape_chat/goal_workers.h"
 #include "gui/day/goal_shape_chat/shape_rules.h"
-#include "gui/toolkit/surfaces/open_link.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -91,9 +91,9 @@ QString companion_html(const QString& markdown) {
     return doc.toHtml();
 }
 
-GoalShapeChat::GoalShapeChat(GoalStore* store, std::shared_ptr<ai::GoalEngine> ai, ShapeSeed seed,
-                             ShapeContext context, QWidget* parent)
-    : QDialog(parent), store_(store), ai_(std::move(ai)), seed_(std::move(seed)), context_(std::move(context)) {
+GoalShapeChat::GoalShapeChat(controls::UiPorts& ui, GoalStore* store, std::shared_ptr<ai::GoalEngine> ai,
+                             ShapeSeed seed, ShapeContext context, QWidget* parent)
+    : QDialog(parent), ui_(ui), store_(store), ai_(std::move(ai)), seed_(std::move(seed)), context_(std::move(context)) {
     setObjectName(QStringLiteral("goalShapeChat"));
     setWindowTitle(QString::fromUtf8(kChatTitle));
     setModal(true);
@@ -325,9 +325,9 @@ void GoalShapeChat::add_bubble(const QString& text, bool mine) {
         label->setText(companion_html(text));
         label->setOpenExternalLinks(false);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-        connect(label, &QLabel::linkActivated, label, [](const QString& link) {
+        connect(label, &QLabel::linkActivated, label, [this](const QString& link) {
             std::string why;
-            if (!surfaces::open_link(link.toStdString(), &why)) return;
+            if (!ui_.open_link(link.toStdString(), &why)) return;
         });
     }
     auto* row = new QHBoxLayout();

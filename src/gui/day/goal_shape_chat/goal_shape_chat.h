@@ -6,7 +6,7 @@
 //
 // The companion's bubbles are read as Markdown with raw HTML off; nothing
 // they name (an image, a style) is ever loaded, and a link opens only on a
-// click, through open_link (https only).  Everything else is plain text.
+// click, through the UI ports' open_link (https only).  Everything else is plain text.
 #pragma once
 
 #include <QDialog>
@@ -30,6 +30,9 @@ class GoalStore;
 }
 namespace orvane::ai {
 class GoalEngine;
+}
+namespace orvane::gui::controls {
+class UiPorts;
 }
 namespace orvane::gui::theme::motion {
 class LoadingShimmer;
@@ -75,8 +78,9 @@ struct ShapeContext {
 class GoalShapeChat : public QDialog {
     Q_OBJECT
 public:
-    GoalShapeChat(GoalStore* store, std::shared_ptr<ai::GoalEngine> ai, ShapeSeed seed = {}, ShapeContext context = {},
-                  QWidget* parent = nullptr);
+    // A link in a bubble opens through `ui`.
+    GoalShapeChat(controls::UiPorts& ui, GoalStore* store, std::shared_ptr<ai::GoalEngine> ai, ShapeSeed seed = {},
+                  ShapeContext context = {}, QWidget* parent = nullptr);
     ~GoalShapeChat() override;
 
     // Whether the plan was written.
@@ -114,6 +118,7 @@ private:
     void scroll_soon();
     QString unavailable_line() const;
 
+    controls::UiPorts& ui_;
     GoalStore* store_;
     std::shared_ptr<ai::GoalEngine> ai_;
     ShapeSeed seed_;

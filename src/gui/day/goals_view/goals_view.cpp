@@ -242,7 +242,7 @@ void AddGoalDialog::help_me_shape() {
         log_caught("add goal: the chat's context");
     }
     context.situation = parts_.situation;
-    goal_shape::GoalShapeChat chat(parts_.store, ai_, seed, context, this);
+    goal_shape::GoalShapeChat chat(ui_, parts_.store, ai_, seed, context, this);
     ui_.run_dialog(chat);
     if (chat.created()) {
         shaped_ = true;
