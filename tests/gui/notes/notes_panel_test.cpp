@@ -28,7 +28,6 @@
 #include "gui/toolkit/controls/elided_label.h"
 #include "gui/notes/notes_tab/notes_panel.h"
 #include "gui/notes/notes_tab/notes_text.h"
-#include "gui/toolkit/surfaces/open_link.h"
 
 namespace orvane::gui::notes_tab {
 namespace {
@@ -251,11 +250,6 @@ TEST_F(NotesPanelTest, OnlyTheLatestDeleteIsUndone) {
 
 TEST_F(NotesPanelTest, WikiLinksCreateOnceThenOpenTheSameNote) {
     const Note a = store_.add("Index", "See [[Milk Run]] and <b>raw</b> and [site](https://example.org/x)");
-    std::vector<std::string> opened;
-    surfaces::ScopedLinkOpener opener([&](const QUrl& url) {
-        opened.push_back(url.toString().toStdString());
-        return true;
-    });
     panel();
     open(a.id);
     panel().set_preview(true);
@@ -285,7 +279,7 @@ TEST_F(NotesPanelTest, WikiLinksCreateOnceThenOpenTheSameNote) {
     // Other links go to the browser only when they are https.
     panel().follow_link(QUrl(QStringLiteral("https://example.org/x")));
     panel().follow_link(QUrl(QStringLiteral("file:///tmp/run.sh")));
-    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/x"});
+    EXPECT_EQ(ui_.opened_links, std::vector<std::string>{"https://example.org/x"});
 }
 
 TEST_F(NotesPanelTest, AFilterStepsAsideForANoteThePersonAskedFor) {

@@ -40,7 +40,6 @@
 #include "gui/toolkit/controls/empty_state.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
-#include "gui/toolkit/surfaces/open_link.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -645,7 +644,7 @@ void NotesPanel::follow_link(const QUrl& url) {
         return;
     }
     std::string why;
-    if (!surfaces::open_link(url.toString(QUrl::FullyEncoded).toStdString(), &why))
+    if (!ui_.open_link(url.toString(QUrl::FullyEncoded).toStdString(), &why))
         log::infof("notes: a link was not opened (%s)", why);
 }
 
