@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 #include "core/clock.h"
 #include "data/learning_store.h"
@@ -17,7 +18,6 @@
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "learning/learning_fixture.h"
-#include "gui/toolkit/surfaces/open_link.h"
 
 namespace orvane::gui::learning {
 namespace {
@@ -91,13 +91,10 @@ struct FindDeckTest : ::testing::Test {
     test::TempDir dir;
     test::TempDir downloads;
     LearningStore store{dir.file("learning.json")};
-    std::vector<QUrl> opened;
-    surfaces::ScopedLinkOpener opener{[this](const QUrl& url) {
-        opened.push_back(url);
-        return true;
-    }};
     int imported = 0;
     FinderPorts ui;
+    // The addresses handed to the browser.
+    const std::vector<std::string>& opened = ui.opened_links;
     std::vector<QString>& boxes = ui.boxes;
     std::unique_ptr<FindDeckDialog> dialog;
 
@@ -130,8 +127,9 @@ TEST_F(FindDeckTest, EnterSearchesOnceAndTheWatchOffersTheNewPackage) {
     dialog->topic_field()->setText(QStringLiteral("Spanish travel & food"));
     QTest::keyClick(dialog->topic_field(), Qt::Key_Return);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].host(), "ankiweb.net");
-    EXPECT_EQ(opened[0].path(), "/shared/decks");
+    const QUrl search(QString::fromStdString(opened[0]));
+    EXPECT_EQ(search.host(), "ankiweb.net");
+    EXPECT_EQ(search.path(), "/shared/decks");
     EXPECT_TRUE(dialog->watching());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->choose_button()->isHidden());
@@ -163,7 +161,8 @@ TEST_F(FindDeckTest, AFileChosenByHandStopsTheWatchAndAnEmptyOneStaysOffered) {
     test::write_newest_apkg(empty.toStdString(), "stub");
     ui.picked = empty;
     dialog->choose_button()->click();
-    EXPECT_EQ(ui.steps, std::vector<std::string>{"pick: Choose deck in " + downloads.path() + " Anki decks (*.apkg)"})
+    EXPECT_EQ(ui.steps, (std::vector<std::string>{"open link: https://ankiweb.net/shared/decks?search=krebs",
+                                                  "pick: Choose deck in " + downloads.path() + " Anki decks (*.apkg)"}))
         << "the picker starts in the watched folder";
     EXPECT_FALSE(dialog->watching());
     EXPECT_EQ(dialog->found_path(), empty);

@@ -26,6 +26,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/modals.h"
@@ -42,7 +43,6 @@
 #include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/flashcards/learning/deck_import.h"
 #include "gui/flashcards/learning/find_deck_dialog.h"
-#include "gui/toolkit/surfaces/open_link.h"
 #include "gui/flashcards/learning/review_dialog.h"
 #include "gui/nudges/takeover/overlay_fit.h"
 #include "gui/theme/motion.h"
@@ -172,8 +172,10 @@ int main(int argc, char** argv) {
     }
     // Find a deck online: watching after a search, then a package offered.
     {
-        gui::surfaces::ScopedLinkOpener no_browser([](const QUrl&) { return true; });
-        gl::FindDeckDialog finder(orvane::test::program_ports(), &store, {});
+        // The search's page is only recorded: no browser starts.
+        orvane::test::FakeUiPorts no_browser;
+        no_browser.real_boxes = true;
+        gl::FindDeckDialog finder(no_browser, &store, {});
         finder.watch_folder = home.path();
         finder.move(area.center() - QPoint(280, 160));
         finder.show();

@@ -21,7 +21,6 @@
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/flashcards/learning/card_parts.h"
 #include "gui/flashcards/learning/deck_import.h"
-#include "gui/toolkit/surfaces/open_link.h"
 
 namespace orvane::gui::learning {
 
@@ -164,7 +163,7 @@ void FindDeckDialog::search() {
         return;
     }
     std::string why;
-    if (!surfaces::open_link(deck_search_url(topic), &why)) log::warningf("find a deck: browser not opened: %s", why.c_str());
+    if (!ui_.open_link(deck_search_url(topic), &why)) log::warningf("find a deck: browser not opened: %s", why.c_str());
     search_start_ = orvane::now();
     found_.clear();
     import_button_->setEnabled(false);
