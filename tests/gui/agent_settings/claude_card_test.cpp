@@ -42,7 +42,6 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
-#include "gui/toolkit/surfaces/open_link.h"
 #include "oslayer/fake/fake_claude_app.h"
 #include "oslayer/fake/fake_os.h"
 
@@ -315,13 +314,8 @@ TEST(ClaudeCard, WithoutTheClaudeAppOrWithoutTheBundleTheResultSaysSoInAnErrorTo
         EXPECT_EQ(r.last_toast(), r.c().result->text());
         EXPECT_EQ(r.toggles, 0);
 
-        std::vector<QString> opened;
-        gui::surfaces::ScopedLinkOpener opener([&](const QUrl& url) {
-            opened.push_back(url.toString());
-            return true;
-        });
         QTest::mouseClick(r.c().download, Qt::LeftButton);
-        EXPECT_EQ(opened, std::vector<QString>{QString::fromLatin1(ce::DOWNLOAD_URL)});
+        EXPECT_EQ(r.ui.opened_links, std::vector<std::string>{ce::DOWNLOAD_URL});
         // Nothing was started: only the reveal of the file may follow.
         for (const auto& call : r.shell.fake.calls()) EXPECT_EQ(call.kind, "reveal");
     }

@@ -15,7 +15,6 @@
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
-#include "gui/toolkit/surfaces/open_link.h"
 #include "gui/preferences/update/update_check.h"
 
 namespace orvane::gui::update {
@@ -96,11 +95,8 @@ protected:
     ConfigManager config_{dir_.file("config.json")};
     QWidget window_;
     test::FakeUiPorts ui_;
-    std::vector<QUrl> opened_;
-    surfaces::ScopedLinkOpener browser_{[this](const QUrl& u) {
-        opened_.push_back(u);
-        return true;
-    }};
+    // The addresses handed to the browser.
+    const std::vector<std::string>& opened_ = ui_.opened_links;
     std::unique_ptr<UpdateCheck> check_;
 };
 
@@ -121,7 +117,7 @@ TEST_F(ManualCheck, ANewerVersionOffersTheDownload) {
     EXPECT_NE(box.find("(you're on v0.5.1.3)"), std::string::npos) << box;
     EXPECT_TRUE(box.ends_with(" [Download/Later]")) << box;
     ASSERT_EQ(opened_.size(), 1u);
-    EXPECT_EQ(opened_[0].toString(), QStringLiteral("https://orvane.app/Orvane-0.5.2.exe"));
+    EXPECT_EQ(opened_[0], "https://orvane.app/Orvane-0.5.2.exe");
     EXPECT_TRUE(button.isEnabled());
     EXPECT_EQ(backend_.count("GET /latest.json"), 1);
     EXPECT_EQ(ui_.toasts.size(), 2u);

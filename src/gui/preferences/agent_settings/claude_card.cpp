@@ -30,7 +30,6 @@
 #include "gui/preferences/agent_settings/text_helpers.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/collapsible.h"
-#include "gui/toolkit/surfaces/open_link.h"
 #include "gui/theme/palettes.h"
 
 namespace orvane::gui::agent_settings {
@@ -352,7 +351,7 @@ bool ClaudeCard::reveal() {
 void ClaudeCard::download() {
     try {
         std::string why;
-        if (!surfaces::open_link(ce::DOWNLOAD_URL, &why)) log::warning("could not open the Claude download page");
+        if (!ui_.open_link(ce::DOWNLOAD_URL, &why)) log::warning("could not open the Claude download page");
     } catch (...) {
         log::warning("could not open the Claude download page: " + failure_class());
     }

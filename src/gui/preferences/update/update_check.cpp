@@ -10,7 +10,6 @@
 #include "core/update_settings.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
-#include "gui/toolkit/surfaces/open_link.h"
 #include "orvane_version.h"
 
 namespace orvane::gui::update {
@@ -82,7 +81,7 @@ void show_update_available(controls::UiPorts& ui, QWidget* parent, const json& m
                         QString::fromLatin1(DOWNLOAD), QString::fromLatin1(LATER)))
             return;
         std::string why;
-        if (!surfaces::open_link(download_address(manifest, config), &why))
+        if (!ui.open_link(download_address(manifest, config), &why))
             log::infof("Update: the download did not open (%s)", why);
     } catch (...) {
         log_caught("the update message");
