@@ -26,7 +26,6 @@
 #include "gui/window/startup_appearance/heard_from_runner.h"
 #include "gui/window/startup_appearance/once_asks.h"
 #include "gui/toolkit/surfaces/capsule.h"
-#include "gui/toolkit/surfaces/open_link.h"
 
 namespace orvane::gui::startup_appearance {
 namespace {
@@ -85,11 +84,8 @@ protected:
     std::vector<surfaces::DesktopCapsule*> capsules_;
     std::vector<QString> shown_;
     Ports ui_{*this};
-    std::vector<QUrl> opened_;
-    surfaces::ScopedLinkOpener opener_{[this](const QUrl& u) {
-        opened_.push_back(u);
-        return true;
-    }};
+    // The addresses handed to the browser.
+    const std::vector<std::string>& opened_ = ui_.opened_links;
     std::mutex mu_;
     std::vector<std::string> lines_;
     int sink_ = 0;
@@ -108,7 +104,7 @@ TEST_F(OnceAsksTest, TheReviewCapsuleTakesOneAnswer) {
         emit capsules_.back()->closed();
         emit capsules_.back()->secondary();
         ASSERT_EQ(opened_.size(), 1u);
-        EXPECT_EQ(opened_[0].toString().toStdString(), review_ask::listing_url(config_));
+        EXPECT_EQ(opened_[0], review_ask::listing_url(config_));
         EXPECT_TRUE(review_ask::opted_out(config_));
         EXPECT_EQ(review_ask::snoozed_until(config_), 0.0);
         EXPECT_TRUE(logged("review ask: yes, listing opened"));

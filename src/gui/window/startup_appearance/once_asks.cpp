@@ -10,7 +10,6 @@
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/startup_appearance/timed_asks.h"
 #include "gui/toolkit/surfaces/capsule.h"
-#include "gui/toolkit/surfaces/open_link.h"
 
 namespace orvane::gui::startup_appearance {
 
@@ -78,7 +77,7 @@ void OnceAsks::answer_review(bool sure, bool recording) {
         if (sure) {
             std::string why;
             const std::string url = s_.config ? review_ask::listing_url(*s_.config) : review_ask::default_listing_url();
-            if (!surfaces::open_link(url, &why)) log::infof("review ask: could not open the listing: %s", why);
+            if (!ui_.open_link(url, &why)) log::infof("review ask: could not open the listing: %s", why);
             if (recording && s_.config) review_ask::apply_sure(*s_.config);
             log::infof("review ask: yes, listing opened%s", tail);
         } else {
