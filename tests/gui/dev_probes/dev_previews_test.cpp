@@ -427,7 +427,7 @@ TEST_F(Previews, EveryPanelOpensInOrderAndAFailureDoesNotStopTheNext) {
 TEST_F(Previews, TheFeedbackThanksShowsOnceTheFormRuns) {
     bool thanked_at_start = true, thanked = false;
     sources.run_feedback_form = [&](std::function<void(QWidget*)> after_start) {
-        gui::feedback::FeedbackDialog form(gui::feedback::FeedbackSetup{});
+        gui::feedback::FeedbackDialog form(ui, gui::feedback::FeedbackSetup{});
         after_start(&form);
         thanked_at_start = form.thanked();
         ui.run_timers();

@@ -20,6 +20,7 @@
 #include "fakes/fake_backend.h"
 #include "fakes/private_home.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/preferences/feedback/feedback_dialog.h"
 #include "gui/preferences/feedback/feedback_welcome.h"
@@ -85,13 +86,15 @@ int main(int argc, char** argv) {
     window.show();
     settle(300);
 
+    // The form's links are only recorded.
+    orvane::test::FakeUiPorts shot_ports;
     {  // The form, typed and ready to send.
         gui::feedback::FeedbackSetup s;
         s.base_url = fake.base_url();
         s.app_version = "0.5.1.3";
         s.subject = QStringLiteral("The break timer");
         s.kind = QStringLiteral("bug");
-        gui::feedback::FeedbackDialog form(std::move(s), &window);
+        gui::feedback::FeedbackDialog form(shot_ports, std::move(s), &window);
         form.message_box()->insertPlainText(
             QStringLiteral("It rang twice after I paused it, and the second ring had no sound."));
         form.email_field()->setText(QStringLiteral("sam@example.com"));

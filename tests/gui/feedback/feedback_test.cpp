@@ -35,12 +35,12 @@
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/feedback/feedback_dialog.h"
 #include "gui/preferences/feedback/feedback_welcome.h"
 #include "gui/toolkit/surfaces/error_messages.h"
-#include "gui/toolkit/surfaces/open_link.h"
 #include "gui/theme/motion.h"
 #include "orvane_version.h"
 #include "oslayer/fake/fake_os.h"
@@ -80,6 +80,7 @@ QStringList visible_footer(const FeedbackDialog& form) {
 }
 
 TEST(FeedbackForm, StartsPartWayFromASubjectAndAKind) {
+    orvane::test::FakeUiPorts ui;
     struct Case {
         const char* subject;
         const char* kind;
@@ -98,14 +99,14 @@ TEST(FeedbackForm, StartsPartWayFromASubjectAndAKind) {
         FeedbackSetup s = setup_for("https://backend.example.test");
         s.subject = QString::fromUtf8(c.subject);
         s.kind = QString::fromUtf8(c.kind);
-        FeedbackDialog form(std::move(s));
+        FeedbackDialog form(ui, std::move(s));
         EXPECT_EQ(form.message_box()->toPlainText(), QString::fromUtf8(c.want_text)) << c.subject;
         EXPECT_EQ(form.category(), QString::fromUtf8(c.want_kind)) << c.kind;
         EXPECT_TRUE(form.kind_button(QString::fromUtf8(c.want_kind))->isChecked());
         EXPECT_EQ(form.message_box()->textCursor().position(), form.message_box()->toPlainText().size()) << c.subject;
     }
     // A later prefill with an unknown kind keeps the choice made.
-    FeedbackDialog form(setup_for("https://backend.example.test"));
+    FeedbackDialog form(ui, setup_for("https://backend.example.test"));
     form.kind_button(QStringLiteral("feature"))->setChecked(true);
     form.prefill({}, QStringLiteral("survey"));
     EXPECT_EQ(form.category(), QStringLiteral("feature"));
@@ -113,14 +114,15 @@ TEST(FeedbackForm, StartsPartWayFromASubjectAndAKind) {
     QStringList labels;
     for (const auto& [key, text] : KINDS) labels << form.kind_button(QString::fromLatin1(key))->text();
     EXPECT_EQ(labels, (QStringList{"Bug", "Idea", "Praise", "Not sure"}));
-    EXPECT_TRUE(FeedbackDialog(setup_for("x")).kind_button(QStringLiteral("other"))->isChecked());
+    EXPECT_TRUE(FeedbackDialog(ui, setup_for("x")).kind_button(QStringLiteral("other"))->isChecked());
 }
 
 TEST(FeedbackForm, RefusesBlanksAndAMissingBackendWithoutSending) {
+    orvane::test::FakeUiPorts ui;
     os::fake::ScopedFakePlatform fp;
     FakeBackend fake;
     {
-        FeedbackDialog form(setup_for(fake.base_url()));
+        FeedbackDialog form(ui, setup_for(fake.base_url()));
         form.message_box()->setPlainText(QStringLiteral(" \n\t  \n"));
         form.send();
         EXPECT_EQ(form.status_text(), QString::fromLatin1(NOTHING_IN_THE_BOX));
@@ -129,7 +131,7 @@ TEST(FeedbackForm, RefusesBlanksAndAMissingBackendWithoutSending) {
         EXPECT_TRUE(form.send_button()->isEnabled());
     }
     for (const char* base : {"", "   "}) {
-        FeedbackDialog form(setup_for(base));
+        FeedbackDialog form(ui, setup_for(base));
         form.message_box()->setPlainText(QStringLiteral("It froze"));
         form.send();
         EXPECT_EQ(form.status_text(), QString::fromLatin1(NO_BACKEND));
@@ -141,6 +143,7 @@ TEST(FeedbackForm, RefusesBlanksAndAMissingBackendWithoutSending) {
 }
 
 TEST(FeedbackForm, PostsAllSixFieldsWithoutASessionAndThanksInPlace) {
+    orvane::test::FakeUiPorts ui;
     os::fake::ScopedFakePlatform fp;
     os::fake::ScopedOsVersion version({.name = "Linux", .release = "6.1.0-test", .build = 0, .major = 0});
     FakeBackend fake;
@@ -157,7 +160,7 @@ TEST(FeedbackForm, PostsAllSixFieldsWithoutASessionAndThanksInPlace) {
     };
     int sent = 0;
     for (const Case& c : cases) {
-        FeedbackDialog form(setup_for(fake.base_url() + "/"));
+        FeedbackDialog form(ui, setup_for(fake.base_url() + "/"));
         form.show();
         form.message_box()->setPlainText(QStringLiteral("  The timer skipped a minute \n"));
         form.email_field()->setText(QString::fromUtf8(c.email));
@@ -204,6 +207,7 @@ TEST(FeedbackForm, PostsAllSixFieldsWithoutASessionAndThanksInPlace) {
 }
 
 TEST(FeedbackForm, AFailureSaysWhyAndKeepsEverythingTyped) {
+    orvane::test::FakeUiPorts ui;
     os::fake::ScopedFakePlatform fp;
     FakeBackend fake;
     struct Case {
@@ -227,7 +231,7 @@ TEST(FeedbackForm, AFailureSaysWhyAndKeepsEverythingTyped) {
     for (const Case& c : cases) {
         if (c.reaches_server) fake.queue(kRoute, c.reply);
         const int before = fake.count(kRoute);
-        FeedbackDialog form(setup_for(c.base.empty() ? fake.base_url() : c.base));
+        FeedbackDialog form(ui, setup_for(c.base.empty() ? fake.base_url() : c.base));
         form.message_box()->setPlainText(QStringLiteral("Keep me"));
         form.email_field()->setText(QStringLiteral("me@example.org"));
         form.kind_button(QStringLiteral("bug"))->setChecked(true);
@@ -251,12 +255,13 @@ TEST(FeedbackForm, AFailureSaysWhyAndKeepsEverythingTyped) {
 }
 
 TEST(FeedbackForm, WhileSendingOneShimmerAndNoSecondPost) {
+    orvane::test::FakeUiPorts ui;
     os::fake::ScopedFakePlatform fp;
     FakeBackend fake;
     FakeBackend::Reply held = FakeBackend::json_reply(200, json{{"ok", true}});
     held.hold = true;
     fake.queue(kRoute, held);
-    FeedbackDialog form(setup_for(fake.base_url()));
+    FeedbackDialog form(ui, setup_for(fake.base_url()));
     form.message_box()->setPlainText(QStringLiteral("Once"));
     form.send();
     ASSERT_TRUE(fake.wait_held(kRoute));
@@ -275,6 +280,7 @@ TEST(FeedbackForm, WhileSendingOneShimmerAndNoSecondPost) {
 // server, and nothing touches the form afterwards (AddressSanitizer would
 // see it).
 TEST(FeedbackForm, APostInFlightOutlivesTheForm) {
+    orvane::test::FakeUiPorts ui;
     // The posts of the tests before this one (same process) wind down on their own.
     ASSERT_TRUE(wait_until([] { return FeedbackWorker::live() == 0; }));
     os::fake::ScopedFakePlatform fp;
@@ -282,7 +288,7 @@ TEST(FeedbackForm, APostInFlightOutlivesTheForm) {
     FakeBackend::Reply held = FakeBackend::json_reply(500, FakeBackend::error_body("slow", "Took too long"));
     held.hold = true;
     fake.queue(kRoute, held);
-    auto form = std::make_unique<FeedbackDialog>(setup_for(fake.base_url()));
+    auto form = std::make_unique<FeedbackDialog>(ui, setup_for(fake.base_url()));
     form->show();
     form->message_box()->setPlainText(QStringLiteral("Sent as the form closes"));
     form->send();
@@ -298,6 +304,7 @@ TEST(FeedbackForm, APostInFlightOutlivesTheForm) {
 }
 
 TEST(FeedbackForm, ReviewPlacesPutAnotherListingFirstUnderItsHost) {
+    orvane::test::FakeUiPorts ui;
     const std::vector<Place> defaults = review_ask::default_review_places();
     ASSERT_EQ(defaults.size(), 2u);
     const std::string elsewhere = "https://www.producthunt.com/products/orvane";
@@ -316,14 +323,9 @@ TEST(FeedbackForm, ReviewPlacesPutAnotherListingFirstUnderItsHost) {
     for (const Case& c : cases) EXPECT_EQ(places_for(c.address), c.want) << c.address;
 
     // The menu lists them under the button; a choice opens it, and the form stays.
-    std::vector<std::string> opened;
-    surfaces::ScopedLinkOpener recorder([&](const QUrl& url) {
-        opened.push_back(url.toString().toStdString());
-        return true;
-    });
     FeedbackSetup s = setup_for("https://backend.example.test");
     s.review_address = elsewhere;
-    FeedbackDialog form(std::move(s));
+    FeedbackDialog form(ui, std::move(s));
     form.show();
     form.review_button()->click();
     ASSERT_NE(form.review_menu(), nullptr);
@@ -331,11 +333,12 @@ TEST(FeedbackForm, ReviewPlacesPutAnotherListingFirstUnderItsHost) {
     for (QAction* a : form.review_menu()->actions()) labels << a->text();
     EXPECT_EQ(labels, (QStringList{"www.producthunt.com", "AlternativeTo", "Chrome Web Store"}));
     form.review_menu()->actions().at(1)->trigger();
-    EXPECT_EQ(opened, std::vector<std::string>{review_ask::default_listing_url()});
+    EXPECT_EQ(ui.opened_links, std::vector<std::string>{review_ask::default_listing_url()});
     EXPECT_TRUE(form.isVisible());
 }
 
 TEST(FeedbackForm, StarsSendThroughTheRatingPopup) {
+    orvane::test::FakeUiPorts ui;
     std::mutex mu;
     std::vector<std::tuple<int, std::string, bool>> sends;
     std::vector<int> taken;
@@ -346,7 +349,7 @@ TEST(FeedbackForm, StarsSendThroughTheRatingPopup) {
         return json{{"ok", true}};
     };
     s.on_rated = [&](int rating) { taken.push_back(rating); };
-    FeedbackDialog form(std::move(s));
+    FeedbackDialog form(ui, std::move(s));
     form.show();
     rating::StarRow* stars = form.star_pill()->stars;
     const int star = stars->star_px() + stars->gap();

@@ -207,7 +207,7 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
     s.run_feedback_form = [w, ui](std::function<void(QWidget*)> after_start) {
         feedback::FeedbackSetup setup;  // no backend address: nothing can be sent
         setup.app_version = ORVANE_VERSION;
-        feedback::FeedbackDialog form(std::move(setup), w);
+        feedback::FeedbackDialog form(*ui, std::move(setup), w);
         if (after_start) after_start(&form);
         ui->run_dialog(form);
     };

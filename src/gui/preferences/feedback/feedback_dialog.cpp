@@ -20,7 +20,7 @@
 #include "core/review_ask.h"
 #include "core/text.h"
 #include "gui/toolkit/surfaces/error_messages.h"
-#include "gui/toolkit/surfaces/open_link.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/tokens.h"
 
@@ -139,8 +139,9 @@ void FeedbackWorker::run() {
 
 // ------------------------------------------------------------ the form
 
-FeedbackDialog::FeedbackDialog(FeedbackSetup setup, QWidget* parent)
+FeedbackDialog::FeedbackDialog(controls::UiPorts& ui, FeedbackSetup setup, QWidget* parent)
     : PanelDialog(L(TITLE), {.parent = parent, .card_width = CARD_WIDTH, .modal = true, .anchor_attr = L(ANCHOR)}),
+      ui_(ui),
       setup_(std::move(setup)) {
     setObjectName(QStringLiteral("feedbackDialog"));
     places_ = places_for(setup_.review_address);
@@ -366,9 +367,9 @@ void FeedbackDialog::leave_a_review() {
     for (const Place& place : places_) {
         QAction* act = menu->addAction(QString::fromStdString(place.first).replace(QLatin1Char('&'), QStringLiteral("&&")));
         const std::string address = place.second;
-        connect(act, &QAction::triggered, this, [address] {
+        connect(act, &QAction::triggered, this, [this, address] {
             std::string why;
-            if (!surfaces::open_link(address, &why)) log::infof("feedback form: the listing did not open (%s)", why);
+            if (!ui_.open_link(address, &why)) log::infof("feedback form: the listing did not open (%s)", why);
         });
     }
     menu_ = menu;

@@ -33,6 +33,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace orvane::gui::controls {
+class UiPorts;
+}
+
 namespace orvane::gui::feedback {
 
 inline constexpr char INVITE[] =
@@ -125,7 +129,8 @@ private:
 class FeedbackDialog : public surfaces::PanelDialog {
     Q_OBJECT
 public:
-    explicit FeedbackDialog(FeedbackSetup setup, QWidget* parent = nullptr);
+    // A listing chosen under "Leave a review" opens through `ui`.
+    FeedbackDialog(controls::UiPorts& ui, FeedbackSetup setup, QWidget* parent = nullptr);
     ~FeedbackDialog() override;
 
     // Starts the form part way: a kind among the four is checked (any case,
@@ -167,6 +172,7 @@ private:
     void on_star(int n);
     void on_outcome(const SendOutcome& outcome);
 
+    controls::UiPorts& ui_;
     FeedbackSetup setup_;
     std::vector<Place> places_;
     bool sending_ = false;

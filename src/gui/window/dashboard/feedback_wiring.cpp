@@ -47,7 +47,7 @@ void Dashboard::show_feedback_dialog(const QString& subject, const QString& cate
         s.on_rated = [self = QPointer<Dashboard>(this)](int rating) {
             if (self) self->on_rating_taken(rating);
         };
-        feedback::FeedbackDialog form(std::move(s), this);
+        feedback::FeedbackDialog form(ui_, std::move(s), this);
         ui_.run_dialog(form);
     } catch (...) {
         log_caught("feedback form");
