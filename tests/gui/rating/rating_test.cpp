@@ -23,6 +23,7 @@
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/preferences/rating/header_rating.h"
 #include "gui/preferences/rating/rating_capsule.h"
 #include "oslayer/fake/fake_os.h"
@@ -153,10 +154,22 @@ protected:
     FakeBackend fake;
     std::string token;
     test::LogWatch log;
+    // The policy link's browser.
+    test::FakeUiPorts ui;
 };
 
+TEST_F(RatingFormTest, ThePolicyLinkOpensThroughThePorts) {
+    RatingForm form(ui, sender());
+    auto* hint = form.findChild<QLabel*>(QStringLiteral("ratingHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_FALSE(hint->openExternalLinks());
+    EXPECT_TRUE(hint->text().contains(QString::fromLatin1(POLICY_URL)));
+    emit hint->linkActivated(QString::fromLatin1(POLICY_URL));
+    EXPECT_EQ(ui.opened_links, std::vector<std::string>{POLICY_URL});
+}
+
 TEST_F(RatingFormTest, AStarSendsAtOnceAndSubmitSendsTheWords) {
-    RatingForm form(sender());
+    RatingForm form(ui, sender());
     QSignalSpy expanded(&form, &RatingForm::expanded);
     QSignalSpy rated(&form, &RatingForm::rated);
     EXPECT_FALSE(form.is_expanded());
@@ -186,7 +199,7 @@ TEST_F(RatingFormTest, AStarSendsAtOnceAndSubmitSendsTheWords) {
 TEST_F(RatingFormTest, AWaitingStarIsReplacedBySubmitNeverTheOtherWay) {
     {  // Star 4 runs, star 5 waits, Submit takes its place: one submit with 5.
         fake.queue("POST /v1/reviews", held());
-        RatingForm form(sender());
+        RatingForm form(ui, sender());
         form.choose(4);
         ASSERT_TRUE(fake.wait_held("POST /v1/reviews"));
         form.choose(5);
@@ -205,7 +218,7 @@ TEST_F(RatingFormTest, AWaitingStarIsReplacedBySubmitNeverTheOtherWay) {
 
 TEST_F(RatingFormTest, AStarAfterAWaitingSubmitRidesOnIt) {
     fake.queue("POST /v1/reviews", held());
-    RatingForm form(sender());
+    RatingForm form(ui, sender());
     form.choose(2);
     ASSERT_TRUE(fake.wait_held("POST /v1/reviews"));
     form.note_box->setPlainText(QStringLiteral("kind words"));
@@ -224,7 +237,7 @@ TEST_F(RatingFormTest, AStarAfterAWaitingSubmitRidesOnIt) {
 TEST_F(RatingFormTest, FailuresSayWhatHappenedAndKeepTheWords) {
     // No session: nothing is sent, the form says to sign in.
     {
-        RatingForm form;  // no sender at all
+        RatingForm form(ui);  // no sender at all
         form.choose(3);
         EXPECT_EQ(form.status_text(), QString::fromUtf8(ERR_SIGNIN));
         EXPECT_TRUE(form.status_is_problem());
@@ -234,7 +247,7 @@ TEST_F(RatingFormTest, FailuresSayWhatHappenedAndKeepTheWords) {
         test::TempDir dir;
         ConfigManager config(dir.file("config.json"));
         config.set({"zuveve_backend_url"}, fake.base_url());
-        RatingForm form(make_rating_sender(&config));
+        RatingForm form(ui, make_rating_sender(&config));
         form.choose(3);
         ASSERT_TRUE(wait_until([&] { return !form.status_text().isEmpty(); }));
         EXPECT_EQ(form.status_text(), QString::fromUtf8(ERR_SIGNIN));
@@ -242,7 +255,7 @@ TEST_F(RatingFormTest, FailuresSayWhatHappenedAndKeepTheWords) {
     EXPECT_EQ(fake.count("POST /v1/reviews"), 0);
 
     // A star that fails, then a submit that fails: the words stay.
-    RatingForm form(sender());
+    RatingForm form(ui, sender());
     QSignalSpy finished(&form, &RatingForm::finished);
     fake.queue("POST /v1/reviews", FakeBackend::json_reply(500, json::object()));
     form.choose(4);
@@ -276,7 +289,7 @@ TEST_F(RatingFormTest, ThePopupClosesItselfAfterThanks) {
         {"a plain success", "", THANKS, THANKS_CLOSE_MS},
     };
     for (const auto& c : cases) {
-        RatingPopup popup(sender());
+        RatingPopup popup(ui, sender());
         QSignalSpy closed(&popup, &RatingPopup::closed);
         popup.open_for(&anchor, 5);
         EXPECT_TRUE(popup.isVisible()) << c.name;
@@ -295,7 +308,7 @@ TEST_F(RatingFormTest, ThePopupClosesItselfAfterThanks) {
         EXPECT_EQ(closed.count(), 1) << c.name;
     }
     // A failed submit keeps it open.
-    RatingPopup popup(sender());
+    RatingPopup popup(ui, sender());
     popup.open_for(&anchor, 2);
     ASSERT_TRUE(wait_until([] { return SendWorker::live() == 0; }));
     fake.queue("POST /v1/reviews", FakeBackend::json_reply(429, json::object()));
@@ -316,12 +329,13 @@ protected:
     }
     test::TempDir dir;
     ConfigManager config{dir.file("config.json")};
+    test::FakeUiPorts ui;
 };
 
 TEST_F(HeaderRatingTest, TheCapsuleFollowsTheSessionAndItsStamps) {
     bool in = false;
     QWidget bar;
-    HeaderRating rating(services(&in));
+    HeaderRating rating(ui, services(&in));
     RatingCapsule* capsule = rating.make_capsule(&bar);
     bar.show();
     EXPECT_EQ(capsule->objectName(), QStringLiteral("ratingCapsule"));
@@ -357,7 +371,7 @@ TEST_F(HeaderRatingTest, TheXHidesItForGoodAndARatingElsewhereToo) {
     bool in = true;
     {
         QWidget bar;
-        HeaderRating rating(services(&in));
+        HeaderRating rating(ui, services(&in));
         RatingCapsule* capsule = rating.make_capsule(&bar);
         bar.show();
         rating.refresh_rating_capsule();
@@ -371,7 +385,7 @@ TEST_F(HeaderRatingTest, TheXHidesItForGoodAndARatingElsewhereToo) {
         QWidget bar;
         HeaderRating::Services s = services(&in);
         s.config = &again;
-        HeaderRating rating(std::move(s));
+        HeaderRating rating(ui, std::move(s));
         RatingCapsule* capsule = rating.make_capsule(&bar);
         bar.show();
         rating.refresh_rating_capsule();

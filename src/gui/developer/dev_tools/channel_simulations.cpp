@@ -308,7 +308,7 @@ void ChannelSimulations::rating_capsule_dropdown() {
         popup_->deleteLater();
     }
     // No sender and a dry run: it sends nothing and stamps nothing.
-    auto* popup = new rating::RatingPopup({}, true, &dev_.window());
+    auto* popup = new rating::RatingPopup(dev_.window().ui(), {}, true, &dev_.window());
     popup_ = popup;
     const dashboard::HeaderParts& parts = dev_.window().header_parts();
     QWidget* anchor = parts.rating_capsule && parts.rating_capsule->isVisible()

@@ -338,7 +338,7 @@ void FeedbackDialog::on_star(int n) {
         popup_ = nullptr;
     }
     if (!popup_) {
-        auto* popup = new rating::RatingPopup(setup_.rating_sender, false, this);
+        auto* popup = new rating::RatingPopup(ui_, setup_.rating_sender, false, this);
         popup->setAttribute(Qt::WA_DeleteOnClose, false);
         popup_ = popup;
         connect(popup->form, &rating::RatingForm::ratingChanged, pill_, &rating::StarPill::set_rating);

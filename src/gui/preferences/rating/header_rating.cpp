@@ -38,7 +38,8 @@ bool rating_session_saved(ConfigManager* config) {
     }
 }
 
-HeaderRating::HeaderRating(Services services, QObject* parent) : QObject(parent), s_(std::move(services)) {}
+HeaderRating::HeaderRating(controls::UiPorts& ui, Services services, QObject* parent)
+    : QObject(parent), ui_(ui), s_(std::move(services)) {}
 
 RatingCapsule* HeaderRating::make_capsule(QWidget* parent) {
     auto* capsule = new RatingCapsule(parent);
@@ -87,7 +88,7 @@ void HeaderRating::on_rating_capsule_star(int n) {
         popup_ = nullptr;
     }
     if (!popup_) {
-        auto* popup = new RatingPopup(s_.make_sender(), false, s_.window);
+        auto* popup = new RatingPopup(ui_, s_.make_sender(), false, s_.window);
         popup->setAttribute(Qt::WA_DeleteOnClose, false);
         popup_ = popup;
         connect(popup->form, &RatingForm::rated, this, &HeaderRating::on_rating_taken);

@@ -39,7 +39,8 @@ public:
         // The popup's parent window.
         QWidget* window = nullptr;
     };
-    explicit HeaderRating(Services services, QObject* parent = nullptr);
+    // The popups' links open through `ui`.
+    HeaderRating(controls::UiPorts& ui, Services services, QObject* parent = nullptr);
 
     // The header's capsule, made not wanted, with its handlers connected.
     RatingCapsule* make_capsule(QWidget* parent);
@@ -55,6 +56,7 @@ public:
     void on_rating_capsule_x();
 
 private:
+    controls::UiPorts& ui_;
     Services s_;
     QPointer<RatingCapsule> capsule_;
     QPointer<RatingPopup> popup_;

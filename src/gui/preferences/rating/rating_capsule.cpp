@@ -22,7 +22,7 @@
 #include "core/caught.h"
 #include "core/handover.h"
 #include "core/log.h"
-#include "gui/toolkit/surfaces/open_link.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/panel.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -311,8 +311,8 @@ void SendWorker::run() {
 
 // ------------------------------------------------------------------ RatingForm
 
-RatingForm::RatingForm(Sender sender, bool heading, int star_px, bool dry_run, QWidget* parent)
-    : QWidget(parent), sender_(std::move(sender)), dry_run_(dry_run) {
+RatingForm::RatingForm(controls::UiPorts& ui, Sender sender, bool heading, int star_px, bool dry_run, QWidget* parent)
+    : QWidget(parent), ui_(ui), sender_(std::move(sender)), dry_run_(dry_run) {
     setObjectName(QStringLiteral("ratingForm"));
     const QString muted = QString::fromLatin1(theme::TEXT_MUTED);
     auto* col = new QVBoxLayout(this);
@@ -366,9 +366,9 @@ RatingForm::RatingForm(Sender sender, bool heading, int star_px, bool dry_run, Q
     hint->setWordWrap(true);
     hint->setOpenExternalLinks(false);
     theme::palettes::set_stylesheet(hint, QStringLiteral("font-size: 11px; color: %1;").arg(muted));
-    connect(hint, &QLabel::linkActivated, this, [](const QString& url) {
+    connect(hint, &QLabel::linkActivated, this, [this](const QString& url) {
         std::string why;
-        if (!surfaces::open_link(url.toStdString(), &why)) log::infof("rating policy link: %s", why);
+        if (!ui_.open_link(url.toStdString(), &why)) log::infof("rating policy link: %s", why);
     });
     d->addWidget(hint);
     auto* bottom = new QHBoxLayout;
@@ -499,7 +499,7 @@ void RatingForm::on_answer(const Job& job, const json& answer) {
 
 // ------------------------------------------------------------------ RatingPopup
 
-RatingPopup::RatingPopup(Sender sender, bool dry_run, QWidget* parent)
+RatingPopup::RatingPopup(controls::UiPorts& ui, Sender sender, bool dry_run, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
     setObjectName(QStringLiteral("ratingPopup"));
     surfaces::PanelShellOptions o;
@@ -512,7 +512,7 @@ RatingPopup::RatingPopup(Sender sender, bool dry_run, QWidget* parent)
     theme::palettes::set_stylesheet(card_, card_->styleSheet() +
                                                QStringLiteral("QFrame#%1 { border: 1px solid rgba(242,194,48,0.40); }")
                                                    .arg(QString::fromLatin1(surfaces::PANEL_OBJECT_NAME)));
-    form = new RatingForm(std::move(sender), false, 20, dry_run, card_);
+    form = new RatingForm(ui, std::move(sender), false, 20, dry_run, card_);
     shell.layout->addWidget(form);
     close_timer_ = new QTimer(this);
     close_timer_->setSingleShot(true);

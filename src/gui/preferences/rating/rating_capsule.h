@@ -9,6 +9,7 @@
 // them (with the X when asked); RatingCapsule is the header's, which the
 // header may fold away when it is narrow; RatingForm is the stars with the
 // words box and the send queue; RatingPopup drops the form under an anchor.
+// The form's policy link opens through the UI ports it is handed.
 #pragma once
 
 #include <QPointer>
@@ -21,6 +22,10 @@
 
 #include "core/json.h"
 #include "gui/toolkit/controls/header_chrome.h"
+
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 class QCheckBox;
 class QLabel;
@@ -191,8 +196,8 @@ class RatingForm : public QWidget {
     Q_OBJECT
 public:
     // No sender behaves as "no session"; a dry run never sends anything.
-    explicit RatingForm(Sender sender = {}, bool heading = true, int star_px = 18, bool dry_run = false,
-                        QWidget* parent = nullptr);
+    explicit RatingForm(controls::UiPorts& ui, Sender sender = {}, bool heading = true, int star_px = 18,
+                        bool dry_run = false, QWidget* parent = nullptr);
 
     int rating() const { return rating_; }
     bool is_expanded() const;
@@ -233,6 +238,7 @@ private:
     void on_answer(const Job& job, const json& answer);
     void show_status(const QString& text, bool problem);
 
+    controls::UiPorts& ui_;
     Sender sender_;
     bool dry_run_ = false;
     int rating_ = 0;
@@ -246,7 +252,7 @@ class RatingPopup : public QWidget {
     Q_OBJECT
 public:
     static constexpr int WIDTH = 320;
-    explicit RatingPopup(Sender sender = {}, bool dry_run = false, QWidget* parent = nullptr);
+    explicit RatingPopup(controls::UiPorts& ui, Sender sender = {}, bool dry_run = false, QWidget* parent = nullptr);
 
     // Drops it under the anchor as if star n had just been clicked.
     void open_for(QWidget* anchor, int n);

@@ -23,7 +23,7 @@ void Dashboard::make_account_area() {
     r.signed_in = [config = config_] { return rating::rating_session_saved(config); };
     r.make_sender = [config = config_] { return rating::make_rating_sender(config); };
     r.window = this;
-    rating_ = new rating::HeaderRating(std::move(r), this);
+    rating_ = new rating::HeaderRating(ui_, std::move(r), this);
 
     account::AccountServices a;
     a.config = config_;
