@@ -117,9 +117,7 @@ QString outside_page_url(const ConfigManager* config, const settings::Setting<st
 }
 
 AccountAboutSettings::AccountAboutSettings(AccountAboutWindow window, QObject* parent)
-    : QObject(parent), w_(std::move(window)) {
-    if (w_.version.isEmpty()) w_.version = QStringLiteral(ORVANE_VERSION);
-}
+    : QObject(parent), w_(std::move(window)) {}
 
 void AccountAboutSettings::install(SettingsServices& services) {
     QPointer<AccountAboutSettings> self(this);
@@ -241,7 +239,7 @@ CollapsibleSection* AccountAboutSettings::make_about_section(SettingsPage&, QWid
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    c_.version = new QLabel(about_version_html(w_.version));
+    c_.version = new QLabel(about_version_html(QStringLiteral(ORVANE_VERSION)));
     c_.version->setObjectName(QStringLiteral("aboutVersion"));
     c_.version->setTextFormat(Qt::RichText);
     c_.version->setIndent(0);

@@ -99,8 +99,6 @@ struct AccountAboutWindow {
     std::function<void(QAbstractButton* button)> check_for_updates;
     std::function<void()> open_logs_folder;
     std::function<void()> show_data_transparency;
-    // The program's version.  Empty: the build's.
-    QString version;
 };
 
 class AccountAboutSettings : public QObject {
