@@ -16,6 +16,7 @@
 #include "gui/nudges/interventions/interventions.h"
 #include "gui/day/looking_back/looking_back.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
+#include "gui/preferences/settings/appearance_settings.h"
 #include "gui/preferences/settings/data_safety.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/window/sidebar/sidebar_shell.h"
@@ -92,6 +93,8 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
         c.read("PageBuilders", o.window->pages());
         if (const gui::settings_page::SettingsPage* settings = o.window->settings_page())
             c.read("SettingsServices", settings->services());
+        if (gui::settings_page::AppearanceSettings* appearance = o.window->appearance_settings())
+            c.read("AppearanceWindow", appearance->window());
     }
     if (o.interventions) c.read("interventions::Inputs", o.interventions->inputs());
     if (o.today) c.read("TodayWindow", o.today->window());

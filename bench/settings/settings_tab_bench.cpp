@@ -74,10 +74,7 @@ struct TabSections {
         gs::AiModeWindow ai = gs::ai_mode_services();
         ai.config = &config;
         (new gs::AiModeDiagnostics(ui, std::move(ai), o))->install(s);
-        gs::AppearanceWindow look;
-        look.signed_in = [] { return false; };
-        look.set_api_key = [&config](const std::string& key) { config.set_api_key(key); };
-        (new gs::AppearanceSettings(ui, std::move(look), o))->install(s);
+        (new gs::AppearanceSettings(ui, orvane::test::appearance_window(config), o))->install(s);
         gs::FocusWindow focus;
         focus.list_input_devices = [] { return std::vector<dictation::InputDevice>{}; };
         focus.on_whisper_model_changed = [](QComboBox*) {};

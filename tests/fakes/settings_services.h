@@ -14,6 +14,7 @@
 
 #include "core/autostart.h"
 #include "core/handover.h"
+#include "gui/preferences/settings/appearance_settings.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/theme/look_settings.h"
 #include "gui/theme/motion.h"
@@ -49,6 +50,17 @@ inline gui::settings_page::SettingsServices settings_services(ConfigManager& con
     s.hooks.register_setting_target = [](const QString&, QWidget*) {};
     s.hooks.refresh_accent_swatches = [] {};
     return s;
+}
+
+// The Appearance section's window with only what it always needs: signed
+// out, the personal key in the configuration, and a key check that never
+// answers (a test that reads the verdict sets its own).
+inline gui::settings_page::AppearanceWindow appearance_window(ConfigManager& config) {
+    gui::settings_page::AppearanceWindow w;
+    w.signed_in = [] { return false; };
+    w.set_api_key = [c = &config](const std::string& key) { c->set_api_key(key); };
+    w.check_api_key = [](const std::string&, std::function<void(int)>) {};
+    return w;
 }
 
 }  // namespace orvane::test

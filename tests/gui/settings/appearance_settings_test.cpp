@@ -67,15 +67,6 @@ struct AppearancePorts : orvane::test::FakeUiPorts {
     }
 };
 
-// A window with only what the section always needs: signed out, the key in
-// the configuration.
-AppearanceWindow bare_appearance_window(ConfigManager& config) {
-    AppearanceWindow w;
-    w.signed_in = [] { return false; };
-    w.set_api_key = [&config](const std::string& key) { config.set_api_key(key); };
-    return w;
-}
-
 // The Appearance sections on a page over config.json written from the
 // defaults with the given values ("section.key" -> value), with the fake
 // platform (credential store), hotkeys and what the window was asked.
@@ -124,6 +115,7 @@ struct AppearanceRig {
             if (set_api_key) set_api_key(key);
             else config->set_api_key(key);
         };
+        w.check_api_key = [](const std::string&, std::function<void(int)>) {};
         // The colour card: the picker on it opens at the active accent; a
         // valid answer is chosen on the picker and accepted, else a cancel.
         ui.dialog_with = [this](QDialog& card) {
@@ -450,7 +442,7 @@ TEST(AppearanceSettings, TheFullscreenSwitchCarriesItsConflictSlot) {
         return new QWidget;
     };
     s.hooks.register_setting_target = [&](const QString& anchor, QWidget* control) { targets[anchor] = control; };
-    auto* second = new AppearanceSettings(rig.ui, bare_appearance_window(*rig.config));
+    auto* second = new AppearanceSettings(rig.ui, test::appearance_window(*rig.config));
     second->install(s);
     SettingsPage page(std::move(s));
     second->setParent(&page);
@@ -459,16 +451,24 @@ TEST(AppearanceSettings, TheFullscreenSwitchCarriesItsConflictSlot) {
     EXPECT_EQ(targets[QString::fromLatin1(kSuppressFullscreenAnchor)], second->controls().suppress_fullscreen.data());
 }
 
-TEST(AppearanceSettings, RefusesAWindowWithoutTheSessionCheckOrTheKeyStore) {
+// A key saved unchecked would be said to be checked: the key check is as
+// needed as the session check and the key store.
+TEST(AppearanceSettings, RefusesAWindowWithoutTheSessionCheckTheKeyStoreOrTheKeyCheck) {
     test::TempDir dir;
     ConfigManager config(dir.file("config.json"), default_config());
     orvane::test::FakeUiPorts ui;
-    AppearanceWindow no_session = bare_appearance_window(config);
-    no_session.signed_in = nullptr;
-    EXPECT_THROW(AppearanceSettings(ui, std::move(no_session)), std::invalid_argument);
-    AppearanceWindow no_store = bare_appearance_window(config);
-    no_store.set_api_key = nullptr;
-    EXPECT_THROW(AppearanceSettings(ui, std::move(no_store)), std::invalid_argument);
+    EXPECT_NO_THROW(AppearanceSettings(ui, test::appearance_window(config)));
+    const std::vector<std::pair<const char*, std::function<void(AppearanceWindow&)>>> missing = {
+        {"session check", [](AppearanceWindow& w) { w.signed_in = nullptr; }},
+        {"key store", [](AppearanceWindow& w) { w.set_api_key = nullptr; }},
+        {"key check", [](AppearanceWindow& w) { w.check_api_key = nullptr; }},
+    };
+    for (const auto& [what, drop] : missing) {
+        SCOPED_TRACE(what);
+        AppearanceWindow w = test::appearance_window(config);
+        drop(w);
+        EXPECT_THROW(AppearanceSettings(ui, std::move(w)), std::invalid_argument);
+    }
 }
 
 // ------------------------------------------------------------ personal key

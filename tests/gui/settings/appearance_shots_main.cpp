@@ -56,11 +56,8 @@ int main(int argc, char** argv) {
     config.set({"settings", "ui_scale"}, "large");
     shots::product_look(app, config);
 
-    gs::AppearanceWindow w;
-    w.signed_in = [] { return false; };
-    w.set_api_key = [&config](const std::string& key) { config.set_api_key(key); };
     orvane::test::FakeUiPorts ui;
-    auto* appearance = new gs::AppearanceSettings(ui, std::move(w));
+    auto* appearance = new gs::AppearanceSettings(ui, orvane::test::appearance_window(config));
     gs::SettingsServices s = orvane::test::settings_services(config);
     s.core.is_dev_mode = [] { return false; };
     s.shell.switch_to_tab = [](const QString&) { return true; };

@@ -131,10 +131,7 @@ struct FocusRig {
         s.hooks.register_setting_target = [this](const QString& anchor, QWidget* control) { targets[anchor] = control; };
         focus->install(s);
         if (o.with_appearance) {
-            AppearanceWindow a;
-            a.signed_in = [] { return false; };
-            a.set_api_key = [this](const std::string& key) { config->set_api_key(key); };
-            appearance = new AppearanceSettings(ui, std::move(a));
+            appearance = new AppearanceSettings(ui, test::appearance_window(*config));
             appearance->install(s);
         }
         page = std::make_unique<SettingsPage>(std::move(s));

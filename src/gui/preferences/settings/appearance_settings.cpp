@@ -176,8 +176,8 @@ std::optional<QString> normalize_custom_accent(const QString& text) {
 
 AppearanceSettings::AppearanceSettings(controls::UiPorts& ui, AppearanceWindow window, QObject* parent)
     : QObject(parent), ui_(ui), w_(std::move(window)) {
-    if (!w_.signed_in || !w_.set_api_key)
-        throw std::invalid_argument("the Appearance section needs the session check and the key store");
+    if (!w_.signed_in || !w_.set_api_key || !w_.check_api_key)
+        throw std::invalid_argument("the Appearance section needs the session check, the key store and the key check");
 }
 
 void AppearanceSettings::install(SettingsServices& services) {
@@ -686,10 +686,8 @@ void AppearanceSettings::tell_key_outcome(ConfigManager& config, const std::stri
         mark_kept_in_memory_told(CredentialKind::ApiKey);
         toast(WarningToast, kept_in_memory_text(CredentialKind::ApiKey));
     } else {
-        toast(InfoToast, QString::fromUtf8(w_.check_api_key ? kKeySavedToast : kKeySavedNoCheckToast)
-                             .arg(credential_store_name()));
+        toast(InfoToast, QString::fromUtf8(kKeySavedToast).arg(credential_store_name()));
     }
-    if (!w_.check_api_key) return;
     QPointer<AppearanceSettings> self(this);
     try {
         w_.check_api_key(key, [self](int verdict) {

@@ -64,7 +64,6 @@ inline constexpr char kLogonFailedToast[] = "Couldn't change whether Orvane star
 // What saving the personal key says: where it went, then what the vendor
 // said of it.
 inline constexpr char kKeySavedToast[] = "Your API key is saved in %1.  Checking it with Anthropic\u2026";
-inline constexpr char kKeySavedNoCheckToast[] = "Your API key is saved in %1.";
 inline constexpr char kKeyRemovedToast[] = "Your API key was removed.";
 inline constexpr char kKeyAcceptedToast[] = "Anthropic accepted your API key: the AI now runs on it.";
 inline constexpr char kKeyRefusedToast[] =
@@ -105,15 +104,29 @@ struct AppearanceWindow {
     // Stores (or, empty, clears) the personal key; may throw.  Always given.
     std::function<void(const std::string& key)> set_api_key;
     // Asks the model vendor, off the GUI thread, whether it takes the key;
-    // `done` runs on the GUI thread.  Empty: no check is made.
+    // `done` runs on the GUI thread.  Always given: the toast says the key
+    // is being checked.
     std::function<void(const std::string& key, std::function<void(int verdict)> done)> check_api_key;
+
+    // The window gives every one of them.
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("invalidate_ai_clients", invalidate_ai_clients);
+        c.required("chat_window", chat_window);
+        c.required("chat_apply_theme", chat_apply_theme);
+        c.required("chat_show_and_raise", chat_show_and_raise);
+        c.required("hotkeys", hotkeys);
+        c.required("signed_in", signed_in);
+        c.required("set_api_key", set_api_key);
+        c.required("check_api_key", check_api_key);
+    }
 };
 
 class AppearanceSettings : public QObject {
     Q_OBJECT
 public:
-    // Throws std::invalid_argument for a window without `signed_in` or
-    // `set_api_key`.
+    // Throws std::invalid_argument for a window without `signed_in`,
+    // `set_api_key` or `check_api_key`.
     AppearanceSettings(controls::UiPorts& ui, AppearanceWindow window, QObject* parent = nullptr);
 
     // Puts the three builders into the page's table, and the swatch repaint
