@@ -15,6 +15,8 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/nudges/interventions/interventions.h"
 #include "gui/day/looking_back/looking_back.h"
+#include "gui/notes/capture/brain_dump_tab.h"
+#include "gui/notes/capture/capture_actions.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
 #include "gui/preferences/settings/appearance_settings.h"
 #include "gui/preferences/settings/data_safety.h"
@@ -38,6 +40,8 @@ struct LiveObjects {
     gui::settings_page::DataSafety* data_safety = nullptr;
     PlanningController* planning = nullptr;
     gui::anywhere_flows::WindowMembers* window_members = nullptr;
+    gui::capture::BrainDumpTab* brain_dump = nullptr;
+    gui::capture::CaptureActionsController* capture_actions = nullptr;
 
     template <class Census>
     void describe(Census& c) const {
@@ -50,19 +54,21 @@ struct LiveObjects {
         c.required("data_safety", data_safety);
         c.required("planning", planning);
         c.required("window_members", window_members);
+        c.required("brain_dump", brain_dump);
+        c.required("capture_actions", capture_actions);
     }
 };
 
-// The Today page among the window's pages (the page or its wrapper's
-// child): a search of the whole window would cost more than the census.
-gui::today::TodayPage* today_page(gui::dashboard::Dashboard& w) {
+// A page among the window's pages (the page or its wrapper's child): a
+// search of the whole window would cost more than the census.
+template <class Page>
+Page* page_of(gui::dashboard::Dashboard& w) {
     if (!w.tabs()) return nullptr;
     for (int i = 0; i < w.tabs()->count(); ++i) {
         QWidget* page = w.tabs()->widget(i);
-        if (auto* today = qobject_cast<gui::today::TodayPage*>(page)) return today;
-        if (auto* today =
-                page ? page->findChild<gui::today::TodayPage*>(QString(), Qt::FindDirectChildrenOnly) : nullptr)
-            return today;
+        if (auto* found = qobject_cast<Page*>(page)) return found;
+        if (auto* found = page ? page->findChild<Page*>(QString(), Qt::FindDirectChildrenOnly) : nullptr)
+            return found;
     }
     return nullptr;
 }
@@ -73,12 +79,15 @@ LiveObjects live_objects(const CensusParts& p) {
     o.window = p.window;
     o.interventions = p.interventions;
     if (gui::dashboard::Dashboard* w = p.window) {
-        o.today = today_page(*w);
+        o.today = page_of<gui::today::TodayPage>(*w);
         o.looking_back = gui::looking_back::looking_back_of(*w);
         o.reminder_firing = gui::reminders::reminder_firing_of(*w);
         o.data_safety = w->findChild<gui::settings_page::DataSafety*>(QString(), Qt::FindDirectChildrenOnly);
         o.planning = PlanningController::of(w);
         o.window_members = w->findChild<gui::anywhere_flows::WindowMembers*>(QString(), Qt::FindDirectChildrenOnly);
+        o.brain_dump = page_of<gui::capture::BrainDumpTab>(*w);
+        o.capture_actions = w->findChild<gui::capture::CaptureActionsController*>(QStringLiteral("captureActions"),
+                                                                                  Qt::FindDirectChildrenOnly);
     }
     return o;
 }
@@ -102,6 +111,8 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
     if (o.reminder_firing) c.read("FiringSurfaces", o.reminder_firing->surfaces());
     if (o.data_safety) c.read("DataSafetyOptional", o.data_safety->optional());
     if (o.window_members) c.read("WindowMembers", *o.window_members);
+    if (o.brain_dump) c.read("capture::TabServices", o.brain_dump->services());
+    if (o.capture_actions) c.read("capture::ActionServices", o.capture_actions->services());
 }
 
 }  // namespace

@@ -86,12 +86,21 @@ QString archive_days_label(int days);
 inline const std::vector<int> kArchiveChoices = {0, 7, 14, 30, 60, 90, 180, 365};
 
 // The capture actions' hooks (edit, done, pin, the bulk bar, the topic
-// pass); each does nothing while empty.
+// pass).  The window gives all four; a test leaves out what it does not
+// press, and an empty one does nothing.
 struct CaptureActions {
     std::function<void(const std::string& id, const QString& action)> act;
     std::function<void(const QString& action)> bulk_act;
     std::function<void(const std::string& id)> card_double_click;
     std::function<void()> schedule_topics;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("act", act);
+        c.required("bulk_act", bulk_act);
+        c.required("card_double_click", card_double_click);
+        c.required("schedule_topics", schedule_topics);
+    }
 };
 
 struct TabServices {
@@ -102,19 +111,33 @@ struct TabServices {
     // Runs a callable on the GUI thread; callable from any thread (the tab
     // refuses to be built without it).
     std::function<void(std::function<void()>)> run_on_main;
-    // Reminder detection for a new capture (the capture's text and id).
+    // Reminder detection for a new capture (the capture's text and id);
+    // the window's reminder road.
     std::function<void(const QString& text, const std::string& capture_id)> detect_reminder;
     // A speech worker for one recording, not started (null: no voice
     // input).  The tab starts it and lets it go once its thread ends.
     std::function<orvane::dictation::SpeechWorker*()> make_speech_worker;
     // What the program lends each recording (the dictionary's hint, the
     // history a transcript is kept in, the account's token), asked when one
-    // starts and when its words come back; empty: none.
+    // starts and when its words come back.
     std::function<orvane::dictation::SpeechServices()> speech;
     CaptureActions actions;
     // The sync status line for the header row (may be null); the tab
     // takes it over.
     QWidget* sync_line = nullptr;
+
+    // The window gives all of these; a test that builds the tab leaves out
+    // what it does not watch, and the tab then goes without it.
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("store", store);
+        c.required("config", config);
+        c.required("engine", engine);
+        c.required("run_on_main", run_on_main);
+        c.required("detect_reminder", detect_reminder);
+        c.required("speech", speech);
+        c.part("actions", actions);
+    }
 };
 
 class BrainDumpTab : public QWidget {

@@ -308,9 +308,6 @@ void CaptureActionsController::to_mission(const std::string& id) {
     s_.missions->set_mission(std::move(day));
     best_effort([&] { s_.store->mark_done(id); });
     best_effort([&] {
-        if (s_.refresh_today) s_.refresh_today();
-    });
-    best_effort([&] {
         if (s_.window) ui_.toast(s_.window, QStringLiteral("success"), QString::fromUtf8(kMissionUpdated));
     });
 }

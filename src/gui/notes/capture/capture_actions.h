@@ -51,8 +51,7 @@ struct ActionServices {
     ReminderStore* reminders = nullptr;
     // Where toasts and the edit dialog appear.
     QWidget* window = nullptr;
-    // One entry on the window's undo stack (label, undo, redo); empty: no
-    // undo entry.
+    // One entry on the window's undo stack (label, undo, redo).
     std::function<void(const QString& label, std::function<void()> undo, std::function<void()> redo)> push_undo;
     // The activity monitor's engine now, or null (no AI).
     std::function<std::shared_ptr<ai::CaptureEngine>()> engine;
@@ -64,9 +63,26 @@ struct ActionServices {
         confirm_reminder;
     // The Brain Dump tab (null while it is not built).
     std::function<BrainDumpTab*()> tab;
-    // The Notes tab's list and the Today page, repainted after a promotion.
+    // The Notes tab's list, repainted after a capture became a note (the
+    // Today page repaints on the mission store's own signal).
     std::function<void()> refresh_notes;
-    std::function<void()> refresh_today;
+
+    // The window gives all of these; a test leaves out what it does not
+    // watch, and the controller then goes without it.
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("store", store);
+        c.required("notes", notes);
+        c.required("missions", missions);
+        c.required("reminders", reminders);
+        c.required("window", window);
+        c.required("push_undo", push_undo);
+        c.required("engine", engine);
+        c.required("run_on_main", run_on_main);
+        c.required("confirm_reminder", confirm_reminder);
+        c.required("tab", tab);
+        c.required("refresh_notes", refresh_notes);
+    }
 };
 
 class CaptureActionsController : public QObject {
