@@ -774,7 +774,9 @@ TEST(AiModeWindow, TheSectionsAndTheModelListAreReachedFromTheWindow) {
     test::TempDir dir;
     test::ScopedEnv hub("HF_HUB_CACHE", dir.file("hub"));
     ConfigManager config{dir.file("config.json"), default_config()};
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, true, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
+    orvane::test::AnsweredBoxes ports;
+    ports.yes = false;  // every question answered no
+    gui::dashboard::Dashboard w(ports, orvane::test::bare_frame(), &config, true, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     w.resize(1400, 820);
     w.show();
     QCoreApplication::processEvents();
@@ -794,18 +796,11 @@ TEST(AiModeWindow, TheSectionsAndTheModelListAreReachedFromTheWindow) {
 
     // The offline model list of VOICE INPUT: on this system no download
     // exists, so a model not here is turned back with a notice.
-    std::vector<QString> asked;
-    gui::controls::ModalPresenter presenter;
-    presenter.confirm = [&](QWidget*, const QString& title, const QString&, const QString&, const QString&, bool) {
-        asked.push_back(title);
-        return false;
-    };
-    presenter.alert = [&](QWidget*, const QString& title, const QString&, const QString&) { asked.push_back(title); };
-    gui::controls::ScopedModalPresenter scoped_modals(presenter);
+    const QStringList& asked = ports.asked;
     auto* list = w.focus_settings()->controls().offline_model.data();
     ASSERT_TRUE(list);
     list->setCurrentIndex(list->findData(QStringLiteral("medium.en")));
-    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0], gui::windows_system() ? "Download this model?" : "Not on this computer");
     EXPECT_EQ(list->currentData().toString(), "small.en");
     EXPECT_EQ(st::voice_whisper_model.get(config), "small.en");
@@ -819,7 +814,7 @@ TEST(AiModeWindow, TheSectionsAndTheModelListAreReachedFromTheWindow) {
         std::vector<std::string> list_models() override { return {}; }
         std::pair<bool, std::string> quick_test() override { return {false, ""}; }
     };
-    const std::size_t asked_before = asked.size();
+    const qsizetype asked_before = asked.size();
     LocalAiSeams seams;
     seams.make_provider = [](ConfigManager*, const std::string&) { return std::make_unique<NoModel>(); };
     ASSERT_TRUE(w.local_ai());
@@ -832,8 +827,7 @@ TEST(AiModeWindow, TheSectionsAndTheModelListAreReachedFromTheWindow) {
     EXPECT_EQ(st::privacy_mode.get(config), "fully_local");
     EXPECT_TRUE(card_mode->text().contains(QStringLiteral("Fully local")));
     QTRY_VERIFY_WITH_TIMEOUT(asked.size() > asked_before, 10000);
-    EXPECT_EQ(std::vector<QString>(asked.begin() + asked_before, asked.end()),
-              std::vector<QString>{QStringLiteral("Install a local model?")});
+    EXPECT_EQ(asked.mid(asked_before), QStringList{QStringLiteral("Install a local model?")});
     EXPECT_TRUE(gui::settings_page::SettingConflictNotes::slot_is_showing(slot));
 
     // DIAGNOSTICS under Advanced: the window's admin flag reaches the probe.

@@ -24,7 +24,6 @@
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
-#include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/config_transfer_wiring.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/data_safety_wiring.h"
@@ -45,11 +44,21 @@ namespace fs = std::filesystem;
 constexpr char kSyncOffMark[] = "Sync across devices is off";
 constexpr char kSyncOnMark[] = "Local first, with sync on.";
 
-// The program's own ports (their boxes answered by a modal presenter, their
-// toasts real), with the two file pickers answered by the test.
+// The program's own ports (their toasts real), with the two file pickers
+// and the boxes answered by the test: each box noted in `boxes`, each
+// question answered `answer`.
 struct PickedFiles : dashboard::RealUiPorts {
-    QStringList picks;
+    QStringList picks, boxes;
     QString chosen;
+    bool answer = true;
+    void alert(QWidget*, const QString& title, const QString& body, const QString&) override {
+        boxes.push_back("alert: " + title + " | " + body);
+    }
+    bool confirm(QWidget*, const QString& title, const QString& body, const QString& ok, const QString& cancel, bool,
+                 bool) override {
+        boxes.push_back("confirm: " + title + " | " + body + " [" + ok + "/" + cancel + "]");
+        return answer;
+    }
     QString save_file(QWidget*, const QString& title, const QString& start, const QString& filter) override {
         picks.push_back(title + " | " + QFileInfo(start).fileName() + " | " + filter);
         return chosen;
@@ -79,19 +88,6 @@ struct Rig {
         transfer = std::make_unique<ConfigTransfer>(ui, std::move(w));
     }
 
-    controls::ModalPresenter presenter() {
-        controls::ModalPresenter p;
-        p.alert = [this](QWidget*, const QString& title, const QString& body, const QString&) {
-            boxes.push_back("alert: " + title + " | " + body);
-        };
-        p.confirm = [this](QWidget*, const QString& title, const QString& body, const QString& ok,
-                           const QString& cancel, bool) {
-            boxes.push_back("confirm: " + title + " | " + body + " [" + ok + "/" + cancel + "]");
-            return answer;
-        };
-        return p;
-    }
-
     QString toast() const {
         surfaces::Toast* t = surfaces::current_toast(const_cast<QWidget*>(&window));
         return t ? t->message_label()->text() : QString();
@@ -111,9 +107,10 @@ struct Rig {
     std::unique_ptr<ConfigTransfer> transfer;
     QString& chosen = ui.chosen;
     QStringList& picks = ui.picks;
-    bool answer = true;
+    QStringList& boxes = ui.boxes;
+    bool& answer = ui.answer;
     std::pair<bool, std::vector<std::string>> sync{false, {}};
-    QStringList steps, boxes;
+    QStringList steps;
 };
 
 json on_disk(const Rig& rig) { return json::parse(test::read_bytes(rig.dir.file("config.json")).toStdString()); }
@@ -186,7 +183,6 @@ TEST(ConfigImport, FilesThatAreNotConfigurationsChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
-        controls::ScopedModalPresenter boxes(rig.presenter());
         rig.chosen = QString::fromStdString(c.text ? rig.write_file("in.json", c.text) : rig.dir.file("in.json"));
         const json before = on_disk(rig);
         rig.transfer->import_config();
@@ -198,7 +194,6 @@ TEST(ConfigImport, FilesThatAreNotConfigurationsChangeNothing) {
 
 TEST(ConfigImport, AsksFirstAndANoChangesNothing) {
     Rig rig;
-    controls::ScopedModalPresenter boxes(rig.presenter());
     rig.chosen = QString::fromStdString(rig.write_file("in.json", R"({"settings": {"theme": "light"}})"));
     rig.answer = false;
     rig.transfer->import_config();
@@ -212,7 +207,6 @@ TEST(ConfigImport, AsksFirstAndANoChangesNothing) {
 
 TEST(ConfigImport, TakesWhatItMaySavesAndRepaints) {
     Rig rig;
-    controls::ScopedModalPresenter boxes(rig.presenter());
     // A file from another machine, with a BOM and a real nested secret.
     rig.chosen = QString::fromStdString(rig.write_file("in.json",
                                                        "\xEF\xBB\xBF"
@@ -237,7 +231,6 @@ TEST(ConfigImport, TakesWhatItMaySavesAndRepaints) {
 
 TEST(ConfigImport, ItsOwnExportComesBackWithoutAWord) {
     Rig rig;
-    controls::ScopedModalPresenter boxes(rig.presenter());
     rig.chosen = QString::fromStdString(rig.dir.file("mine.json"));
     rig.transfer->export_config();
     rig.config->set({"settings", "theme"}, "light");
@@ -326,8 +319,6 @@ TEST(ConfigTransferWindow, TheWindowsListsAndSyncStateAreReached) {
     const std::string path = dir.file("in.json");
     test::write_bytes(path, R"({"settings": {"theme": "light"}})");
     ui.chosen = QString::fromStdString(path);
-    controls::ScopedModalPresenter boxes(
-        {{}, [](QWidget*, const QString&, const QString&, const QString&, const QString&, bool) { return true; }, {}});
     // The Settings page's buttons run the window's handlers.
     const auto& backup = dashboard::data_safety(w).controls();
     ASSERT_TRUE(backup.export_config && backup.import_config);

@@ -141,27 +141,31 @@ TEST_F(DataSafetyTest, ThreePasswordsAreAskedAndTheRightOneStages) {
 
 TEST_F(DataSafetyTest, ThePasswordBoxNeverShowsWhatIsTyped) {
     ui.picked = QString::fromStdString(backup());
-    // The real boxes: Yes to the question, then the real password box.
+    // The program's own boxes: the question is answered Yes, then the
+    // password box is looked at and cancelled.
     ui.real_boxes = true;
-    controls::ModalPresenter answers;
-    answers.confirm = [](QWidget*, const QString&, const QString&, const QString&, const QString&, bool) {
-        return true;
-    };
-    controls::ScopedModalPresenter scoped(answers);
     auto safety = make();
+    int questions = 0;
     bool masked = false, seen = false;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* m = qobject_cast<controls::ZuveveModal*>(top); m && m->isVisible() && m->input()) {
-                seen = true;
-                masked = m->input()->echoMode() == QLineEdit::Password;
-                m->reject();
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* m = qobject_cast<controls::ZuveveModal*>(top);
+            if (!m || !m->isVisible()) continue;
+            if (!m->input()) {
+                ++questions;
+                m->ok_button()->click();
+                continue;
             }
+            seen = true;
+            masked = m->input()->echoMode() == QLineEdit::Password;
+            m->reject();
+        }
     });
     poll.start();
     safety->restore_from_backup();
+    EXPECT_EQ(questions, 1);
     EXPECT_TRUE(seen);
     EXPECT_TRUE(masked);
     EXPECT_FALSE(fs::exists(rs::pending_dir(root.path()))) << "a cancelled password stages nothing";

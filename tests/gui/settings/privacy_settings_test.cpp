@@ -748,7 +748,8 @@ TEST(PrivacyWindowWiring, TheWindowFilesTheSectionAndReachesItsNeighbours) {
     os::fake::ScopedFakePlatform platform;
     test::TempDir dir;
     ConfigManager config(dir.file("config.json"), default_config());
-    gui::dashboard::Dashboard w(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, {}, orvane::test::placeholder_pages());
+    orvane::test::AnsweredBoxes ports;  // every question answered yes
+    gui::dashboard::Dashboard w(ports, orvane::test::bare_frame(), &config, false, {}, orvane::test::placeholder_pages());
     orvane::test::PlanningSet planning;
     planning.plans = {json{{"id", "p1"}}};
     w.attach_planning(planning, planning);
@@ -786,17 +787,12 @@ TEST(PrivacyWindowWiring, TheWindowFilesTheSectionAndReachesItsNeighbours) {
     radios[QStringLiteral("maximum_quality")]->click();
     EXPECT_EQ(st::privacy_mode.get(config), "maximum_quality");
     EXPECT_TRUE(c.status_ai_mode->text().contains(QStringLiteral("Maximum quality")));
-    // The window's ports put up the program's boxes.
-    QStringList told;
-    gui::controls::ScopedModalPresenter boxes(
-        {[&](QWidget*, const QString& title, const QString&, const QString&) { told << title; },
-         [](QWidget*, const QString&, const QString&, const QString&, const QString&, bool) { return true; },
-         {}});
+    // The section asks and tells through the window's ports.
     privacy->_reset_privacy_settings();
     EXPECT_TRUE(radios[QStringLiteral("balanced")]->isChecked());
     EXPECT_EQ(st::privacy_mode.get(config), "balanced");
     EXPECT_TRUE(c.status_ai_mode->text().contains(QStringLiteral("Balanced")));
-    EXPECT_EQ(told, QStringList({"Reset done"}));
+    EXPECT_EQ(ports.asked, QStringList({"Reset privacy settings", "Reset done"}));
 
     // Capture protection reaches the main window through the OS layer, also
     // when the companion changed it (its change ends in the live apply).
