@@ -44,7 +44,6 @@
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "fakes/ui_ports.h"
-#include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/agent_probe_handlers.h"
 #include "gui/developer/dev_tools/catalogue.h"
@@ -181,20 +180,6 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
 
     ScopedDevResults results;
     ScopedProbeBoxes boxes;
-    // The probes that still ask the program's boxes themselves.
-    int asked = 0;
-    gui::controls::ModalPresenter presenter;
-    presenter.alert = [&](QWidget*, const QString&, const QString&, const QString&) { ++asked; };
-    presenter.confirm = [&](QWidget*, const QString&, const QString&, const QString&, const QString&, bool) {
-        ++asked;
-        return false;
-    };
-    presenter.prompt = [&](QWidget*, const QString&, const QString&, const QString&,
-                           const QString&) -> std::optional<QString> {
-        ++asked;
-        return std::nullopt;
-    };
-    gui::controls::ScopedModalPresenter modals(presenter);
     int opened = 0;
     gui::surfaces::ScopedLinkOpener links([&](const QUrl&) {
         ++opened;
@@ -219,7 +204,7 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
             if (!button->isEnabled()) continue;
             ++pressed;
             const std::size_t r0 = results.shown().size(), b0 = boxes.boxes.size(), l0 = log.lines().size();
-            const int a0 = asked, o0 = opened, j0 = janitor.closed, f0 = frame_windows();
+            const int o0 = opened, j0 = janitor.closed, f0 = frame_windows();
             const std::size_t p0 = ports_asked();
             const QString status0 = dev->backend_status() ? dev->backend_status()->text() : QString();
             if (dev->pulse_timer()) dev->pulse_timer()->stop();
@@ -238,7 +223,7 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
             for (QWidget* w : visible_widgets())
                 if (!before.count(w)) surfaces_shown.push_back(w);
             const bool pulsed = dev->pulse_timer() && dev->pulse_timer()->isActive();
-            const bool answered = results.shown().size() > r0 || boxes.boxes.size() > b0 || asked > a0 || opened > o0 ||
+            const bool answered = results.shown().size() > r0 || boxes.boxes.size() > b0 || opened > o0 ||
                                   ports_asked() > p0 ||
                                   janitor.closed > j0 || frame_windows() > f0 || pulsed || !surfaces_shown.empty() ||
                                   (dev->backend_status() && dev->backend_status()->text() != status0);
