@@ -46,7 +46,6 @@
 #include "fakes/fake_backend.h"
 #include "fakes/fake_messages_server.h"
 #include "gui/preferences/account/account_page.h"
-#include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/data_safety_wiring.h"
 #include "gui/window/dashboard/real_ui_ports.h"
@@ -99,19 +98,6 @@ gui::dashboard::Dashboard* main_window() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<gui::dashboard::Dashboard*>(w)) return d;
     return nullptr;
-}
-
-gui::controls::ModalPresenter yes_to_everything() {
-    gui::controls::ModalPresenter p;
-    p.alert = [](QWidget*, const QString& title, const QString&, const QString&) { say("box " + title.toStdString()); };
-    p.confirm = [](QWidget*, const QString& title, const QString&, const QString&, const QString&, bool) {
-        say("asked " + title.toStdString());
-        return true;
-    };
-    p.prompt = [](QWidget*, const QString&, const QString&, const QString&, const QString&) {
-        return std::optional<QString>(QStringLiteral("quit-run-password"));
-    };
-    return p;
 }
 
 void signed_in(ConfigManager& config) {
@@ -167,27 +153,33 @@ void quit_now(gui::dashboard::Dashboard* w, const std::string& how) {
     }
 }
 
-// The program's own ports; the export's question is answered at once
-// (without the transcripts), and once the wrap-up's job starts, its dialogs
-// are too: the ritual goes through to Good night, nothing else shows.
+// The program's own ports; every box is only said and every question
+// answered yes (a password with the run's own), the export's question is
+// answered at once (without the transcripts), and once the wrap-up's job
+// starts, its dialogs are too: the ritual goes through to Good night,
+// nothing else shows.
 class Ports final : public gui::dashboard::RealUiPorts {
 public:
     bool answer_dialogs = false;
-    // The deck job's package: the file picker answers it, the import's
-    // question is answered Yes and its boxes are only said.
+    // The deck job's package: the file picker answers it, and the import's
+    // question is answered without a word.
     QString deck;
     QString open_file(QWidget* parent, const QString& title, const QString& start, const QString& filter) override {
         if (deck.isEmpty()) return RealUiPorts::open_file(parent, title, start, filter);
         return deck;
     }
-    void alert(QWidget* parent, const QString& title, const QString& body, const QString& ok) override {
-        if (deck.isEmpty()) return RealUiPorts::alert(parent, title, body, ok);
+    void alert(QWidget*, const QString& title, const QString&, const QString&) override {
         ::say("box " + title.toStdString());
     }
-    bool confirm(QWidget* parent, const QString& title, const QString& body, const QString& ok, const QString& cancel,
-                 bool danger, bool cancel_default) override {
-        if (deck.isEmpty()) return RealUiPorts::confirm(parent, title, body, ok, cancel, danger, cancel_default);
+    bool confirm(QWidget*, const QString& title, const QString&, const QString&, const QString&, bool, bool) override {
+        if (deck.isEmpty()) ::say("asked " + title.toStdString());
         return true;
+    }
+    std::optional<QString> prompt(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+        return QStringLiteral("quit-run-password");
+    }
+    std::optional<QString> ask_secret(QWidget*, const QString&, const QString&) override {
+        return QStringLiteral("quit-run-password");
     }
     int run_dialog(QDialog& d) override {
         if (auto* question = qobject_cast<gui::settings_page::ExportOptionsDialog*>(&d)) {
@@ -329,7 +321,6 @@ int main(int argc, char** argv) {
     static os::Platform platform = os::native_platform();
     platform.credentials = &credentials;
     os::set_platform(&platform);
-    static gui::controls::ScopedModalPresenter presenter(yes_to_everything());
     model().accept_keys({kKey});
     app::BootOptions options;
     options.shell = test::entry_shell();

@@ -28,7 +28,6 @@
 #include "core/shell_services.h"
 #include "core/store_files.h"
 #include "e2e_driver.h"
-#include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/data_safety_wiring.h"
 #include "gui/window/dashboard/real_ui_ports.h"
 #include "gui/preferences/settings/backup_settings.h"
@@ -53,20 +52,6 @@ std::string g_password;
 void box(const std::string& kind, const QString& title, const QString& body) {
     g_boxes.push_back(title.toStdString());
     say("BOX " + kind + " " + title.toStdString() + " | " + body.toStdString());
-}
-
-gui::controls::ModalPresenter answers() {
-    gui::controls::ModalPresenter p;
-    p.alert = [](QWidget*, const QString& title, const QString& body, const QString&) { box("alert", title, body); };
-    p.confirm = [](QWidget*, const QString& title, const QString& body, const QString&, const QString&, bool) {
-        box("confirm", title, body);
-        return true;
-    };
-    p.prompt = [](QWidget*, const QString& title, const QString& body, const QString&, const QString&) {
-        box("prompt", title, body);
-        return std::optional<QString>(QString::fromStdString(g_password));
-    };
-    return p;
 }
 
 bool back_up_now(gui::dashboard::Dashboard& w) {
@@ -104,10 +89,29 @@ bool export_data(gui::dashboard::Dashboard& w) {
     return true;
 }
 
-// The program's own ports, but the picker answers the file of the order
-// and the export's question is answered without the transcripts.
+// The program's own ports, but every box is answered by the driver (each
+// question yes, a password with the order's), the picker answers the file
+// of the order and the export's question is answered without the
+// transcripts.
 class Ports final : public gui::dashboard::RealUiPorts {
 public:
+    void alert(QWidget*, const QString& title, const QString& body, const QString&) override {
+        box("alert", title, body);
+    }
+    bool confirm(QWidget*, const QString& title, const QString& body, const QString&, const QString&, bool,
+                 bool) override {
+        box("confirm", title, body);
+        return true;
+    }
+    std::optional<QString> prompt(QWidget*, const QString& title, const QString& body, const QString&,
+                                  const QString&) override {
+        box("prompt", title, body);
+        return QString::fromStdString(g_password);
+    }
+    std::optional<QString> ask_secret(QWidget*, const QString& title, const QString& label) override {
+        box("prompt", title, label);
+        return QString::fromStdString(g_password);
+    }
     QString open_file(QWidget*, const QString&, const QString&, const QString&) override { return picked; }
     int run_dialog(QDialog& d) override {
         if (auto* question = qobject_cast<gs::ExportOptionsDialog*>(&d)) {
@@ -192,7 +196,6 @@ int main(int argc, char** argv) {
     os::set_platform(&platform);
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == safety::restore_staging::RELAUNCH_FLAG) g_after_restore = true;
-    static gui::controls::ScopedModalPresenter presenter(answers());
     if (const char* root = std::getenv("ORVANE_RESTORE_E2E_ROOT"); root && *root) {
         if (const char* rel = std::getenv("ORVANE_RESTORE_E2E_ENCRYPT"); rel && *rel) encrypt_at_rest(root, rel);
         if (const char* pw = std::getenv("ORVANE_RESTORE_E2E_PASSWORD"); pw && *pw) safety::set_backup_password(pw);
