@@ -35,7 +35,6 @@
 #include "data/brain_dump_store.h"
 #include "data/timers.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
-#include "gui/toolkit/controls/modals.h"
 #include "gui/companion_chat/cowork_flow/calm_down.h"
 #include "gui/companion_chat/cowork_flow/cowork_flow.h"
 #include "gui/companion_chat/cowork_forms/calm_down_dialog.h"
@@ -105,17 +104,14 @@ TEST(DayWiring, TheDispatcherAndTheRefreshReachTheDayStores) {
 
     // Without a companion window the session waits in the store and the
     // person is told co-working is not ready.
-    QStringList boxes;
-    gui::controls::ScopedAlertPresenter answer_boxes(
-        [&boxes](QWidget*, const QString& title, const QString&, const QString&) { boxes << title; });
-    ui.real_boxes = true;  // the dispatcher's box is the program's own, answered above
     window.dispatcher().apply_ai_changes(
         json::array({{{"action", "set_reminder"}, {"content", "Stretch"}, {"in_minutes", 5}},
                      {{"action", "start_cowork"}, {"intent", "Write"}, {"minutes", 30}}}),
         change_sources::CHAT_CARD);
     EXPECT_EQ(reminders.all().size(), 1u);
     EXPECT_TRUE(cowork.active());
-    EXPECT_EQ(boxes, QStringList{"Co-working not ready"});
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].rfind("alert: Co-working not ready | ", 0), 0u) << ui.boxes[0];
 
     // Five minutes on, the window's firing side shows the reminder (the
     // capsule, the default) and marks it fired.

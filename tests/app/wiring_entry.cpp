@@ -41,7 +41,6 @@
 #include "e2e_driver.h"
 #include "fakes/event_wait.h"
 #include "gui/calendar_clock/alarm_card/alarm_card.h"
-#include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/data_safety_wiring.h"
 #include "gui/window/dashboard/real_ui_ports.h"
@@ -71,10 +70,15 @@ std::string env(const char* name) {
 }
 
 // The program's own ports; while a scenario waits for the browser picker,
-// the picker is noted and closed instead of run.
+// the picker is noted and closed instead of run, and while `quiet_alerts`
+// is set a notice is taken as read without showing.
 class Ports final : public gui::dashboard::RealUiPorts {
 public:
     bool* picker = nullptr;
+    bool quiet_alerts = false;
+    void alert(QWidget* parent, const QString& title, const QString& body, const QString& ok) override {
+        if (!quiet_alerts) RealUiPorts::alert(parent, title, body, ok);
+    }
     int run_dialog(QDialog& dialog) override {
         if (picker && qobject_cast<gui::get_extension::GetExtensionDialog*>(&dialog)) {
             *picker = true;
@@ -127,8 +131,9 @@ bool wipe() {
     const int port = std::atoi(env("ORVANE_WIRING_PORT").c_str());
     if (!wait_for([&] { return answers(port); }, 10000)) return fail("agent access was not listening before the wipe");
     say("agent access listens on its port");
-    gui::controls::ScopedAlertPresenter answer([](QWidget*, const QString&, const QString&, const QString&) {});
+    g_ports.quiet_alerts = true;
     gui::dashboard::perform_wipe(*w);
+    g_ports.quiet_alerts = false;
     if (answers(port)) return fail("the agent port still answers after the wipe");
     say("the agent port is closed after the wipe");
     return true;
