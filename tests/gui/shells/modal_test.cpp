@@ -1,7 +1,6 @@
 // The program's modal dialogs: confirm, alert and prompt answered by keys
 // and buttons, the danger colour under any accent, the caller's check box
-// in the card's look, centring over the parent, the body's links, and the
-// presenter seam.
+// in the card's look, centring over the parent, and the body's links.
 #include <QCheckBox>
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -186,28 +185,6 @@ TEST_F(ModalTest, TitlePlainBodyRichLinksThroughOpenLink) {
     emit m.body_label()->linkActivated(QStringLiteral("http://evil"));
     EXPECT_EQ(opened, std::vector<std::string>{"https://orvane.app/help"});
     EXPECT_EQ(plain_html(QStringLiteral("a < b\nc & d")), QStringLiteral("a &lt; b<br>c &amp; d"));
-}
-
-TEST_F(ModalTest, PresenterSeamAnswersAllThree) {
-    std::vector<QString> seen;
-    ScopedModalPresenter seam({
-        [&](QWidget*, const QString& t, const QString&, const QString&) { seen.push_back(QStringLiteral("alert ") + t); },
-        [&](QWidget*, const QString& t, const QString&, const QString& ok, const QString&, bool danger) {
-            seen.push_back(QStringLiteral("confirm ") + t + QLatin1Char(' ') + ok + (danger ? " danger" : ""));
-            return true;
-        },
-        [&](QWidget*, const QString& t, const QString&, const QString& def, const QString&) {
-            seen.push_back(QStringLiteral("prompt ") + t + QLatin1Char(' ') + def);
-            return std::optional<QString>(QStringLiteral("answer"));
-        },
-    });
-    alert(nullptr, QStringLiteral("A"), QStringLiteral("b"));
-    EXPECT_TRUE(confirm(nullptr, QStringLiteral("C"), QStringLiteral("d"), QStringLiteral("Delete"),
-                        QStringLiteral("Keep"), true));
-    EXPECT_EQ(prompt(nullptr, QStringLiteral("P"), QStringLiteral("q"), QStringLiteral("x")),
-              std::optional<QString>(QStringLiteral("answer")));
-    EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("alert A"), QStringLiteral("confirm C Delete danger"),
-                                          QStringLiteral("prompt P x")}));
 }
 
 // The message dialog: every button closes it and says which was pressed,

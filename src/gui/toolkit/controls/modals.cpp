@@ -23,11 +23,6 @@ namespace orvane::gui::controls {
 
 namespace {
 
-ModalPresenter& presenter() {
-    static ModalPresenter p;
-    return p;
-}
-
 constexpr int kFadeMs = 180;
 
 // The body's rich text, at one and a half lines.
@@ -207,7 +202,6 @@ void ZuveveModal::showEvent(QShowEvent* event) {
 
 bool confirm(QWidget* parent, const QString& title, const QString& body, const QString& ok_text,
              const QString& cancel_text, bool danger, bool cancel_default) {
-    if (presenter().confirm) return presenter().confirm(parent, title, body, ok_text, cancel_text, danger);
     ModalOptions o;
     o.ok_text = ok_text;
     o.cancel_text = cancel_text;
@@ -220,10 +214,6 @@ bool confirm(QWidget* parent, const QString& title, const QString& body, const Q
 }
 
 void alert(QWidget* parent, const QString& title, const QString& body, const QString& ok) {
-    if (presenter().alert) {
-        presenter().alert(parent, title, body, ok);
-        return;
-    }
     ModalOptions o;
     o.ok_text = ok;
     o.cancel_text.clear();
@@ -234,7 +224,6 @@ void alert(QWidget* parent, const QString& title, const QString& body, const QSt
 
 std::optional<QString> prompt(QWidget* parent, const QString& title, const QString& body, const QString& default_text,
                               const QString& placeholder, const QString& ok_text, const QString& cancel_text) {
-    if (presenter().prompt) return presenter().prompt(parent, title, body, default_text, placeholder);
     ModalOptions o;
     o.ok_text = ok_text;
     o.cancel_text = cancel_text;
@@ -249,7 +238,6 @@ std::optional<QString> prompt(QWidget* parent, const QString& title, const QStri
 }
 
 std::optional<QString> ask_secret(QWidget* parent, const QString& title, const QString& label) {
-    if (presenter().prompt) return presenter().prompt(parent, title, label, QString(), QString());
     ModalOptions o;
     o.input_default = QString();
     QPointer<ZuveveModal> modal = new ZuveveModal(parent, title, label, o);
@@ -386,12 +374,6 @@ void MessageDialog::showEvent(QShowEvent* event) {
     ZuveveModal::showEvent(event);
     if (default_) default_->setFocus(Qt::OtherFocusReason);
 }
-
-ScopedModalPresenter::ScopedModalPresenter(ModalPresenter p) : previous_(std::move(presenter())) {
-    presenter() = std::move(p);
-}
-
-ScopedModalPresenter::~ScopedModalPresenter() { presenter() = std::move(previous_); }
 
 QWidget* ask_without_waiting(MessageDialog* made, std::function<void(bool yes)> answered) {
     if (!made) return nullptr;

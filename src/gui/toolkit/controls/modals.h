@@ -15,8 +15,8 @@
 // question or notice the program shows is one of these, never the
 // system's message box.
 //
-// Tests replace what shows the boxes (ScopedModalPresenter) to answer them
-// without a modal loop.
+// Views ask for these boxes through their UI ports (ui_ports.h), which a
+// test answers without a modal loop.
 #pragma once
 
 #include <QDialog>
@@ -188,37 +188,5 @@ std::optional<QString> ask_secret(QWidget* parent, const QString& title, const Q
 // its accepting button was clicked (closing it any other way is a no), and
 // the box goes afterwards.  The box on screen, or null for none.
 QWidget* ask_without_waiting(MessageDialog* box, std::function<void(bool yes)> answered);
-
-// What a test puts in place of the real boxes.  An unset slot shows the
-// real box.
-struct ModalPresenter {
-    std::function<void(QWidget* parent, const QString& title, const QString& body, const QString& ok)> alert;
-    std::function<bool(QWidget* parent, const QString& title, const QString& body, const QString& ok,
-                       const QString& cancel, bool danger)>
-        confirm;
-    std::function<std::optional<QString>(QWidget* parent, const QString& title, const QString& body,
-                                         const QString& default_text, const QString& placeholder)>
-        prompt;
-};
-using AlertPresenter = decltype(ModalPresenter::alert);
-
-// While it lives, the three operations ask `presenter` instead of showing
-// a box.
-class ScopedModalPresenter {
-public:
-    explicit ScopedModalPresenter(ModalPresenter presenter);
-    ~ScopedModalPresenter();
-    ScopedModalPresenter(const ScopedModalPresenter&) = delete;
-    ScopedModalPresenter& operator=(const ScopedModalPresenter&) = delete;
-
-private:
-    ModalPresenter previous_;
-};
-
-// The same for alert() alone.
-class ScopedAlertPresenter : public ScopedModalPresenter {
-public:
-    explicit ScopedAlertPresenter(AlertPresenter presenter) : ScopedModalPresenter({std::move(presenter), {}, {}}) {}
-};
 
 }  // namespace orvane::gui::controls
