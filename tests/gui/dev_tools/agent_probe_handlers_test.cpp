@@ -43,7 +43,6 @@ struct AgentRows : ::testing::Test {
     std::shared_ptr<agent::LocalClientRegistry> reg = agent::get_registry(config);
     DevTools* dev = new DevTools(*window);
     ScopedProbeBoxes boxes;
-    ScopedDevResults results;
     AgentRows() { agent::forget_token_memory(); }
     ~AgentRows() override {
         window.reset();

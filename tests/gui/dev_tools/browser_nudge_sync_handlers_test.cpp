@@ -10,9 +10,9 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/dev_results.h"
 #include "fakes/frame_parts.h"
 #include "fakes/sync_frame.h"
-#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -36,7 +36,6 @@ namespace gs = orvane::gui::sync;
 namespace osync = orvane::sync;
 using test::sync_driver::box_answer;
 using test::sync_driver::click_named;
-using test::sync_driver::DialogScript;
 using test::sync_driver::Script;
 
 struct SyncRows : ::testing::Test {
@@ -46,7 +45,8 @@ struct SyncRows : ::testing::Test {
     double t = 1'800'000'000.0;
     Script script;
     ScopedProbeAnswers answers;
-    ScopedDevResults results;
+    test::FakeUiPorts ui;
+    test::DevResults results{ui};
     std::unique_ptr<test::WithSync<>> parts;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     DevTools* dev = nullptr;
@@ -59,7 +59,7 @@ struct SyncRows : ::testing::Test {
         o.session_token = [](ConfigManager&) { return std::string("session"); };
         o.startup_delay_ms = 3'600'000;
         parts = std::make_unique<test::WithSync<>>(o);
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), *parts, &config, false,
+        window = std::make_unique<gui::dashboard::Dashboard>(ui, *parts, &config, false,
                                                              gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
         dev = new DevTools(*window);
     }
@@ -143,9 +143,15 @@ TEST_F(SyncRows, TheConsentResetsReachTheDriversFlagsAndState) {
     driver()._sync_rescope_asked = true;
     // The consent box, answered as the person would, by the button's words.
     const auto consent = [this](const char* button) {
-        DialogScript box({{QStringLiteral("Sync consent"), [button](QDialog* d) { box_answer(d, button); }}});
+        QStringList asked;
+        results.others = [&asked, button](QDialog& d) {
+            asked << d.windowTitle();
+            box_answer(&d, button);
+            return d.result();
+        };
         EXPECT_TRUE(run("_dev_sync_consent"));
-        EXPECT_TRUE(box.done());
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Sync consent")});
+        results.others = {};
     };
     consent("Close");
     EXPECT_TRUE(osync::has_consent(config));
@@ -170,13 +176,15 @@ TEST_F(SyncRows, TheReAskShowsTheDriversRealSheet) {
         SCOPED_TRACE(accept);
         switch_on();
         config.set({"state", osync::CURSOR_KEY}, 50.0);
-        {
-            DialogScript sheet({{QString::fromUtf8(osync::RECONSENT_TITLE), [accept](QDialog* d) {
-                                     click_named(d, accept ? "consentAccept" : "consentDecline");
-                                 }}});
-            ASSERT_TRUE(run("_dev_sync_rescope"));
-            EXPECT_TRUE(sheet.done());
-        }
+        QStringList asked;
+        results.others = [&asked, accept](QDialog& d) {
+            asked << d.windowTitle();
+            click_named(&d, accept ? "consentAccept" : "consentDecline");
+            return d.result();
+        };
+        ASSERT_TRUE(run("_dev_sync_rescope"));
+        EXPECT_EQ(asked, QStringList{QString::fromUtf8(osync::RECONSENT_TITLE)});
+        results.others = {};
         EXPECT_EQ(results.last().title, "Sync scope");
         if (accept) {
             EXPECT_TRUE(results.last().message.startsWith("Accepted."));

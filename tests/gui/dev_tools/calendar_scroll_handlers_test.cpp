@@ -34,8 +34,8 @@
 #include "data/reminders.h"
 #include "data/rhythm.h"
 #include "data/time_blocks.h"
+#include "fakes/dev_results.h"
 #include "fakes/frame_parts.h"
-#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "fakes/ui_ports.h"
@@ -60,6 +60,8 @@ using orvane::gui::dashboard::Dashboard;
 
 namespace {
 
+using orvane::test::ShownResult;
+
 const QDate kToday(2026, 12, 16);  // a Wednesday
 
 std::string day(int from_today) { return kToday.addDays(from_today).toString(Qt::ISODate).toStdString(); }
@@ -78,7 +80,8 @@ struct CalendarRows : ::testing::Test {
     ClockEngine engine{&config};
     std::unique_ptr<Dashboard> window;
     DevTools* dev = nullptr;
-    ScopedDevResults results;
+    test::FakeUiPorts ports;
+    test::DevResults results{ports};
 
     CalendarRows() {
         gui::dashboard::WindowStores st;
@@ -86,7 +89,7 @@ struct CalendarRows : ::testing::Test {
         st.goal_store = &goals;
         st.rhythm_store = &rhythm;
         st.reminder_store = &reminders;
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, st, orvane::test::placeholder_pages());
+        window = std::make_unique<Dashboard>(ports, orvane::test::bare_frame(), &config, false, st, orvane::test::placeholder_pages());
         window->set_clock_engine(&engine);
         dev = new DevTools(*window);
     }
@@ -215,7 +218,7 @@ TEST_F(CalendarRows, SamplesIntoRealDataAskFirstAndANoWritesNothing) {
     gui::dashboard::WindowStores st;
     st.mission_store = &missions;
     st.reminder_store = &reminders;
-    Dashboard real_window(orvane::test::program_ports(), orvane::test::bare_frame(), &real_config, false, st, orvane::test::placeholder_pages());
+    Dashboard real_window(ports, orvane::test::bare_frame(), &real_config, false, st, orvane::test::placeholder_pages());
     DevTools* real_dev = new DevTools(real_window);
     ScopedSampleAnswers answers(false);
     for (const char* handler : {"_dev_calendar_sample_fortnight", "_dev_calendar_sample_timed"}) {
@@ -523,7 +526,6 @@ struct ScrollRows : ::testing::Test {
     test::FakeUiPorts ui;
     std::unique_ptr<Dashboard> window;
     DevTools* dev = nullptr;
-    ScopedDevResults results;
     ScrollRows() {
         gui::dashboard::WindowStores st;
         st.mission_store = &missions;

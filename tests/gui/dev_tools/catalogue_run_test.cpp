@@ -37,6 +37,7 @@
 #include "data/rhythm.h"
 #include "data/timers.h"
 #include "data/wins_store.h"
+#include "fakes/dev_results.h"
 #include "fakes/frame_parts.h"
 #include "fakes/event_wait.h"
 #include "fakes/fake_messages_server.h"
@@ -178,7 +179,7 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
     window->show();
     host.show();
 
-    ScopedDevResults results;
+    test::DevResults results{ui};
     ScopedProbeBoxes boxes;
     int opened = 0;
     gui::surfaces::ScopedLinkOpener links([&](const QUrl&) {

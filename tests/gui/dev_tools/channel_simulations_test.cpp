@@ -24,6 +24,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "data/mission_store.h"
+#include "fakes/dev_results.h"
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
@@ -74,7 +75,7 @@ struct ChannelRows : ::testing::Test {
     orvane::test::AnsweredDialogs ports;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     DevTools* dev = nullptr;
-    ScopedDevResults results;
+    test::DevResults results{ports.answer};
 
     ChannelRows() {
         forget_session_memory();
@@ -365,7 +366,7 @@ TEST_F(ChannelRows, TheRatingCapsuleComesBackAndItsDropdownIsADryRun) {
 
 TEST_F(ChannelRows, TheFirstLaunchNoteShowsWithoutStampingAndResets) {
     int shown = 0;
-    ports.answer = [&shown](QDialog& d) {
+    results.others = [&shown](QDialog& d) {
         if (dynamic_cast<gui::feedback::welcome::FeedbackWelcomeDialog*>(&d)) ++shown;
         return int(QDialog::Rejected);
     };

@@ -15,6 +15,7 @@
 #include "core/defaults.h"
 #include "core/settings.h"
 #include "data/triggered_nudges.h"
+#include "fakes/dev_results.h"
 #include "fakes/frame_parts.h"
 #include "fakes/page_links.h"
 #include "fakes/program_ports.h"
@@ -46,6 +47,8 @@ namespace sc = orvane::setting_conflicts;
 
 namespace {
 
+using orvane::test::ShownResult;
+
 class InertEnforcer final : public Enforcer {
 public:
     HostsState blocked_domains() override { return {}; }
@@ -73,7 +76,7 @@ struct DevRig : ::testing::Test {
     std::unique_ptr<gui::dashboard::Dashboard> window = std::make_unique<gui::dashboard::Dashboard>(
         ui, frame, &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     DevTools* dev = new DevTools(*window);
-    ScopedDevResults results;
+    test::DevResults results{ui};
     struct Box {
         QString title, body;
     };
@@ -265,7 +268,7 @@ TEST_F(DevRig, TheUndoRecordOutlivesARestart) {
     press("_dev_write_setting_conflict");
     window.reset();
     ConfigManager reloaded{path, default_config()};
-    gui::dashboard::Dashboard again(orvane::test::program_ports(), orvane::test::bare_frame(), &reloaded, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
+    gui::dashboard::Dashboard again(ui, orvane::test::bare_frame(), &reloaded, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     auto* dev2 = new DevTools(again);
     results.clear();
     ASSERT_TRUE(dev2->run_handler("_dev_undo_setting_conflict"));

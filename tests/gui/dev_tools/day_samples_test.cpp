@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 
+#include "fakes/dev_results.h"
 #include "fakes/developer_frame.h"
 #include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
@@ -88,7 +89,7 @@ protected:
             gui::day_lists::install_day_lists(w, *page_);
             return tab;
         };
-        ui_.dialog_with = [this](QDialog&) {
+        results_.others = [this](QDialog&) {
             ++list_dialogs_;
             return 0;
         };
@@ -115,7 +116,6 @@ protected:
     }
 
     os::fake::ScopedFakePlatform platform_;
-    dev::ScopedDevResults results_;
     std::unique_ptr<QTemporaryDir> real_dir_;
     std::unique_ptr<ConfigManager> config_;
     std::unique_ptr<ai::ProfileStore> profiles_;
@@ -124,6 +124,7 @@ protected:
     // The window's ports: every question answered No, the dialogs answered
     // at once (the day lists' counted), the waits on the ports' own clock.
     orvane::test::FakeUiPorts ui_;
+    orvane::test::DevResults results_{ui_};
     orvane::test::DeveloperFrame frame_;
     std::unique_ptr<Dashboard> window_;
     gui::today::TodayPage* page_ = nullptr;
@@ -311,13 +312,15 @@ TEST_F(DaySamples, TheScratchLogIsACopyThatGoesAwayAndLeavesTheRealLogAlone) {
     const QStringList folders_before = scratch_folders();
     QString title;
     std::size_t cards = 0;
-    ui_.dialog_with = [&](QDialog& d) {
+    results_.others = [&](QDialog& d) {
         title = d.windowTitle();
         if (auto* log = qobject_cast<gui::task_log_dialog::TaskLogDialog*>(&d)) cards = log->groups_total();
         return 0;
     };
     press("_dev_task_log_scratch_clear");
-    EXPECT_EQ(ui_.dialogs, std::vector<QString>{QStringLiteral("Task log (scratch copy)")});
+    // The log's window, then the result.
+    EXPECT_EQ(ui_.dialogs,
+              (std::vector<QString>{QStringLiteral("Task log (scratch copy)"), QStringLiteral("Task log scratch copy")}));
     EXPECT_EQ(title, "Task log (scratch copy)");
     EXPECT_EQ(cards, 3u);  // today, yesterday and three days ago
     EXPECT_EQ(results_.last().message,
@@ -331,7 +334,7 @@ TEST_F(DaySamples, TheScratchLogIsACopyThatGoesAwayAndLeavesTheRealLogAlone) {
     d.date = day(-4);
     d.tasks.push_back(task("Earlier"));
     store().set_mission(d);
-    ui_.dialog_with = [](QDialog&) { return 0; };
+    results_.others = [](QDialog&) { return 0; };
     press("_dev_task_log_scratch_clear");
     EXPECT_EQ(results_.last().message,
               "The copy had 1 task(s) from before today over 1 day(s), and 2 task(s) in it when the window closed. The "
@@ -428,7 +431,7 @@ TEST_F(DaySamples, TheRowWithoutAPhraseAsksForOneAndACancelReportsNothing) {
     EXPECT_TRUE(results_.shown().empty());
 
     // Typed and accepted: the preview of what was typed, as typed.
-    ui_.dialog_with = [](QDialog& d) {
+    results_.others = [](QDialog& d) {
         auto* ask = qobject_cast<gui::controls::ZuveveModal*>(&d);
         if (!ask || !ask->input()) return int(QDialog::Rejected);
         EXPECT_TRUE(ask->body_label()->text().contains(QStringLiteral("Which phrase? (nothing is changed)")));

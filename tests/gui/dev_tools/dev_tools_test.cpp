@@ -24,6 +24,7 @@
 #include "core/defaults.h"
 #include "core/log_capture.h"
 #include "core/settings.h"
+#include "fakes/dev_results.h"
 #include "fakes/developer_frame.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
@@ -306,10 +307,13 @@ TEST(DevResult, RedTitleForAnErrorAndCopyTakesTheWholeMessage) {
     EXPECT_GE(ok.minimumWidth(), 600);
     EXPECT_GE(ok.minimumHeight(), 360);
     EXPECT_TRUE(ok.box()->isReadOnly());
+    EXPECT_FALSE(ok.error());
 
     DevResultDialog bad(QStringLiteral("It failed"), long_message, true, ui);
     EXPECT_EQ(bad.header()->text(), QStringLiteral("It failed"));
     EXPECT_TRUE(bad.header()->styleSheet().contains(QLatin1String(kResultErrorColour)));
+    EXPECT_TRUE(bad.error());
+    EXPECT_EQ(bad.message(), long_message);
     bad.show();
     bad.copy_button()->click();
     ASSERT_EQ(ui.copied.size(), 1u);
@@ -341,7 +345,7 @@ TEST(DevThreads, WorkRunsOnANamedThreadAndComesBackOnTheGuiThread) {
     Window w;
     w.make();
     DevTools* dev = w.dev();
-    ScopedDevResults results;
+    test::DevResults results{w.ui};
     std::atomic<bool> off_gui{false};
     QString name;
     bool back_on_gui = false;
@@ -384,7 +388,7 @@ TEST(DevRows, AButtonWhoseOwnerIsMissingIsDisabledUntilItArrives) {
     Window w;
     w.make();
     DevTools* dev = w.dev();
-    ScopedDevResults results;
+    test::DevResults results{w.ui};
     auto* button = button_labelled(dev->section(), QStringLiteral("Planning: show the brief as text"));
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isEnabled());
@@ -414,7 +418,7 @@ TEST(DevRows, AButtonWhoseOwnerIsMissingIsDisabledUntilItArrives) {
 TEST(DevRows, TheClaudeChecksReportThroughTheResultDialog) {
     Window w;
     w.make();
-    ScopedDevResults results;
+    test::DevResults results{w.ui};
     // The card's own set-up makes Claude Desktop's client (in this test's
     // configuration and the fake key store) and shows its lines; the bridge
     // check says there is no pretend app to give it a key.

@@ -25,8 +25,8 @@
 #include "data/cowork.h"
 #include "data/mission_store.h"
 #include "data/rhythm.h"
+#include "fakes/dev_results.h"
 #include "fakes/developer_frame.h"
-#include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
@@ -45,6 +45,8 @@ using orvane::gui::dashboard::Dashboard;
 
 namespace {
 
+using orvane::test::ShownResult;
+
 struct HealthRows : ::testing::Test {
     os::fake::ScopedFakePlatform platform;
     test::ScopedEnv no_env{"ZUVEVE_DEV", std::nullopt};
@@ -60,8 +62,9 @@ struct HealthRows : ::testing::Test {
     CoworkStore cowork{dir.file("data/cowork.json")};
     BrainDumpStore brain{dir.file("data/brain_dump.json")};
     orvane::test::DeveloperFrame frame;
+    test::FakeUiPorts ui;
+    test::DevResults results{ui};
     std::unique_ptr<Dashboard> window;
-    ScopedDevResults results;
 
     HealthRows() {
         settings::dev_mode.set(config, true);
@@ -72,7 +75,7 @@ struct HealthRows : ::testing::Test {
         stores.rhythm_store = &rhythm;
         stores.cowork_store = &cowork;
         stores.brain_dump_store = &brain;
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, stores, orvane::test::placeholder_pages());
+        window = std::make_unique<Dashboard>(ui, frame, &config, false, stores, orvane::test::placeholder_pages());
     }
     ~HealthRows() override {
         window.reset();

@@ -17,8 +17,8 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/dev_results.h"
 #include "fakes/frame_parts.h"
-#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/elided_label.h"
@@ -257,10 +257,11 @@ struct LayoutRows : ::testing::Test {
     os::fake::ScopedFakePlatform os;
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
+    test::FakeUiPorts ui;
+    test::DevResults results{ui};
     std::unique_ptr<gui::dashboard::Dashboard> window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
+        std::make_unique<gui::dashboard::Dashboard>(ui, orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     DevTools* dev = new DevTools(*window);
-    ScopedDevResults results;
 };
 
 TEST_F(LayoutRows, TheNarrowWindowAndBackRestoresSizeAndMinimumWidth) {

@@ -9,6 +9,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/dev_results.h"
 #include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
@@ -48,7 +49,10 @@ int main(int argc, char** argv) {
     settings::dev_mode.set(config, true);
 
     orvane::test::DeveloperFrame frame;
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), frame, &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
+    // The program's ports, the result dialogs read instead of shown.
+    orvane::test::AnsweredDialogs ports;
+    orvane::test::DevResults results{ports.answer};
+    gui::dashboard::Dashboard window(ports, frame, &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     window.resize(1240, 800);
     window.show_and_raise();
     window.switch_to_tab(QStringLiteral("Settings"));
@@ -56,7 +60,6 @@ int main(int argc, char** argv) {
 
     dev::DevTools* tools = dev::DevTools::of(window);
     if (!tools) tools = new dev::DevTools(window);
-    dev::ScopedDevResults results;
     check(tools->run_handler("_dev_narrow_window"), "no narrow-window handler");
     shots::settle(600);
     check(window.width() == 793, "the window is not 793 px wide");

@@ -24,6 +24,7 @@
 #include "data/cowork.h"
 #include "data/mission_store.h"
 #include "data/rhythm.h"
+#include "fakes/dev_results.h"
 #include "fakes/ui_ports.h"
 #include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
@@ -46,6 +47,8 @@ using namespace orvane::gui::dev_tools;
 using orvane::gui::dashboard::Dashboard;
 
 namespace {
+
+using orvane::test::ShownResult;
 
 // The scripted engine, noting the thread each long-cycle job runs on.
 struct ThreadNotingEngine : test::ScriptedEngine {
@@ -110,7 +113,7 @@ struct LongCycle : ::testing::Test {
     orvane::test::DeveloperFrame frame;
     CycleDialogs ports;
     std::unique_ptr<Dashboard> window;
-    ScopedDevResults results;
+    test::DevResults results{ports.answer};
 
     LongCycle() {
         settings::dev_mode.set(config, true);
@@ -399,7 +402,7 @@ TEST_F(LongCycle, CoworkingDriversGuardTheirSession) {
 TEST_F(LongCycle, CoworkingDriversGoThroughTheWindowsCoworkingFlow) {
     make();
     int asked = 0;
-    ports.answer = [&](QDialog& d) {
+    results.others = [&](QDialog& d) {
         auto* form = qobject_cast<gui::cowork_forms::CoworkStartDialog*>(&d);
         if (!form) return int(QDialog::Rejected);
         ++asked;

@@ -25,6 +25,7 @@
 
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "fakes/dev_results.h"
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
@@ -71,9 +72,10 @@ int two_monitors(int argc, char** argv, const orvane::test::PrivateHome& home) {
     QApplication app(argc, argv);
     ConfigManager config(home.path().toStdString() + "/config.json", default_config());
     shots::product_look(app, config);
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
+    orvane::test::AnsweredDialogs ports;
+    orvane::test::DevResults results{ports.answer};
+    gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     auto* tools = new dev::DevTools(window);
-    dev::ScopedDevResults results;
     const auto screens = gui::takeover::all_screens();
     check(screens.size() == 2, "the offscreen platform does not show two monitors");
     if (screens.size() != 2) return shots::finish("two-monitor overlay preview");
@@ -125,9 +127,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ConfigManager config(home.path().toStdString() + "/config.json", default_config());
     shots::product_look(app, config);
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
+    orvane::test::AnsweredDialogs ports;
+    orvane::test::DevResults results{ports.answer};
+    gui::dashboard::Dashboard window(ports, orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     auto* tools = new dev::DevTools(window);
-    dev::ScopedDevResults results;
     const auto screens = gui::takeover::all_screens();
     std::printf("screens: %d\n", static_cast<int>(screens.size()));
     check(screens.size() == 2, "the display does not show two monitors");

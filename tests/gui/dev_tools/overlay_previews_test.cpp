@@ -21,6 +21,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/dev_results.h"
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/ui_ports.h"
@@ -114,7 +115,7 @@ struct OverlayRows : ::testing::Test {
         std::make_unique<gui::dashboard::Dashboard>(ui, orvane::test::bare_frame(), &config, false,
                                                     gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     DevTools* dev = new DevTools(*window);
-    ScopedDevResults results;
+    test::DevResults results{ui};
     std::vector<Shown> shown;
 
     OverlayRows() {

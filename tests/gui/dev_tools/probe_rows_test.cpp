@@ -9,15 +9,14 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/dev_results.h"
 #include "fakes/developer_frame.h"
-#include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/catalogue.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/result_dialog.h"
-#include "gui/toolkit/surfaces/toast.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;
@@ -31,18 +30,17 @@ struct ProbeWindow {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     orvane::test::DeveloperFrame frame;
+    orvane::test::FakeUiPorts ui;
+    orvane::test::DevResults results{ui};
     std::unique_ptr<Dashboard> window;
-    gui::dev_tools::ScopedDevResults results;
 
     ProbeWindow() {
         settings::dev_mode.set(config, true);
-        window = std::make_unique<Dashboard>(orvane::test::program_ports(), frame, &config, false, WindowStores{}, orvane::test::placeholder_pages());
+        window = std::make_unique<Dashboard>(ui, frame, &config, false, WindowStores{}, orvane::test::placeholder_pages());
     }
     DevTools& dev() const { return *DevTools::of(*window); }
-    QString toast() const {
-        auto* t = gui::surfaces::current_toast(window.get());
-        return t ? t->message_label()->text() : QString();
-    }
+    // The last toast asked of the window's ports.
+    QString toast() const { return ui.toasts.empty() ? QString() : QString::fromStdString(ui.toasts.back().second); }
 };
 
 TEST(DevProbeRows, TheRowsReachTheirHandlersThroughTheSection) {

@@ -10,6 +10,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/dev_results.h"
 #include "fakes/developer_frame.h"
 #include "fakes/program_ports.h"
 #include "fakes/private_home.h"
@@ -48,16 +49,18 @@ int main(int argc, char** argv) {
     settings::dev_mode.set(config, true);
 
     orvane::test::DeveloperFrame frame;
-    gui::dashboard::Dashboard window(orvane::test::program_ports(), frame, &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
+    // The program's ports, the rehearsal's report read instead of shown.
+    orvane::test::AnsweredDialogs ports;
+    gui::dashboard::Dashboard window(ports, frame, &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     window.resize(1240, 900);
     window.show_and_raise();
     shots::settle(400);
 
     dev::DevTools* tools = dev::DevTools::of(window);
     check(tools != nullptr, "no developer section in developer mode");
-    dev::ShownResult shown;
+    orvane::test::ShownResult shown;
     if (tools) {
-        dev::ScopedDevResults results;
+        orvane::test::DevResults results{ports.answer};
         check(tools->run_handler("_dev_restore_rehearsal"), "the rehearsal did not run");
         check(tools->wait_for_workers(60000), "the rehearsal did not end");
         for (int i = 0; i < 200 && results.shown().empty(); ++i) QTest::qWait(10);

@@ -16,6 +16,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/dev_results.h"
 #include "fakes/frame_parts.h"
 #include "fakes/help_frame.h"
 #include "fakes/log_watch.h"
@@ -52,7 +53,7 @@ struct ShellRows : ::testing::Test {
     test::FakeUiPorts ui;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     DevTools* dev = nullptr;
-    ScopedDevResults results;
+    test::DevResults results{ui};
 
     ShellRows() {
         gui::theme::motion::set_reduce_motion(true);

@@ -27,6 +27,7 @@
 #include "data/learning_store.h"
 #include "data/mission_store.h"
 #include "data/preset_stores.h"
+#include "fakes/dev_results.h"
 #include "fakes/developer_frame.h"
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
@@ -61,7 +62,7 @@ struct StateWindow {
     // The window's ports: the toasts and dialogs the rows ask of it.
     orvane::test::FakeUiPorts ui;
     std::unique_ptr<Dashboard> window;
-    gui::dev_tools::ScopedDevResults results;
+    orvane::test::DevResults results{ui};
 
     explicit StateWindow(bool with_stores = true) {
         settings::dev_mode.set(config, true);
@@ -77,7 +78,7 @@ struct StateWindow {
     }
     DevTools& dev() const { return *DevTools::of(*window); }
     // Presses the row's handler and answers the report it made.
-    gui::dev_tools::ShownResult press(const std::string& handler, const json& arg = {}) {
+    orvane::test::ShownResult press(const std::string& handler, const json& arg = {}) {
         const std::size_t before = results.shown().size();
         EXPECT_TRUE(dev().run_handler(handler, arg)) << handler;
         dev().wait_for_workers(10000);
@@ -312,19 +313,19 @@ TEST(DevStateChecks, TheBlockHoursPreviewReadsBackTheDialogsRuleAndWritesNothing
     const json before = w.config.get({});
     // Cancelled: said so.
     const auto& cancelled = w.press("_dev_preview_block_hours_dialog");
-    ASSERT_EQ(w.ui.dialogs.size(), 1u);
+    ASSERT_EQ(w.ui.dialogs.size(), 2u);  // the preview's dialog, then the result
     EXPECT_EQ(cancelled.title, "Block hours preview");
     EXPECT_EQ(cancelled.message, "Cancelled. Nothing was shown or saved.");
 
     // Accepted on every day: the rule it would have made, read back.
-    w.ui.dialog_with = [](QDialog& d) {
+    w.results.others = [](QDialog& d) {
         auto* hours = qobject_cast<gui::rules::BlockHoursDialog*>(&d);
         if (!hours) return int(QDialog::Rejected);
         hours->every_day->setChecked(true);
         return int(QDialog::Accepted);
     };
     const auto& made = w.press("_dev_preview_block_hours_dialog");
-    EXPECT_EQ(w.ui.dialogs.size(), 2u);
+    EXPECT_EQ(w.ui.dialogs.size(), 4u);
     EXPECT_FALSE(made.error);
     EXPECT_TRUE(made.message.startsWith("Nothing was written to config. This is the rule 'dev-preview.exe' would "
                                         "have gotten:"))

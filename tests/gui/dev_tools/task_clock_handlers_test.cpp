@@ -23,8 +23,8 @@
 #include "data/notes_store.h"
 #include "data/reminders.h"
 #include "data/timers.h"
+#include "fakes/dev_results.h"
 #include "fakes/frame_parts.h"
-#include "fakes/program_ports.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
@@ -49,12 +49,15 @@ using namespace orvane::gui::dev_tools;
 
 namespace dev_task_clock_test {
 
+using orvane::test::ShownResult;
+
 // ------------------------------------------------------------ today's tasks
 
 class DevTaskRows : public gui::day_lists::test_support::DayListsTest {
 public:
     DevTools* dev = nullptr;
-    ScopedDevResults results;
+    // Within the fixture's answer, so its dialogs are still counted.
+    test::DevResults results{answer_};
 
     void open() {
         build();
@@ -211,10 +214,11 @@ struct DevParse : ::testing::Test {
     os::fake::ScopedFakePlatform os;
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
+    test::FakeUiPorts ui;
+    test::DevResults results{ui};
     std::unique_ptr<gui::dashboard::Dashboard> window =
-        std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
+        std::make_unique<gui::dashboard::Dashboard>(ui, orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     DevTools* dev = new DevTools(*window);
-    ScopedDevResults results;
     std::shared_ptr<ThreadNotingEngine> engine = std::make_shared<ThreadNotingEngine>();
 
     ShownResult press() {
@@ -344,7 +348,7 @@ struct DevContentRows : ::testing::Test {
     int& timer_changes = parts.bare_sync.timer_changes;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     DevTools* dev = nullptr;
-    ScopedDevResults results;
+    test::DevResults results{ui};
 
     void open(bool with_stores = true) {
         gui::dashboard::WindowStores s;

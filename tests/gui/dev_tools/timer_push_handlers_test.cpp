@@ -20,10 +20,10 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "data/timers.h"
+#include "fakes/dev_results.h"
 #include "fakes/frame_parts.h"
 #include "fakes/later_parts.h"
 #include "fakes/sync_frame.h"
-#include "fakes/program_ports.h"
 #include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
@@ -39,6 +39,8 @@ using namespace orvane;
 using namespace orvane::gui::dev_tools;
 
 namespace dev_timer_push_test {
+
+using orvane::test::ShownResult;
 
 constexpr double T0 = 1'765'000'000.0;
 
@@ -56,13 +58,14 @@ struct DevTimerRows : ::testing::Test {
     test::WithSync<> parts;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     DevTools* dev = nullptr;
-    ScopedDevResults results;
+    test::FakeUiPorts ui;
+    test::DevResults results{ui};
 
     explicit DevTimerRows() {
         gui::sync::reset_sync_shutdown_for_tests();
         gui::dashboard::WindowStores s;
         s.timer_store = &timers;
-        window = std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), parts, &config, false, s,
+        window = std::make_unique<gui::dashboard::Dashboard>(ui, parts, &config, false, s,
                                                              orvane::test::placeholder_pages());
         window->attach_coworking(cowork, cowork);
         dev = new DevTools(*window);
@@ -206,7 +209,7 @@ TEST_F(DevTimerRows, TheWaitReadoutWithoutAChannelSaysItNeverStarted) {
 }
 
 TEST_F(DevTimerRows, WithoutATimerStoreEveryTimerRowSaysSo) {
-    gui::dashboard::Dashboard bare(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
+    gui::dashboard::Dashboard bare(ui, orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     DevTools* bare_dev = new DevTools(bare);
     for (const char* h : {"_dev_timer_phone_pomodoro", "_dev_timer_end_now", "_dev_timer_state"}) {
         SCOPED_TRACE(h);

@@ -27,7 +27,7 @@ QString mono_family() {
 
 DevResultDialog::DevResultDialog(const QString& title, const QString& message, bool error, controls::UiPorts& ui,
                                  QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), message_(message), error_(error) {
     setObjectName(QStringLiteral("devResultDialog"));
     setWindowTitle(title);
     setModal(true);
@@ -63,7 +63,7 @@ DevResultDialog::DevResultDialog(const QString& title, const QString& message, b
     row->addWidget(close_);
     col->addLayout(row);
 
-    connect(copy_, &QPushButton::clicked, this, [&ui, message] { ui.copy_text(message); });
+    connect(copy_, &QPushButton::clicked, this, [this, &ui] { ui.copy_text(message_); });
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
     close_->setDefault(true);
 }

@@ -35,8 +35,14 @@ public:
     QPlainTextEdit* box() const { return box_; }
     QPushButton* copy_button() const { return copy_; }
     QPushButton* close_button() const { return close_; }
+    // The message as given (what Copy puts on the clipboard), and whether
+    // it was built as an error.
+    const QString& message() const { return message_; }
+    bool error() const { return error_; }
 
 private:
+    QString message_;
+    bool error_ = false;
     QLabel* header_ = nullptr;
     QPlainTextEdit* box_ = nullptr;
     QPushButton* copy_ = nullptr;
