@@ -14,8 +14,6 @@ namespace orvane::gui::dev_tools {
 
 namespace {
 
-ScopedDevResults* g_recorder = nullptr;
-
 // Cascadia Mono, else Consolas, else the system's fixed-width face.
 QString mono_family() {
     for (const char* family : {"Cascadia Mono", "Consolas"})
@@ -70,20 +68,8 @@ DevResultDialog::DevResultDialog(const QString& title, const QString& message, b
 
 void show_dev_result(controls::UiPorts& ui, QWidget* parent, const QString& title, const QString& message,
                      bool error) {
-    if (g_recorder) {
-        g_recorder->record(title, message, error);
-        return;
-    }
     DevResultDialog dialog(title, message, error, ui, parent);
     ui.run_dialog(dialog);
-}
-
-ScopedDevResults::ScopedDevResults() : previous_(g_recorder) { g_recorder = this; }
-ScopedDevResults::~ScopedDevResults() { g_recorder = previous_; }
-
-const ShownResult& ScopedDevResults::last() const {
-    static const ShownResult none;
-    return shown_.empty() ? none : shown_.back();
 }
 
 }  // namespace orvane::gui::dev_tools

@@ -7,8 +7,6 @@
 
 #include <QDialog>
 #include <QString>
-#include <functional>
-#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
@@ -51,29 +49,5 @@ private:
 
 // Shows the dialog, run through `ui`, and returns when it is closed.
 void show_dev_result(controls::UiPorts& ui, QWidget* parent, const QString& title, const QString& message, bool error);
-
-struct ShownResult {
-    QString title;
-    QString message;
-    bool error = false;
-};
-
-// While one lives, results are recorded here instead of shown (tests).
-class ScopedDevResults {
-public:
-    ScopedDevResults();
-    ~ScopedDevResults();
-    ScopedDevResults(const ScopedDevResults&) = delete;
-    ScopedDevResults& operator=(const ScopedDevResults&) = delete;
-
-    const std::vector<ShownResult>& shown() const { return shown_; }
-    const ShownResult& last() const;
-    void clear() { shown_.clear(); }
-    void record(const QString& title, const QString& message, bool error) { shown_.push_back({title, message, error}); }
-
-private:
-    std::vector<ShownResult> shown_;
-    ScopedDevResults* previous_ = nullptr;
-};
 
 }  // namespace orvane::gui::dev_tools
