@@ -37,7 +37,6 @@
 #include "gui/preferences/notifications/message_poll.h"
 #include "gui/preferences/notifications/notifications_popover.h"
 #include "gui/toolkit/surfaces/capsule.h"
-#include "gui/toolkit/surfaces/open_link.h"
 #include "gui/theme/motion.h"
 #include "oslayer/fake/fake_os.h"
 
@@ -311,11 +310,6 @@ struct WindowRig {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     FakeBackend fake;
-    std::vector<std::string> opened;
-    surfaces::ScopedLinkOpener recorder{[this](const QUrl& url) {
-        opened.push_back(url.toString().toStdString());
-        return true;
-    }};
     WindowRig() {
         forget_session_memory();
         theme::motion::set_reduce_motion(true);
@@ -329,7 +323,8 @@ struct WindowRig {
         forget_session_memory();
     }
     void sign_in() { ASSERT_TRUE(save_session(config, "sam@example.org", fake.session_for("sam@example.org"))); }
-    // The window's capsules and its feedback form are the fake ports'.
+    // The window's capsules, its feedback form and the browser and mail
+    // program its messages open are the fake ports'.
     test::FakeUiPorts ui;
     // The capsules asked for since the last drop.
     std::vector<QString> capsule_texts() const {
@@ -396,8 +391,8 @@ TEST(MessagesInTheWindow, NewMessagesPopUpOnceAndCountOnTheBell) {
     ASSERT_EQ(rig.ui.capsules.size(), 1u);
     ASSERT_TRUE(rig.ui.capsules[0].second.on_action);
     rig.ui.capsules[0].second.on_action();
-    ASSERT_EQ(rig.opened.size(), 1u);
-    EXPECT_EQ(QUrl(QString::fromStdString(rig.opened[0])).query(QUrl::FullyDecoded),
+    ASSERT_EQ(rig.ui.opened_links.size(), 1u);
+    EXPECT_EQ(QUrl(QString::fromStdString(rig.ui.opened_links[0])).query(QUrl::FullyDecoded),
               QStringLiteral("subject=Sorted out"));
     EXPECT_EQ(bell->text(), QStringLiteral(" 2"));
     EXPECT_TRUE(get_bool(settings::notifications_inbox.get(rig.config)[0], "read"));
@@ -443,12 +438,12 @@ TEST(MessagesInTheWindow, AFeedbackLinkOpensTheFormFilledIn) {
     EXPECT_EQ(text, QStringLiteral("Loved it\n\n"));
     EXPECT_EQ(kind, QStringLiteral("praise"));
     EXPECT_TRUE(popover_gone_first);
-    EXPECT_TRUE(rig.opened.empty());
+    EXPECT_TRUE(rig.ui.opened_links.empty());
     EXPECT_EQ(w->notif_unread_count(), 0);
     // The vetting runs again for a row's action: a stored address that is not
     // allowed does nothing.
     w->run_notification_action(json{{"id", "fb"}, {"action_url", "file:///etc/passwd"}});
-    EXPECT_TRUE(rig.opened.empty());
+    EXPECT_TRUE(rig.ui.opened_links.empty());
 }
 
 TEST(MessagesInTheWindow, APollAcknowledgesOnlyAfterTheInboxStoredIt) {

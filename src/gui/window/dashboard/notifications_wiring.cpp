@@ -13,7 +13,6 @@
 #include "gui/preferences/notifications/message_poll.h"
 #include "gui/preferences/notifications/notifications_popover.h"
 #include "gui/toolkit/surfaces/capsule.h"
-#include "gui/toolkit/surfaces/open_link.h"
 
 namespace orvane::gui::dashboard {
 
@@ -58,7 +57,7 @@ std::function<void()> Dashboard::notification_action(const std::string& id, cons
                 self->show_feedback_dialog(QString::fromStdString(subject), QString::fromStdString(category));
             } else {
                 // An address the system cannot open fails quietly.
-                surfaces::open_message_link(url);
+                self->ui().open_message_link(url);
             }
         } catch (...) {
             log_caught("a message's action");
