@@ -1,5 +1,6 @@
 // Web, mail and folder hand-offs of Settings: the browser, the mail program
-// and the file manager are recorders, so nothing leaves the test.
+// and the file manager are the fake ports' records, so nothing leaves the
+// test.
 #include <gtest/gtest.h>
 #include <QUrlQuery>
 #include <QWidget>
@@ -12,7 +13,6 @@
 #include "fakes/ui_ports.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/preferences/settings/outside_links.h"
-#include "gui/toolkit/surfaces/open_link.h"
 
 using namespace orvane;
 using namespace orvane::gui;
@@ -20,17 +20,7 @@ using namespace orvane::gui::settings_page;
 
 namespace {
 
-struct Recorders {
-    std::vector<QUrl> browser, mail;
-    surfaces::ScopedLinkOpener link{[this](const QUrl& u) {
-        browser.push_back(u);
-        return true;
-    }};
-    ScopedMailOpener mailer{[this](const QUrl& u) {
-        mail.push_back(u);
-        return true;
-    }};
-};
+QUrl url_of(const std::string& address) { return QUrl(QString::fromStdString(address)); }
 
 TEST(ExternalQurl, KeepsAMailSubjectWithPlainBlanks) {
     const QUrl url = external_qurl(QStringLiteral("mailto:hello@orvane.app?subject=Two sentences about Orvane"));
@@ -44,37 +34,44 @@ TEST(ExternalQurl, KeepsAMailSubjectWithPlainBlanks) {
 TEST(ExternalQurl, AnEmptyTextGivesNoAddress) { EXPECT_TRUE(external_qurl(QStringLiteral("   ")).isEmpty()); }
 
 TEST(OpenExternalUrl, SecureWebPagesGoToTheBrowserAndMailToTheMailProgram) {
-    Recorders r;
-    EXPECT_TRUE(open_external_url(QStringLiteral(" https://orvane.app/privacy ")));
-    EXPECT_TRUE(open_external_url(QStringLiteral("https://orvane.app/search?q=two words")));
-    EXPECT_TRUE(open_external_url(QStringLiteral("mailto:hello@orvane.app?subject=Two sentences about Orvane")));
-    ASSERT_EQ(r.browser.size(), 2u);
-    EXPECT_EQ(r.browser[0].toString(), QStringLiteral("https://orvane.app/privacy"));
-    EXPECT_EQ(QUrlQuery(r.browser[1]).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
+    orvane::test::FakeUiPorts ui;
+    EXPECT_TRUE(open_external_url(ui, QStringLiteral(" https://orvane.app/privacy ")));
+    EXPECT_TRUE(open_external_url(ui, QStringLiteral("https://orvane.app/search?q=two words")));
+    EXPECT_TRUE(open_external_url(ui, QStringLiteral("mailto:hello@orvane.app?subject=Two sentences about Orvane")));
+    ASSERT_EQ(ui.opened_links.size(), 3u);
+    EXPECT_EQ(ui.opened_links[0], "https://orvane.app/privacy");
+    EXPECT_EQ(url_of(ui.opened_links[1]).scheme(), QStringLiteral("https"));
+    EXPECT_EQ(QUrlQuery(url_of(ui.opened_links[1])).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded),
               QStringLiteral("two words"));
-    ASSERT_EQ(r.mail.size(), 1u);
-    EXPECT_EQ(QUrlQuery(r.mail[0]).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
+    const QUrl mail = url_of(ui.opened_links[2]);
+    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(mail.path(), QStringLiteral("hello@orvane.app"));
+    EXPECT_EQ(QUrlQuery(mail).queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded),
               QStringLiteral("Two sentences about Orvane"));
 }
 
 TEST(OpenExternalUrl, EveryOtherSchemeIsRefusedAndLogged) {
-    Recorders r;
+    orvane::test::FakeUiPorts ui;
     for (const char* text :
          {"http://orvane.app/privacy", "file:///usr/bin/xterm", "/usr/bin/xterm", "javascript:alert(1)",
           "orvane://feedback", "ftp://orvane.app/x", "mailto:", "", "notes.exe"}) {
         test::LogWatch log;
-        EXPECT_FALSE(open_external_url(QString::fromLatin1(text))) << text;
+        EXPECT_FALSE(open_external_url(ui, QString::fromLatin1(text))) << text;
         bool logged = false;
         for (const auto& line : log.lines()) logged = logged || line.find("Not opening") != std::string::npos;
         EXPECT_TRUE(logged) << text;
     }
-    EXPECT_TRUE(r.browser.empty());
-    EXPECT_TRUE(r.mail.empty());
+    EXPECT_TRUE(ui.opened_links.empty());
+    EXPECT_TRUE(ui.steps.empty());
 }
 
 TEST(OpenExternalUrl, AMailProgramThatFailsAnswersFalse) {
-    ScopedMailOpener mail([](const QUrl&) { return false; });
-    EXPECT_FALSE(open_external_url(QStringLiteral("mailto:hello@orvane.app")));
+    orvane::test::FakeUiPorts ui;
+    ui.links_open = false;
+    test::LogWatch log;
+    EXPECT_FALSE(open_external_url(ui, QStringLiteral("mailto:hello@orvane.app")));
+    EXPECT_EQ(ui.opened_links, std::vector<std::string>{"mailto:hello@orvane.app"});
+    EXPECT_NE(log.line_with("The mail program did not take a mail link"), "");
 }
 
 TEST(LogsFolder, TheLogFolderElseTheConfigurationsFolder) {

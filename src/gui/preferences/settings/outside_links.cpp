@@ -1,6 +1,5 @@
 #include "gui/preferences/settings/outside_links.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <exception>
 
@@ -9,18 +8,8 @@
 #include "core/log.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
-#include "gui/toolkit/surfaces/open_link.h"
 
 namespace orvane::gui::settings_page {
-
-namespace {
-
-MailOpener& mail_opener() {
-    static MailOpener o;
-    return o;
-}
-
-}  // namespace
 
 QUrl external_qurl(const QString& text) {
     const QString trimmed = text.trimmed();
@@ -29,17 +18,18 @@ QUrl external_qurl(const QString& text) {
     return url;
 }
 
-bool open_external_url(const QString& text) {
+bool open_external_url(controls::UiPorts& ui, const QString& text) {
     try {
         const QUrl url = external_qurl(text);
         const QString scheme = url.scheme().toLower();
         if (url.isValid() && scheme == QLatin1String("https")) {
             // Encoded, so that the one link opener's strict reading sees the
             // same address the tolerant reading made.
-            return surfaces::open_link(url.toString(QUrl::FullyEncoded).toStdString());
+            return ui.open_link(url.toString(QUrl::FullyEncoded).toStdString());
         }
         if (url.isValid() && scheme == QLatin1String("mailto") && !url.path().isEmpty()) {
-            const bool opened = mail_opener() ? mail_opener()(url) : QDesktopServices::openUrl(url);
+            // Encoded too: the mail opener's tolerant reading gives back this address.
+            const bool opened = ui.open_mail_link(url.toString(QUrl::FullyEncoded).toStdString());
             if (!opened) log::warning("The mail program did not take a mail link");
             return opened;
         }
@@ -52,10 +42,6 @@ bool open_external_url(const QString& text) {
     }
     return false;
 }
-
-ScopedMailOpener::ScopedMailOpener(MailOpener o) : previous_(std::move(mail_opener())) { mail_opener() = std::move(o); }
-
-ScopedMailOpener::~ScopedMailOpener() { mail_opener() = std::move(previous_); }
 
 QString logs_folder(const QString& log_dir, const QString& config_path) {
     if (!log_dir.trimmed().isEmpty()) return log_dir;

@@ -1,12 +1,11 @@
-// Addresses and folders Settings hands to the desktop: a web page in the
-// browser, a mail link in the mail program, the log folder in the file
-// manager (through the UI ports).  The ABOUT section's buttons and the data
+// Addresses and folders Settings hands to the desktop, all through the UI
+// ports: a web page in the browser, a mail link in the mail program, the
+// log folder in the file manager.  The ABOUT section's buttons and the data
 // transparency dialog call these on the GUI thread; none of them raises.
 #pragma once
 
 #include <QString>
 #include <QUrl>
-#include <functional>
 
 class QWidget;
 
@@ -24,25 +23,10 @@ namespace orvane::gui::settings_page {
 // nothing valid.
 QUrl external_qurl(const QString& text);
 
-// Opens a web or mail address with the desktop's default handler: https
-// through the one link opener (surfaces::open_link), mailto: through the
-// mail handler; any other scheme is refused and logged.  Whether something
-// opened it.
-bool open_external_url(const QString& text);
-
-using MailOpener = std::function<bool(const QUrl&)>;
-
-// Puts `opener` in place of the mail program for its lifetime.
-class ScopedMailOpener {
-public:
-    explicit ScopedMailOpener(MailOpener opener);
-    ~ScopedMailOpener();
-    ScopedMailOpener(const ScopedMailOpener&) = delete;
-    ScopedMailOpener& operator=(const ScopedMailOpener&) = delete;
-
-private:
-    MailOpener previous_;
-};
+// Opens a web or mail address through `ui`: https in the browser
+// (open_link), mailto: in the mail program (open_mail_link); any other
+// scheme is refused and logged.  Whether something opened it.
+bool open_external_url(controls::UiPorts& ui, const QString& text);
 
 // Where the logs are: `log_dir` when there is one, else the folder of the
 // configuration file at `config_path`.

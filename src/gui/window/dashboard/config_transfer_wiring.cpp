@@ -12,7 +12,7 @@ settings_page::ConfigTransfer& config_transfer(Dashboard& w) {
     settings_page::ConfigTransferWindow t;
     t.config = w.config();
     t.window = [&w]() -> QWidget* { return &w; };
-    t.open_external_url = [](const QString& url) { settings_page::open_external_url(url); };
+    t.open_external_url = [&w](const QString& url) { settings_page::open_external_url(w.ui(), url); };
     t.refresh_all_lists = [&w] { w.refresh_all_lists(); };
     t.poll_notes = [&w] { w.poll_setting_conflicts(); };
     t.invalidate_ai_clients = [&w] { w.invalidate_ai_clients(); };

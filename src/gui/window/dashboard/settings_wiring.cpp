@@ -214,7 +214,7 @@ void Dashboard::install_account_about_sections(settings_page::SettingsServices& 
     a.autosave_api_key = [this](settings_page::SettingsPage& page, QLineEdit* field) {
         if (appearance_settings_) appearance_settings_->autosave_api_key(page, field);
     };
-    a.open_external_url = [](const QString& url) { settings_page::open_external_url(url); };
+    a.open_external_url = [this](const QString& url) { settings_page::open_external_url(ui(), url); };
     a.open_feedback_dialog = [this] { open_feedback_dialog(); };
     a.check_for_updates = [this](QAbstractButton* button) { frame_.outreach().check_for_updates(*this, button); };
     a.open_logs_folder = [this] { settings_page::open_logs_folder(ui(), this, config_); };
