@@ -91,7 +91,7 @@ void offer_capsule() {
 }
 
 void picker(ConfigManager& config, const StatsManager& stats, const QString& name) {
-    auto d = std::make_unique<ge::GetExtensionDialog>(test::program_ports(), &config, &stats, ge::program_usual_opener());
+    auto d = std::make_unique<ge::GetExtensionDialog>(test::program_ports(), &config, &stats);
     d->show();
     shots::save_window(d.get(), name);
     d->close();

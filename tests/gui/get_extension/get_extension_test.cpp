@@ -45,22 +45,19 @@ struct Rig {
     // The build's own address is out of the way: the store page is the
     // configured one or none.
     bd::ScopedBuiltinStoreUrl builtin{""};
-    bool usual_opens = true;
-    std::vector<std::string> usual_opened;
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), default_config()};
     StatsManager stats{dir.file("stats.json")};
-    // The dialog's toasts and the link it copies.
+    // The dialog's toasts, the link it copies and the usual browser.
     test::FakeUiPorts ui;
+    bool& usual_opens = ui.links_open;
+    const std::vector<std::string>& usual_opened = ui.opened_links;
 
     explicit Rig(const std::string& url = kStore) { set_store(url); }
     void set_store(const std::string& url) { config.set({"settings", "extension_store_url"}, url); }
 
     std::unique_ptr<ge::GetExtensionDialog> dialog() {
-        return std::make_unique<ge::GetExtensionDialog>(ui, &config, &stats, [this](const std::string& url, std::string*) {
-            usual_opened.push_back(url);
-            return usual_opens;
-        });
+        return std::make_unique<ge::GetExtensionDialog>(ui, &config, &stats);
     }
     // Each toast: a success, or an error.
     std::vector<Toasted> toasts() const {
@@ -165,11 +162,6 @@ TEST(ExtensionPicker, NoStorePageOffersOnlyClose) {
         EXPECT_EQ(d->result(), QDialog::Rejected);
         EXPECT_EQ(d->launched(), "");
     }
-}
-
-TEST(ExtensionPicker, APickerWithoutTheUsualBrowsersOpenerIsRefused) {
-    Rig r;
-    EXPECT_THROW(ge::GetExtensionDialog(r.ui, &r.config, &r.stats, {}), std::invalid_argument);
 }
 
 // Copy the link puts the store address on the clipboard and says so.

@@ -6,14 +6,12 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <optional>
-#include <stdexcept>
 
 #include "agent/browser_discovery.h"
 #include "core/log.h"
 #include "core/rounding.h"
 #include "gui/toolkit/controls/sizing.h"
 #include "gui/toolkit/controls/ui_ports.h"
-#include "gui/toolkit/surfaces/open_link.h"
 #include "gui/theme/palettes.h"
 #include "monitor/usage_stats.h"
 
@@ -69,14 +67,9 @@ QString time_words(double seconds) {
     return QStringLiteral("a little, in the last two weeks");
 }
 
-UsualOpener program_usual_opener() {
-    return [](const std::string& url, std::string* why) { return surfaces::open_link(url, why); };
-}
-
 GetExtensionDialog::GetExtensionDialog(controls::UiPorts& ui, ConfigManager* config, const StatsManager* stats,
-                                       UsualOpener open_usual, QWidget* parent)
-    : QDialog(parent), ui_(ui), config_(config), open_usual_(std::move(open_usual)) {
-    if (!open_usual_) throw std::invalid_argument("the extension picker needs the usual browser's opener");
+                                       QWidget* parent)
+    : QDialog(parent), ui_(ui), config_(config) {
     setObjectName(QStringLiteral("getExtensionDialog"));
     setWindowTitle(QString::fromLatin1(DIALOG_TITLE));
     setModal(true);
@@ -189,7 +182,9 @@ void GetExtensionDialog::build_picker(QVBoxLayout* col, const StatsManager* stat
 void GetExtensionDialog::open_in(const std::string& process, const QString& label) {
     chosen_process_ = process;
     try {
-        launched_ = bd::open_store(process, config_, open_usual_);
+        launched_ = bd::open_store(process, config_, [this](const std::string& url, std::string* why) {
+            return ui_.open_link(url, why);
+        });
     } catch (const std::exception& e) {
         log::warningf("could not open the extension page: %s", e.what());
         launched_ = bd::LAUNCH_FAILED;
@@ -233,7 +228,7 @@ void GetExtensionDialog::toast(bool success, const QString& text) {
 
 std::unique_ptr<GetExtensionDialog> open_get_extension(controls::UiPorts& ui, QWidget* parent, ConfigManager* config,
                                                        const StatsManager* stats) {
-    auto dialog = std::make_unique<GetExtensionDialog>(ui, config, stats, program_usual_opener(), parent);
+    auto dialog = std::make_unique<GetExtensionDialog>(ui, config, stats, parent);
     ui.run_dialog(*dialog);
     return dialog;
 }

@@ -13,7 +13,6 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,21 +56,15 @@ inline constexpr int MIN_WIDTH = 520;
 // hour, else "a little, …".
 QString time_words(double seconds);
 
-// Opens the store page in the usual browser: whether it opened, with the
-// cause in `why` when not.
-using UsualOpener = std::function<bool(const std::string& url, std::string* why)>;
-// The program's: its one link opener, which opens https addresses only.
-UsualOpener program_usual_opener();
-
 class GetExtensionDialog : public QDialog {
     Q_OBJECT
 public:
     // `stats`: the application-time statistics to pick from; null reads a
     // fresh copy of stats.json in the data folder.  The toasts (over the
-    // parent's window, the dialog itself without one) and the copied link go
-    // through `ui`; refuses an empty `open_usual`.
+    // parent's window, the dialog itself without one), the copied link and
+    // the store page in the usual browser (https only) go through `ui`.
     GetExtensionDialog(controls::UiPorts& ui, ConfigManager* config, const StatsManager* stats,
-                       UsualOpener open_usual, QWidget* parent = nullptr);
+                       QWidget* parent = nullptr);
 
     // After it closed: the launch result ("chosen", "default", "failed",
     // "no_url"; empty when nothing was tried) and the process of the browser
@@ -103,7 +96,6 @@ private:
 
     controls::UiPorts& ui_;
     ConfigManager* config_;
-    UsualOpener open_usual_;
     std::string launched_;
     std::string chosen_process_;
     QLabel* heading_ = nullptr;
@@ -117,8 +109,7 @@ private:
     QPushButton* close_button_ = nullptr;
 };
 
-// Builds the dialog with the program's usual-browser opener, runs it
-// through `ui` and hands it back so the caller can read what happened.
+// Builds the dialog, runs it through `ui` and hands it back so the caller can read what happened.
 std::unique_ptr<GetExtensionDialog> open_get_extension(controls::UiPorts& ui, QWidget* parent = nullptr,
                                                        ConfigManager* config = nullptr,
                                                        const StatsManager* stats = nullptr);
