@@ -98,8 +98,8 @@ public:
     std::vector<std::pair<QString, bool>> copied;
     // Each address that passed the program's check and went to the browser or
     // the mail program, as they would get it (also "open link: …" in `steps`);
-    // `links_open` is whether it opened.  One the check refused is only
-    // "refused link: …" in `steps`.
+    // `links_open` is whether it opened.  One the check refused is not
+    // recorded: the check logs it, as in the program.
     std::vector<std::string> opened_links;
     bool links_open = true;
 
@@ -327,15 +327,15 @@ public:
     void copy_text(const QString& text, bool secret) override { copied.emplace_back(text, secret); }
     void play_sound(const std::string& name, ConfigManager*) override { sounds.push_back(name); }
     bool open_link(const std::string& url, std::string* why = nullptr) override {
-        return hand_on(url, gui::surfaces::link_to_open(url, why), why, "the browser did not start");
+        return hand_on(gui::surfaces::link_to_open(url, why), why, "the browser did not start");
     }
     bool open_message_link(const std::string& url, std::string* why = nullptr) override {
         const auto checked = gui::surfaces::message_link_to_open(url, why);
         const bool mail = checked && checked->scheme().toLower() == QLatin1String("mailto");
-        return hand_on(url, checked, why, mail ? "the mail program did not start" : "the browser did not start");
+        return hand_on(checked, why, mail ? "the mail program did not start" : "the browser did not start");
     }
     bool open_mail_link(const std::string& url, std::string* why = nullptr) override {
-        return hand_on(url, gui::surfaces::mail_link_to_open(url, why), why, "the mail program did not start");
+        return hand_on(gui::surfaces::mail_link_to_open(url, why), why, "the mail program did not start");
     }
     QWidget* ask_without_waiting(gui::controls::MessageDialog* box, std::function<void(bool yes)> answered) override {
         if (real_boxes) return gui::controls::ask_without_waiting(box, std::move(answered));
@@ -355,12 +355,8 @@ public:
     }
 
 private:
-    bool hand_on(const std::string& asked, const std::optional<QUrl>& checked, std::string* why,
-                 const char* not_started) {
-        if (!checked) {
-            steps.push_back("refused link: " + asked);
-            return false;
-        }
+    bool hand_on(const std::optional<QUrl>& checked, std::string* why, const char* not_started) {
+        if (!checked) return false;
         const std::string address = checked->toString().toStdString();
         steps.push_back("open link: " + address);
         opened_links.push_back(address);
