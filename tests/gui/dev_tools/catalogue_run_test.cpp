@@ -50,7 +50,6 @@
 #include "gui/developer/dev_tools/catalogue.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/result_dialog.h"
-#include "gui/toolkit/surfaces/open_link.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;
@@ -181,11 +180,8 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
 
     test::DevResults results{ui};
     ScopedProbeBoxes boxes;
-    int opened = 0;
-    gui::surfaces::ScopedLinkOpener links([&](const QUrl&) {
-        ++opened;
-        return false;
-    });
+    // A page a probe opens is only recorded, as a browser that did not start.
+    ui.links_open = false;
     ModalJanitor janitor;
     test::LogWatch log;
 
@@ -205,7 +201,7 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
             if (!button->isEnabled()) continue;
             ++pressed;
             const std::size_t r0 = results.shown().size(), b0 = boxes.boxes.size(), l0 = log.lines().size();
-            const int o0 = opened, j0 = janitor.closed, f0 = frame_windows();
+            const int j0 = janitor.closed, f0 = frame_windows();
             const std::size_t p0 = ports_asked();
             const QString status0 = dev->backend_status() ? dev->backend_status()->text() : QString();
             if (dev->pulse_timer()) dev->pulse_timer()->stop();
@@ -224,7 +220,7 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
             for (QWidget* w : visible_widgets())
                 if (!before.count(w)) surfaces_shown.push_back(w);
             const bool pulsed = dev->pulse_timer() && dev->pulse_timer()->isActive();
-            const bool answered = results.shown().size() > r0 || boxes.boxes.size() > b0 || opened > o0 ||
+            const bool answered = results.shown().size() > r0 || boxes.boxes.size() > b0 ||
                                   ports_asked() > p0 ||
                                   janitor.closed > j0 || frame_windows() > f0 || pulsed || !surfaces_shown.empty() ||
                                   (dev->backend_status() && dev->backend_status()->text() != status0);

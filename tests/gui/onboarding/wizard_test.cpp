@@ -34,7 +34,6 @@
 #include "gui/preferences/get_extension/get_extension_dialog.h"
 #include "gui/window/onboarding/wizard.h"
 #include "gui/nudges/overlay/overlay_window.h"
-#include "gui/toolkit/surfaces/open_link.h"
 
 namespace orvane::gui::onboarding {
 namespace {
@@ -370,15 +369,10 @@ TEST_F(WizardTest, TheExtensionOfferShowsOnlyWithAStorePageAndOpensThePicker) {
         }
         return static_cast<int>(QDialog::Rejected);
     };
-    std::vector<std::string> opened;
-    surfaces::ScopedLinkOpener links([&](const QUrl& url) {
-        opened.push_back(url.toString().toStdString());
-        return true;
-    });
     w->extension_button()->click();
     EXPECT_EQ(pickers, 1);
     EXPECT_EQ(parent, w.get());
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(ui.opened_links.empty());
 }
 
 }  // namespace

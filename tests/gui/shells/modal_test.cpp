@@ -17,9 +17,9 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/log_watch.h"
 #include "fakes/test_util.h"
 #include "gui/toolkit/controls/modals.h"
-#include "gui/toolkit/surfaces/open_link.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
 #include "shells/shells_fixture.h"
@@ -168,11 +168,6 @@ TEST_F(ModalTest, CentredOverItsParentWindow) {
 }
 
 TEST_F(ModalTest, TitlePlainBodyRichLinksThroughOpenLink) {
-    std::vector<std::string> opened;
-    gui::surfaces::ScopedLinkOpener opener([&](const QUrl& url) {
-        opened.push_back(url.toString().toStdString());
-        return true;
-    });
     const QString name = QStringLiteral("<a href=\"http://evil\">x</a>");
     ZuveveModal m(nullptr, QStringLiteral("<b>Title</b>"),
                   QStringLiteral("Delete <b>") + plain_html(name) + QStringLiteral("</b>?<br>See "
@@ -181,9 +176,12 @@ TEST_F(ModalTest, TitlePlainBodyRichLinksThroughOpenLink) {
     EXPECT_EQ(m.body_label()->textFormat(), Qt::RichText);
     EXPECT_TRUE(m.body_label()->text().contains(QStringLiteral("&lt;a href=")));
     EXPECT_FALSE(m.body_label()->openExternalLinks());
-    emit m.body_label()->linkActivated(QStringLiteral("https://orvane.app/help"));
+    // A link in the box goes to the link opener itself, which refuses this
+    // one before any browser is asked (an https one would open a real
+    // browser, so none is clicked here; the opener's check has its own tests).
+    test::LogWatch log;
     emit m.body_label()->linkActivated(QStringLiteral("http://evil"));
-    EXPECT_EQ(opened, std::vector<std::string>{"https://orvane.app/help"});
+    EXPECT_NE(log.line_with("Not opening an address that is not https (http)"), "");
     EXPECT_EQ(plain_html(QStringLiteral("a < b\nc & d")), QStringLiteral("a &lt; b<br>c &amp; d"));
 }
 
