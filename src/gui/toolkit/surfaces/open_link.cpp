@@ -10,15 +10,10 @@ namespace orvane::gui::surfaces {
 
 namespace {
 
-LinkOpener& opener() {
-    static LinkOpener o;
-    return o;
-}
-
 bool is_mail_link(const std::string& address) { return to_lower_ascii(address).rfind("mailto:", 0) == 0; }
 
 bool launch(const QUrl& url, std::string* why, const char* not_started) {
-    const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
+    const bool opened = QDesktopServices::openUrl(url);
     if (!opened && why) *why = not_started;
     return opened;
 }
@@ -73,9 +68,5 @@ bool open_message_link(const std::string& text, std::string* why) {
     const bool mail = url->scheme().toLower() == QLatin1String("mailto");
     return launch(*url, why, mail ? "the mail program did not start" : "the browser did not start");
 }
-
-ScopedLinkOpener::ScopedLinkOpener(LinkOpener o) : previous_(std::move(opener())) { opener() = std::move(o); }
-
-ScopedLinkOpener::~ScopedLinkOpener() { opener() = std::move(previous_); }
 
 }  // namespace orvane::gui::surfaces

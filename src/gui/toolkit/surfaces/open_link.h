@@ -4,17 +4,16 @@
 // through open_message_link.  Each opener is a check (which address may
 // open, and what is logged when it may not) followed by the launch; views
 // reach the openers through the UI ports, whose fake runs the same check
-// and starts nothing.
+// and starts nothing.  The toolkit's own boxes call open_link directly: a
+// box is shown through the ports, so a test on the fake ports never shows
+// one.
 #pragma once
 
 #include <QUrl>
-#include <functional>
 #include <optional>
 #include <string>
 
 namespace orvane::gui::surfaces {
-
-using LinkOpener = std::function<bool(const QUrl&)>;
 
 // The address the browser would be handed: https with a host, read
 // strictly.  Nothing for any other address, which is logged by its scheme
@@ -41,17 +40,5 @@ bool open_mail_link(const std::string& url, std::string* why = nullptr);
 
 // Opens a maker's message's button, once message_link_to_open takes it.
 bool open_message_link(const std::string& url, std::string* why = nullptr);
-
-// Puts `opener` in place of the browser for its lifetime.
-class ScopedLinkOpener {
-public:
-    explicit ScopedLinkOpener(LinkOpener opener);
-    ~ScopedLinkOpener();
-    ScopedLinkOpener(const ScopedLinkOpener&) = delete;
-    ScopedLinkOpener& operator=(const ScopedLinkOpener&) = delete;
-
-private:
-    LinkOpener previous_;
-};
 
 }  // namespace orvane::gui::surfaces
