@@ -15,6 +15,8 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/nudges/interventions/interventions.h"
 #include "gui/day/looking_back/looking_back.h"
+#include "gui/flashcards/learning/ambient.h"
+#include "gui/flashcards/learning/learning_wiring.h"
 #include "gui/notes/capture/brain_dump_tab.h"
 #include "gui/notes/capture/capture_actions.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
@@ -42,6 +44,7 @@ struct LiveObjects {
     gui::anywhere_flows::WindowMembers* window_members = nullptr;
     gui::capture::BrainDumpTab* brain_dump = nullptr;
     gui::capture::CaptureActionsController* capture_actions = nullptr;
+    gui::learning::AmbientLearning* ambient = nullptr;
 
     template <class Census>
     void describe(Census& c) const {
@@ -56,6 +59,7 @@ struct LiveObjects {
         c.required("window_members", window_members);
         c.required("brain_dump", brain_dump);
         c.required("capture_actions", capture_actions);
+        c.required("ambient", ambient);
     }
 };
 
@@ -88,6 +92,7 @@ LiveObjects live_objects(const CensusParts& p) {
         o.brain_dump = page_of<gui::capture::BrainDumpTab>(*w);
         o.capture_actions = w->findChild<gui::capture::CaptureActionsController*>(QStringLiteral("captureActions"),
                                                                                   Qt::FindDirectChildrenOnly);
+        o.ambient = gui::learning::ambient_learning_of(*w);
     }
     return o;
 }
@@ -113,6 +118,7 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
     if (o.window_members) c.read("WindowMembers", *o.window_members);
     if (o.brain_dump) c.read("capture::TabServices", o.brain_dump->services());
     if (o.capture_actions) c.read("capture::ActionServices", o.capture_actions->services());
+    if (o.ambient) c.read("AmbientSources", o.ambient->sources());
 }
 
 }  // namespace

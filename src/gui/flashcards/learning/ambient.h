@@ -100,7 +100,7 @@ struct AmbientSources {
     CoworkStore* cowork = nullptr;
     // The main window: toasts, the review's parent, the modal check.
     QWidget* window = nullptr;
-    // The monitor's readings (copies); empty: none, as without a monitor.
+    // The monitor's readings (copies); null while there is no monitor.
     std::function<std::shared_ptr<monitor::WindowMonitor>()> monitor;
     // A modal window other than the main window is up (always given).
     std::function<bool()> modal_up;
@@ -119,6 +119,25 @@ struct AmbientSources {
     // The note slot for anchors, and where an anchor's control lives.
     std::function<QWidget*(const QStringList& anchors, QWidget* parent)> conflict_slot;
     std::function<void(const QString& anchor, QWidget* control, const QString& page)> register_target;
+
+    // The main window gives every one of them (install_ambient_learning);
+    // a test leaves out what it does not watch, and the review then goes
+    // without it.
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("store", store);
+        c.required("cowork", cowork);
+        c.required("window", window);
+        c.required("monitor", monitor);
+        c.required("modal_up", modal_up);
+        c.required("overlays_held", overlays_held);
+        c.required("track_usage", track_usage);
+        c.required("make_surface", make_surface);
+        c.required("autosave", autosave);
+        c.required("conflict_slot", conflict_slot);
+        c.required("register_target", register_target);
+    }
 };
 
 // The sources every ambient review starts from: the configuration, the

@@ -16,8 +16,7 @@ namespace orvane::gui::learning {
 class AmbientLearning;
 
 struct AmbientWindowParts {
-    // The shell holds overlays back (a call, a full-screen application);
-    // empty: never.
+    // The shell holds overlays back (a call, a full-screen application).
     std::function<bool()> overlays_held;
 
     template <class Census>
