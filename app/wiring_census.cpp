@@ -14,6 +14,7 @@
 #include "gui/anywhere/anywhere_flows/window_members.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/nudges/interventions/interventions.h"
+#include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/day/looking_back/looking_back.h"
 #include "gui/flashcards/learning/ambient.h"
 #include "gui/flashcards/learning/learning_wiring.h"
@@ -45,6 +46,7 @@ struct LiveObjects {
     gui::capture::BrainDumpTab* brain_dump = nullptr;
     gui::capture::CaptureActionsController* capture_actions = nullptr;
     gui::learning::AmbientLearning* ambient = nullptr;
+    gui::chat::ChatWidget* chat = nullptr;
 
     template <class Census>
     void describe(Census& c) const {
@@ -60,6 +62,7 @@ struct LiveObjects {
         c.required("brain_dump", brain_dump);
         c.required("capture_actions", capture_actions);
         c.required("ambient", ambient);
+        c.required("chat", chat);
     }
 };
 
@@ -93,6 +96,7 @@ LiveObjects live_objects(const CensusParts& p) {
         o.capture_actions = w->findChild<gui::capture::CaptureActionsController*>(QStringLiteral("captureActions"),
                                                                                   Qt::FindDirectChildrenOnly);
         o.ambient = gui::learning::ambient_learning_of(*w);
+        o.chat = qobject_cast<gui::chat::ChatWidget*>(w->chat_widget());
     }
     return o;
 }
@@ -119,6 +123,7 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
     if (o.brain_dump) c.read("capture::TabServices", o.brain_dump->services());
     if (o.capture_actions) c.read("capture::ActionServices", o.capture_actions->services());
     if (o.ambient) c.read("AmbientSources", o.ambient->sources());
+    if (o.chat) c.read("ChatWidget", *o.chat);
 }
 
 }  // namespace

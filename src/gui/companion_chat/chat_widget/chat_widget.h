@@ -116,15 +116,26 @@ public:
                QWidget* parent = nullptr);
     ~ChatWidget() override;
 
-    // Set by the owner.
+    // Set by the owner (the start-up sets every one; a test sets what it
+    // watches, and the window goes without the rest).
     ai::SituationService* situation = nullptr;
-    // One anonymous usage event (empty: none is counted).
+    // One anonymous usage event.
     std::function<void(const std::string& event)> track_usage;
     std::function<bool()> apply_result_check;
     std::function<QStringList()> apply_missed_check;
     // The changes of the latest apply that never ran because one before
     // them failed; a card's Apply after a failure sends only these.
     std::function<json()> apply_remaining_check;
+
+    // What the owner sets, for the wiring census.
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("situation", situation);
+        c.required("track_usage", track_usage);
+        c.required("apply_result_check", apply_result_check);
+        c.required("apply_missed_check", apply_missed_check);
+        c.required("apply_remaining_check", apply_remaining_check);
+    }
 
     void set_ai(std::shared_ptr<ai::ChatEngine> engine);
     void update_context(const json& context);
