@@ -21,6 +21,7 @@
 #include "gui/notes/capture/brain_dump_tab.h"
 #include "gui/notes/capture/capture_actions.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
+#include "gui/preferences/settings/account_about.h"
 #include "gui/preferences/settings/appearance_settings.h"
 #include "gui/preferences/settings/data_safety.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -113,6 +114,8 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
             c.read("SettingsServices", settings->services());
         if (gui::settings_page::AppearanceSettings* appearance = o.window->appearance_settings())
             c.read("AppearanceWindow", appearance->window());
+        if (gui::settings_page::AccountAboutSettings* about = o.window->account_about())
+            c.read("AccountAboutWindow", about->window());
     }
     if (o.interventions) c.read("interventions::Inputs", o.interventions->inputs());
     if (o.today) c.read("TodayWindow", o.today->window());

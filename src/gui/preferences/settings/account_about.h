@@ -99,6 +99,19 @@ struct AccountAboutWindow {
     std::function<void(QAbstractButton* button)> check_for_updates;
     std::function<void()> open_logs_folder;
     std::function<void()> show_data_transparency;
+
+    // The window gives every one of them (a test leaves some out to see
+    // their buttons disabled).
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("autosave_api_key", autosave_api_key);
+        c.required("open_external_url", open_external_url);
+        c.required("open_feedback_dialog", open_feedback_dialog);
+        c.required("check_for_updates", check_for_updates);
+        c.required("open_logs_folder", open_logs_folder);
+        c.required("show_data_transparency", show_data_transparency);
+    }
 };
 
 class AccountAboutSettings : public QObject {
