@@ -24,6 +24,7 @@
 #include "gui/preferences/settings/account_about.h"
 #include "gui/preferences/settings/appearance_settings.h"
 #include "gui/preferences/settings/data_safety.h"
+#include "gui/preferences/settings/focus_settings.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/day/today/today_page.h"
@@ -116,6 +117,8 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
             c.read("AppearanceWindow", appearance->window());
         if (gui::settings_page::AccountAboutSettings* about = o.window->account_about())
             c.read("AccountAboutWindow", about->window());
+        if (gui::settings_page::FocusSettings* focus = o.window->focus_settings())
+            c.read("FocusWindow", focus->window());
     }
     if (o.interventions) c.read("interventions::Inputs", o.interventions->inputs());
     if (o.today) c.read("TodayWindow", o.today->window());

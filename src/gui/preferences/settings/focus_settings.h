@@ -97,6 +97,19 @@ struct FocusWindow {
     // the handler asks about a model not yet downloaded and writes the
     // choice.  Always given (the window's is the AI MODE section's).
     std::function<void(QComboBox* list)> on_whisper_model_changed;
+
+    // The window gives every one of them (a test leaves some out to see
+    // their buttons disabled).
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("list_input_devices", list_input_devices);
+        c.required("open_dictionary_window", open_dictionary_window);
+        c.required("show_history_popup", show_history_popup);
+        c.required("window_history", window_history);
+        c.required("window_dictionary", window_dictionary);
+        c.required("show_helm", show_helm);
+        c.required("on_whisper_model_changed", on_whisper_model_changed);
+    }
 };
 
 class FocusSettings : public QObject {
