@@ -25,6 +25,7 @@
 #include "gui/preferences/settings/appearance_settings.h"
 #include "gui/preferences/settings/data_safety.h"
 #include "gui/preferences/settings/focus_settings.h"
+#include "gui/preferences/settings/privacy_settings.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/day/today/today_page.h"
@@ -119,6 +120,10 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
             c.read("AccountAboutWindow", about->window());
         if (gui::settings_page::FocusSettings* focus = o.window->focus_settings())
             c.read("FocusWindow", focus->window());
+        // Made with the Settings page; asking the window for it would make it.
+        if (auto* privacy = o.window->findChild<gui::settings_page::PrivacySettings*>(QString(),
+                                                                                     Qt::FindDirectChildrenOnly))
+            c.read("PrivacyWindow", privacy->window());
     }
     if (o.interventions) c.read("interventions::Inputs", o.interventions->inputs());
     if (o.today) c.read("TodayWindow", o.today->window());

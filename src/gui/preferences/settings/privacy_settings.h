@@ -127,6 +127,14 @@ struct PauseSeam {
     // Hands the section's pause button to the shared pause, which keeps its
     // label in step.
     std::function<void(QAbstractButton* button)> register_button;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("toggle", toggle);
+        c.required("live_paused", live_paused);
+        c.required("everything_quiet", everything_quiet);
+        c.required("register_button", register_button);
+    }
 };
 
 struct PrivacyMachine {
@@ -134,6 +142,12 @@ struct PrivacyMachine {
     std::function<QString()> log_dir;
     // Whether the encrypted archive and the credential store are there.
     std::function<bool()> crypto_available;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("log_dir", log_dir);
+        c.required("crypto_available", crypto_available);
+    }
 };
 // The program's: core's log folder and the encryption facilities' own
 // check.
@@ -158,7 +172,8 @@ struct PrivacyWindow {
     std::function<DictationHistory*()> window_history;
     PlanningServices planning;
     AccountServices account;
-    // The two clears of the section (empty: the buttons are disabled).
+    // The two clears of the section (empty in a test: the buttons are
+    // disabled).
     std::function<void()> clear_conversation;
     std::function<void()> clear_stats;
     // The windows capture protection covers: the main window and, when they
@@ -175,6 +190,32 @@ struct PrivacyWindow {
     std::function<QWidget*()> window;
     // Hands a callable to the GUI thread (from the section's threads).
     std::function<void(std::function<void()>)> run_on_main;
+
+    // The window gives every one of them (a test leaves out what it does
+    // not watch; the clears' buttons are then disabled).
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("invalidate_ai_clients", invalidate_ai_clients);
+        c.required("refresh_today", refresh_today);
+        c.required("refresh_overview", refresh_overview);
+        c.part("pause", pause);
+        c.required("monitor", monitor);
+        c.required("missions", missions);
+        c.required("profiles", profiles);
+        c.required("conversation", conversation);
+        c.required("window_history", window_history);
+        c.part("planning", planning);
+        c.part("account", account);
+        c.required("clear_conversation", clear_conversation);
+        c.required("clear_stats", clear_stats);
+        c.required("capture_windows", capture_windows);
+        c.required("chat_capture_excluded", chat_capture_excluded);
+        c.required("ai_mode_buttons", ai_mode_buttons);
+        c.part("machine", machine);
+        c.required("window", window);
+        c.required("run_on_main", run_on_main);
+    }
 };
 
 class PrivacySettings : public QObject {

@@ -26,6 +26,11 @@ struct PlanningServices {
     // Every stored plan proposal, oldest first; nothing when there is no
     // plan store.  May throw (the caller leaves the plans out).
     std::function<std::optional<std::vector<json>>()> plan_proposals;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("plan_proposals", plan_proposals);
+    }
 };
 
 struct AccountServices {
@@ -40,6 +45,14 @@ struct AccountServices {
     std::function<QString()> os_string;
     // Whether a session is saved on this computer.
     std::function<bool()> signed_in;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("track", track);
+        c.required("push_now", push_now);
+        c.required("os_string", os_string);
+        c.required("signed_in", signed_in);
+    }
 };
 
 // What core has itself: the OS line and its push through core/os_share.h
