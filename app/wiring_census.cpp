@@ -23,6 +23,7 @@
 #include "gui/calendar_clock/reminders/reminder_firing.h"
 #include "gui/preferences/settings/account_about.h"
 #include "gui/preferences/settings/appearance_settings.h"
+#include "gui/preferences/settings/companion_settings.h"
 #include "gui/preferences/settings/data_safety.h"
 #include "gui/preferences/settings/focus_settings.h"
 #include "gui/preferences/settings/privacy_settings.h"
@@ -114,6 +115,8 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
         c.read("PageBuilders", o.window->pages());
         if (const gui::settings_page::SettingsPage* settings = o.window->settings_page())
             c.read("SettingsServices", settings->services());
+        if (gui::settings_page::CompanionSettings* companion = o.window->companion_settings())
+            c.read("CompanionWindow", companion->window());
         if (gui::settings_page::AppearanceSettings* appearance = o.window->appearance_settings())
             c.read("AppearanceWindow", appearance->window());
         if (gui::settings_page::AccountAboutSettings* about = o.window->account_about())

@@ -97,6 +97,24 @@ struct CompanionWindow {
     std::function<void(QVBoxLayout* holder)> set_custom_rules_container;
     std::function<void()> refresh_custom_rules_list;
     ai::ProfileStore* profiles = nullptr;
+
+    // The window gives every one of them, co-working and Take a breath
+    // once they exist (a test leaves out what it does not watch).
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("invalidate_ai_clients", invalidate_ai_clients);
+        c.required("refresh_privacy_status", refresh_privacy_status);
+        c.required("open_adaptive_review", open_adaptive_review);
+        c.required("open_companion_activity", open_companion_activity);
+        c.required("preview_sound", preview_sound);
+        c.required("on_cowork_toggle", on_cowork_toggle);
+        c.required("on_calm_down_toggle", on_calm_down_toggle);
+        c.required("show_chat_widget_now", show_chat_widget_now);
+        c.required("schedule_saved", schedule_saved);
+        c.required("set_custom_rules_container", set_custom_rules_container);
+        c.required("refresh_custom_rules_list", refresh_custom_rules_list);
+        c.required("profiles", profiles);
+    }
 };
 
 class CompanionSettings : public QObject {
