@@ -26,6 +26,7 @@
 #include "gui/preferences/settings/companion_settings.h"
 #include "gui/preferences/settings/data_safety.h"
 #include "gui/preferences/settings/focus_settings.h"
+#include "gui/preferences/settings/memory_profile.h"
 #include "gui/preferences/settings/privacy_settings.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/window/sidebar/sidebar_shell.h"
@@ -123,10 +124,14 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
             c.read("AccountAboutWindow", about->window());
         if (gui::settings_page::FocusSettings* focus = o.window->focus_settings())
             c.read("FocusWindow", focus->window());
-        // Made with the Settings page; asking the window for it would make it.
+        // Those two are made with the Settings page; asking the window for
+        // them would make them.
         if (auto* privacy = o.window->findChild<gui::settings_page::PrivacySettings*>(QString(),
                                                                                      Qt::FindDirectChildrenOnly))
             c.read("PrivacyWindow", privacy->window());
+        if (auto* memory = o.window->findChild<gui::settings_page::MemoryProfileSettings*>(QString(),
+                                                                                         Qt::FindDirectChildrenOnly))
+            c.read("MemoryProfileWindow", memory->window());
     }
     if (o.interventions) c.read("interventions::Inputs", o.interventions->inputs());
     if (o.today) c.read("TodayWindow", o.today->window());

@@ -73,8 +73,8 @@ struct MemoryProfileWindow {
     // The activity monitor; null while there is none.
     std::function<MonitorThread*()> monitor;
     // The welcome interview, modal over the window, with the profile store
-    // and the configuration.  Throws when it cannot be made or run; empty:
-    // there is none in this build (the restart box).
+    // and the configuration.  Throws when it cannot be made or run (then
+    // the restart box); the window always gives it.
     std::function<void()> run_onboarding_wizard;
     // After the interview: the Today page, the goal drafts from the answers
     // and a Fully local choice made in it (each may throw).
@@ -87,6 +87,22 @@ struct MemoryProfileWindow {
     std::function<void()> refresh_history;
     // What the boxes show over.
     std::function<QWidget*()> window;
+
+    // The window gives every one of them (a test leaves out what it does
+    // not watch).
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("profiles", profiles);
+        c.required("conversation", conversation);
+        c.required("monitor", monitor);
+        c.required("run_onboarding_wizard", run_onboarding_wizard);
+        c.required("refresh_today", refresh_today);
+        c.required("draft_goals_from_onboarding", draft_goals_from_onboarding);
+        c.required("apply_fully_local_choice", apply_fully_local_choice);
+        c.required("refresh_overview", refresh_overview);
+        c.required("refresh_history", refresh_history);
+        c.required("window", window);
+    }
 };
 
 class MemoryProfileSettings : public QObject {
