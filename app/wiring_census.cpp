@@ -22,6 +22,7 @@
 #include "gui/notes/capture/capture_actions.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
 #include "gui/preferences/settings/account_about.h"
+#include "gui/preferences/settings/ai_mode_diagnostics.h"
 #include "gui/preferences/settings/appearance_settings.h"
 #include "gui/preferences/settings/companion_settings.h"
 #include "gui/preferences/settings/data_safety.h"
@@ -124,8 +125,11 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
             c.read("AccountAboutWindow", about->window());
         if (gui::settings_page::FocusSettings* focus = o.window->focus_settings())
             c.read("FocusWindow", focus->window());
-        // Those two are made with the Settings page; asking the window for
-        // them would make them.
+        // These are made with the Settings page; asking the window for them
+        // would make them.
+        if (auto* ai_mode = o.window->findChild<gui::settings_page::AiModeDiagnostics*>(QString(),
+                                                                                       Qt::FindDirectChildrenOnly))
+            c.read("AiModeWindow", ai_mode->window());
         if (auto* privacy = o.window->findChild<gui::settings_page::PrivacySettings*>(QString(),
                                                                                      Qt::FindDirectChildrenOnly))
             c.read("PrivacyWindow", privacy->window());

@@ -258,6 +258,27 @@ struct AiModeWindow {
     std::function<void(std::function<void()>)> run_detached;
     std::function<ai::usage_stats::MonthSummary()> month_summary;
     std::function<std::vector<std::pair<std::string, double>>()> daily_costs;
+
+    // The window gives every one of them (a test leaves out what it does
+    // not watch).
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("invalidate_ai_clients", invalidate_ai_clients);
+        c.required("refresh_privacy_status", refresh_privacy_status);
+        c.required("ensure_local_model_for_fully_local_mode", ensure_local_model_for_fully_local_mode);
+        c.required("ai_mode_buttons", ai_mode_buttons);
+        c.required("engine", engine);
+        c.required("admin", admin);
+        c.required("run_on_main", run_on_main);
+        c.required("data_folder", data_folder);
+        c.required("model_is_downloaded", model_is_downloaded);
+        c.required("offers_model_download", offers_model_download);
+        c.required("prewarm_whisper", prewarm_whisper);
+        c.required("run_detached", run_detached);
+        c.required("month_summary", month_summary);
+        c.required("daily_costs", daily_costs);
+    }
 };
 
 // The program's services of the two sections; the window's own parts left
