@@ -27,6 +27,8 @@
 #include "gui/preferences/settings/companion_settings.h"
 #include "gui/preferences/settings/data_safety.h"
 #include "gui/preferences/settings/focus_settings.h"
+#include "gui/preferences/settings/local_ai_section.h"
+#include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/preferences/settings/memory_profile.h"
 #include "gui/preferences/settings/privacy_settings.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -121,6 +123,8 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
             c.read("CompanionWindow", companion->window());
         if (gui::settings_page::AppearanceSettings* appearance = o.window->appearance_settings())
             c.read("AppearanceWindow", appearance->window());
+        if (gui::settings_page::LocalAiSection* local = o.window->local_ai())
+            c.read("LocalAiWindow", local->window());
         if (gui::settings_page::AccountAboutSettings* about = o.window->account_about())
             c.read("AccountAboutWindow", about->window());
         if (gui::settings_page::FocusSettings* focus = o.window->focus_settings())

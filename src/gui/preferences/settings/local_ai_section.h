@@ -73,6 +73,21 @@ struct LocalAiWindow {
     // The AI mode section's radio buttons by privacy mode value (null until
     // that section exists; ticking one runs that section's own handler).
     const std::map<QString, QPointer<QAbstractButton>>* ai_mode_buttons = nullptr;
+
+    // The window gives every one of them (a test leaves out what it does
+    // not watch).
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("engine", engine);
+        c.required("invalidate_ai_clients", invalidate_ai_clients);
+        c.required("refresh_privacy_status", refresh_privacy_status);
+        c.required("open_settings_category", open_settings_category);
+        c.required("switch_to_tab", switch_to_tab);
+        c.required("run_on_main", run_on_main);
+        c.required("section", section);
+        c.required("ai_mode_buttons", ai_mode_buttons);
+    }
 };
 
 // What the section asks of a local provider.
