@@ -21,6 +21,7 @@
 #include "gui/notes/capture/brain_dump_tab.h"
 #include "gui/notes/capture/capture_actions.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
+#include "gui/preferences/account/account_page.h"
 #include "gui/preferences/settings/account_about.h"
 #include "gui/preferences/settings/ai_mode_diagnostics.h"
 #include "gui/preferences/settings/appearance_settings.h"
@@ -117,6 +118,8 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
         c.read("PageLinks", o.window->page_links());
         c.read("OptionalParts", o.window->optional_parts());
         c.read("PageBuilders", o.window->pages());
+        if (const gui::account::AccountPage* account = o.window->account_page())
+            c.read("account::AccountServices", account->services());
         if (const gui::settings_page::SettingsPage* settings = o.window->settings_page())
             c.read("SettingsServices", settings->services());
         if (gui::settings_page::CompanionSettings* companion = o.window->companion_settings())

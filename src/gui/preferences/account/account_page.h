@@ -43,9 +43,10 @@ inline constexpr char EXPIRED_CAPSULE_TEXT[] =
 inline constexpr char SAVE_FAILED_TOAST[] = "Signed in, but this computer could not keep the sign-in.";
 inline constexpr char KEPT_LOCAL_TOAST[] = "Account deleted. Your local data is still on this computer.";
 
-// What the page reaches of the window and the rest of the program.  `home`
-// is always given; an empty `perform_wipe` means no wipe is offered, and
-// every other empty slot does nothing.
+// What the page reaches of the window and the rest of the program.  The
+// window gives every slot; `home` is refused empty, and in a test an empty
+// `perform_wipe` means no wipe is offered and every other empty slot does
+// nothing.
 struct AccountServices {
     ConfigManager* config = nullptr;
     // The parent of the dialogs, toasts and message boxes.
@@ -62,6 +63,18 @@ struct AccountServices {
     std::function<json()> profile;
     // Where the export goes: the person's home folder.
     std::function<QString()> home;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("window", window);
+        c.required("show_and_raise", show_and_raise);
+        c.required("refresh_rating_capsule", refresh_rating_capsule);
+        c.required("refresh_tab_sync_lines", refresh_tab_sync_lines);
+        c.required("perform_wipe", perform_wipe);
+        c.required("profile", profile);
+        c.required("home", home);
+    }
 };
 
 class AccountPage : public QObject {
@@ -100,6 +113,7 @@ public:
     QString export_target() const;
     // Where a click on the block's buttons leads, for the window's tests.
     QPushButton* block_button(const QString& text) const;
+    const AccountServices& services() const { return s_; }
 
 private:
     // Runs the call on a worker while a local event loop waits.
