@@ -20,6 +20,8 @@
 #include "gui/flashcards/learning/learning_wiring.h"
 #include "gui/notes/capture/brain_dump_tab.h"
 #include "gui/notes/capture/capture_actions.h"
+#include "gui/notes/capture/capture_road.h"
+#include "gui/notes/capture/topic_naming.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
 #include "gui/preferences/account/account_page.h"
 #include "gui/preferences/settings/account_about.h"
@@ -54,6 +56,8 @@ struct LiveObjects {
     gui::anywhere_flows::WindowMembers* window_members = nullptr;
     gui::capture::BrainDumpTab* brain_dump = nullptr;
     gui::capture::CaptureActionsController* capture_actions = nullptr;
+    gui::capture::CaptureRoad* capture_road = nullptr;
+    gui::capture::TopicNaming* topic_naming = nullptr;
     gui::learning::AmbientLearning* ambient = nullptr;
     gui::chat::ChatWidget* chat = nullptr;
 
@@ -70,6 +74,8 @@ struct LiveObjects {
         c.required("window_members", window_members);
         c.required("brain_dump", brain_dump);
         c.required("capture_actions", capture_actions);
+        c.required("capture_road", capture_road);
+        c.required("topic_naming", topic_naming);
         c.required("ambient", ambient);
         c.required("chat", chat);
     }
@@ -104,6 +110,10 @@ LiveObjects live_objects(const CensusParts& p) {
         o.brain_dump = page_of<gui::capture::BrainDumpTab>(*w);
         o.capture_actions = w->findChild<gui::capture::CaptureActionsController*>(QStringLiteral("captureActions"),
                                                                                   Qt::FindDirectChildrenOnly);
+        o.capture_road =
+            w->findChild<gui::capture::CaptureRoad*>(QStringLiteral("captureRoad"), Qt::FindDirectChildrenOnly);
+        o.topic_naming =
+            w->findChild<gui::capture::TopicNaming*>(QStringLiteral("topicNaming"), Qt::FindDirectChildrenOnly);
         o.ambient = gui::learning::ambient_learning_of(*w);
         o.chat = qobject_cast<gui::chat::ChatWidget*>(w->chat_widget());
     }
@@ -152,6 +162,8 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
     if (o.window_members) c.read("WindowMembers", *o.window_members);
     if (o.brain_dump) c.read("capture::TabServices", o.brain_dump->services());
     if (o.capture_actions) c.read("capture::ActionServices", o.capture_actions->services());
+    if (o.capture_road) c.read("capture::RoadServices", o.capture_road->services());
+    if (o.topic_naming) c.read("capture::TopicServices", o.topic_naming->services());
     if (o.ambient) c.read("AmbientSources", o.ambient->sources());
     if (o.chat) c.read("ChatWidget", *o.chat);
 }

@@ -72,6 +72,19 @@ struct RoadServices {
     QWidget* parent = nullptr;
     // The Brain Dump tab's repaint.
     std::function<void()> refresh_brain_dump;
+
+    // The window gives every one of them (a test leaves out what it does
+    // not watch).
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("reminders", reminders);
+        c.required("brain_dump", brain_dump);
+        c.required("engine", engine);
+        c.required("run_on_main", run_on_main);
+        c.required("parent", parent);
+        c.required("refresh_brain_dump", refresh_brain_dump);
+    }
 };
 
 class CaptureRoad : public QObject {

@@ -41,6 +41,17 @@ struct TopicServices {
     std::function<void(std::function<void()>)> run_on_main;
     // The Brain Dump list's repaint after something was named.
     std::function<void()> refresh;
+
+    // The window gives every one of them (a test leaves out what it does
+    // not watch).
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("store", store);
+        c.required("engine", engine);
+        c.required("background_ai_ok", background_ai_ok);
+        c.required("run_on_main", run_on_main);
+        c.required("refresh", refresh);
+    }
 };
 
 class TopicNaming : public QObject {
@@ -59,6 +70,7 @@ public:
     QTimer* timer() const { return timer_; }
     bool running() const { return running_; }
     const json& last() const { return last_; }
+    const TopicServices& services() const { return s_; }
 
 private:
     void finish(const std::vector<BrainDumpItem>& items, const std::optional<json>& answer,
