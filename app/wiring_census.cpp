@@ -17,6 +17,7 @@
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/day/looking_back/looking_back.h"
 #include "gui/flashcards/learning/ambient.h"
+#include "gui/flashcards/learning/learning_tab.h"
 #include "gui/flashcards/learning/learning_wiring.h"
 #include "gui/notes/capture/brain_dump_tab.h"
 #include "gui/notes/capture/capture_actions.h"
@@ -59,6 +60,7 @@ struct LiveObjects {
     gui::capture::CaptureRoad* capture_road = nullptr;
     gui::capture::TopicNaming* topic_naming = nullptr;
     gui::learning::AmbientLearning* ambient = nullptr;
+    gui::learning::LearningTab* learning = nullptr;
     gui::chat::ChatWidget* chat = nullptr;
 
     template <class Census>
@@ -77,6 +79,7 @@ struct LiveObjects {
         c.required("capture_road", capture_road);
         c.required("topic_naming", topic_naming);
         c.required("ambient", ambient);
+        c.required("learning", learning);
         c.required("chat", chat);
     }
 };
@@ -115,6 +118,7 @@ LiveObjects live_objects(const CensusParts& p) {
         o.topic_naming =
             w->findChild<gui::capture::TopicNaming*>(QStringLiteral("topicNaming"), Qt::FindDirectChildrenOnly);
         o.ambient = gui::learning::ambient_learning_of(*w);
+        o.learning = page_of<gui::learning::LearningTab>(*w);
         o.chat = qobject_cast<gui::chat::ChatWidget*>(w->chat_widget());
     }
     return o;
@@ -165,6 +169,7 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
     if (o.capture_road) c.read("capture::RoadServices", o.capture_road->services());
     if (o.topic_naming) c.read("capture::TopicServices", o.topic_naming->services());
     if (o.ambient) c.read("AmbientSources", o.ambient->sources());
+    if (o.learning) c.read("LearningTabServices", o.learning->services());
     if (o.chat) c.read("ChatWidget", *o.chat);
 }
 

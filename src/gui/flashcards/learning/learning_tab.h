@@ -80,6 +80,19 @@ struct LearningTabServices {
     std::function<void()> import_deck;
     // The activity monitor's AI engine now, or null.
     std::function<std::shared_ptr<ai::CaptureEngine>()> engine;
+
+    // The window gives every one of them (a test leaves out what it does
+    // not watch).
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("store", store);
+        c.required("config", config);
+        c.required("make_settings_card", make_settings_card);
+        c.required("autosave", autosave);
+        c.required("open_review", open_review);
+        c.required("import_deck", import_deck);
+        c.required("engine", engine);
+    }
 };
 
 class LearningTab : public QWidget {
@@ -105,6 +118,7 @@ public:
 
     // What a test reads.
     int repaints() const { return repaints_; }
+    const LearningTabServices& services() const { return s_; }
     QLabel* counts_label() const { return counts_; }
     QPlainTextEdit* front_box() const { return front_; }
     QPlainTextEdit* back_box() const { return back_; }
