@@ -152,8 +152,19 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 [ -n "$main" ] || { echo "no main window"; exit 1; }
-xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
-xdotool key --clearmodifiers alt+F4
+# The companion window opens a moment after the start and takes the focus;
+# on a loaded machine it can come up between the activation and the key,
+# which then closes it instead.  The person presses Alt+F4 on the main
+# window again, as long as it is still up.
+for _ in 1 2 3; do
+  xdotool search --onlyvisible --name '^Orvane$' 2>/dev/null | grep -qx "$main" || break
+  xdotool windowactivate --sync "$main" >/dev/null 2>&1 || true
+  xdotool key --clearmodifiers alt+F4
+  for _ in $(seq 30); do
+    grep -q "Tray balloon of" "$log" && break 2
+    sleep 0.1
+  done
+done
 wait_for_log "$log" "$app" "Tray balloon of" 10
 stop_politely "$app"
 python3 - "$root/config.json" <<'PY'
