@@ -70,7 +70,15 @@ struct QueueRig {
     }
 };
 
+// Qt's warnings while a test runs (a refused connection is only a warning).
+QStringList g_warnings;
+void note_warning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtDebugMsg && type != QtInfoMsg) g_warnings << text;
+}
+
 TEST(StartQueue, AsksComeOneAtATimeInTheOrderTheyFallDue) {
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(note_warning);
     QueueRig r;
     r.queue->arm("What's new", 1200, r.ask("What's new"));
     r.queue->arm("usage ask", 45000, r.ask("usage ask"));
@@ -95,6 +103,9 @@ TEST(StartQueue, AsksComeOneAtATimeInTheOrderTheyFallDue) {
     EXPECT_EQ(r.shown.back(), "usage ask");
     EXPECT_EQ(r.on_screen(), 1);
     EXPECT_TRUE(r.queue->waiting().isEmpty());
+    qInstallMessageHandler(previous);
+    // Every watch on a shown ask was taken: the deletion watch too.
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST(StartQueue, NothingShowsWhileHeldAndNothingIsDropped) {

@@ -71,7 +71,8 @@ void StartQueue::pump() {
         showing_ = shown;
         showing_name_ = next.name;
         shown->installEventFilter(this);
-        connect(shown, &QObject::destroyed, this, [this] { gone(); }, Qt::UniqueConnection);
+        // A member, not a lambda: Qt refuses a unique connection to a lambda.
+        connect(shown, &QObject::destroyed, this, &StartQueue::gone, Qt::UniqueConnection);
         return;
     }
 }
