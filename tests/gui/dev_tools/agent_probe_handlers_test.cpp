@@ -4,7 +4,10 @@
 // the browser nudge buttons run against the queue the window was handed.
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QPushButton>
 #include <memory>
+#include <vector>
 
 #include "agent/browser_nudges.h"
 #include "agent/client_registry.h"
@@ -20,9 +23,9 @@
 #include "gui/developer/dev_probes/agent_probes.h"
 #include "gui/developer/dev_probes/agent_window_sources.h"
 #include "gui/developer/dev_probes/nudge_probes.h"
-#include "gui/developer/dev_tools/agent_probe_handlers.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/result_dialog.h"
+#include "gui/toolkit/controls/modals.h"
 #include "monitor/ai_seam.h"
 #include "oslayer/fake/fake_os.h"
 
@@ -30,6 +33,13 @@ using namespace orvane;
 using namespace orvane::gui::dev_tools;
 
 namespace {
+
+// A probe's detail box as the window's ports ran it.
+struct ShownBox {
+    QString title;
+    QString text;
+    QString details;
+};
 
 struct AgentRows : ::testing::Test {
     os::fake::ScopedFakePlatform os;
@@ -42,8 +52,23 @@ struct AgentRows : ::testing::Test {
         ui, frame, &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
     std::shared_ptr<agent::LocalClientRegistry> reg = agent::get_registry(config);
     DevTools* dev = new DevTools(*window);
-    ScopedProbeBoxes boxes;
-    AgentRows() { agent::forget_token_memory(); }
+    // The detail boxes the probes ran, each answered by its destructive
+    // button when `take_action`, else closed.
+    std::vector<ShownBox> boxes;
+    bool take_action = false;
+    AgentRows() {
+        agent::forget_token_memory();
+        ui.dialog_with = [this](QDialog& d) {
+            auto* box = qobject_cast<gui::controls::MessageDialog*>(&d);
+            if (!box) return static_cast<int>(QDialog::Rejected);
+            boxes.push_back({box->windowTitle(), box->text(), box->detailed_text()});
+            QString press = QStringLiteral("Close");
+            for (QPushButton* b : box->buttons())
+                if (take_action && box->button_role(b) == gui::controls::MessageDialog::Role::Destructive)
+                    press = b->text();
+            return test::FakeUiPorts::press(d, press);
+        };
+    }
     ~AgentRows() override {
         window.reset();
         agent::forget_token_memory();
@@ -53,20 +78,20 @@ struct AgentRows : ::testing::Test {
 TEST_F(AgentRows, TheButtonsRunTheProbesOfTheWindowAndKeepThem) {
     ASSERT_TRUE(dev->has_handler("_dev_list_local_clients"));
     ASSERT_TRUE(dev->run_handler("_dev_list_local_clients"));
-    ASSERT_FALSE(boxes.boxes.empty());
-    EXPECT_EQ(boxes.boxes.back().text, "Could not read the registry: agent access is not wired in this session");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Could not read the registry: agent access is not wired in this session");
 
     // Agent access handed over after the first press is what the next press reads.
     orvane::test::AgentAccessSet access;
     access.reg = reg;
     window->attach_agent_access(access, access);
     ASSERT_TRUE(dev->run_handler("_dev_register_test_client"));
-    EXPECT_EQ(boxes.boxes.back().title, "Throwaway test client registered");
+    EXPECT_EQ(boxes.back().title, "Throwaway test client registered");
     EXPECT_EQ(reg->list_clients().size(), 1u);
     EXPECT_EQ(dev->findChildren<gui::dev_probes::AgentProbes*>().size(), 1);
 
     ASSERT_TRUE(dev->run_handler("_dev_show_browser_focus"));
-    EXPECT_EQ(boxes.boxes.back().text, "The browser is not telling me anything right now.");
+    EXPECT_EQ(boxes.back().text, "The browser is not telling me anything right now.");
 }
 
 TEST_F(AgentRows, TheNudgeButtonsWaitForTheQueue) {
@@ -74,7 +99,7 @@ TEST_F(AgentRows, TheNudgeButtonsWaitForTheQueue) {
     for (const char* name : {"_dev_queue_browser_nudge", "_dev_queue_stale_nudge", "_dev_show_browser_nudges"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(dev->run_handler(name));
-        EXPECT_EQ(boxes.boxes.back().text.toStdString(), no_queue);
+        EXPECT_EQ(boxes.back().text.toStdString(), no_queue);
     }
 
     // The queue the start-up attaches afterwards is the one the next press fills.
@@ -83,25 +108,25 @@ TEST_F(AgentRows, TheNudgeButtonsWaitForTheQueue) {
     ui.choices = {QStringLiteral("Chrome")};
     ui.prompts = {QStringLiteral("  Back   to the draft ")};
     ASSERT_TRUE(dev->run_handler("_dev_queue_browser_nudge"));
-    EXPECT_EQ(boxes.boxes.back().text, "Queued one nudge for the browser.");
+    EXPECT_EQ(boxes.back().text, "Queued one nudge for the browser.");
     ASSERT_EQ(queue.items().size(), 1u);
     EXPECT_EQ(queue.items()[0].text, "Back to the draft");
     EXPECT_EQ(queue.items()[0].source, "chrome");
-    EXPECT_TRUE(boxes.boxes.back().details.startsWith(QString::fromStdString("id " + queue.items()[0].id)));
+    EXPECT_TRUE(boxes.back().details.startsWith(QString::fromStdString("id " + queue.items()[0].id)));
 
     // Backing out of the browser choice queues nothing and says nothing.
-    const std::size_t shown = boxes.boxes.size();
+    const std::size_t shown = boxes.size();
     ui.choices = {std::nullopt};
     ASSERT_TRUE(dev->run_handler("_dev_queue_page_nudge"));
-    EXPECT_EQ(boxes.boxes.size(), shown);
+    EXPECT_EQ(boxes.size(), shown);
     EXPECT_EQ(queue.items().size(), 1u);
 
     // The readout of the same queue, and its clearing on the destructive answer.
-    boxes.answer = true;
+    take_action = true;
     ASSERT_TRUE(dev->run_handler("_dev_show_browser_nudges"));
-    ASSERT_EQ(boxes.boxes.size(), shown + 2);
-    EXPECT_EQ(boxes.boxes[shown].text, "1 waiting, 0 shown, 0 dismissed, 0 timed out.");
-    EXPECT_EQ(boxes.boxes.back().text, "Cleared. 1 row(s) gone.");
+    ASSERT_EQ(boxes.size(), shown + 2);
+    EXPECT_EQ(boxes[shown].text, "1 waiting, 0 shown, 0 dismissed, 0 timed out.");
+    EXPECT_EQ(boxes.back().text, "Cleared. 1 row(s) gone.");
     EXPECT_TRUE(queue.items().empty());
     EXPECT_EQ(dev->findChildren<gui::dev_probes::NudgeProbes*>().size(), 1);
 }
@@ -113,11 +138,11 @@ TEST_F(AgentRows, TheOfferPreviewRunsTheStartUpsHookAndTheSiteSentenceGoesToTheW
     frame.tools.add_action("_preview_extension_offer", [&previews](gui::dashboard::Dashboard&) { ++previews; });
     ASSERT_TRUE(dev->run_handler("_dev_preview_extension_offer"));
     EXPECT_EQ(previews, 1);
-    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_TRUE(boxes.empty());
 
     // No monitor on this window: the cost of a look is the no-engine line.
     ASSERT_TRUE(dev->run_handler("_dev_show_vision_trigger"));
-    EXPECT_TRUE(boxes.boxes.back().details.contains(
+    EXPECT_TRUE(boxes.back().details.contains(
         "  no AI engine in this session, so every notice goes out on the clock alone"));
 }
 

@@ -46,7 +46,6 @@
 #include "fakes/placeholder_pages.h"
 #include "fakes/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/developer/dev_tools/agent_probe_handlers.h"
 #include "gui/developer/dev_tools/catalogue.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/result_dialog.h"
@@ -178,8 +177,8 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
     window->show();
     host.show();
 
+    // The probes' detail boxes are among the dialogs the ports record.
     test::DevResults results{ui};
-    ScopedProbeBoxes boxes;
     // A page a probe opens is only recorded, as a browser that did not start.
     ui.links_open = false;
     ModalJanitor janitor;
@@ -200,7 +199,7 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
             QPointer<QPushButton> button = it->second;
             if (!button->isEnabled()) continue;
             ++pressed;
-            const std::size_t r0 = results.shown().size(), b0 = boxes.boxes.size(), l0 = log.lines().size();
+            const std::size_t r0 = results.shown().size(), l0 = log.lines().size();
             const int j0 = janitor.closed, f0 = frame_windows();
             const std::size_t p0 = ports_asked();
             const QString status0 = dev->backend_status() ? dev->backend_status()->text() : QString();
@@ -220,8 +219,7 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
             for (QWidget* w : visible_widgets())
                 if (!before.count(w)) surfaces_shown.push_back(w);
             const bool pulsed = dev->pulse_timer() && dev->pulse_timer()->isActive();
-            const bool answered = results.shown().size() > r0 || boxes.boxes.size() > b0 ||
-                                  ports_asked() > p0 ||
+            const bool answered = results.shown().size() > r0 || ports_asked() > p0 ||
                                   janitor.closed > j0 || frame_windows() > f0 || pulsed || !surfaces_shown.empty() ||
                                   (dev->backend_status() && dev->backend_status()->text() != status0);
             if (!answered) silent.push_back(row.label.toStdString() + " (" + row.handler + ")");

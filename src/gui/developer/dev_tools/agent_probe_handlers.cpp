@@ -25,8 +25,6 @@ using dev_probes::pairing_sources;
 using dev_probes::PairingProbes;
 using dev_probes::run_detail_box;
 
-ScopedProbeBoxes* g_boxes = nullptr;
-
 // The probe of type P kept under the controller, made at the first press.
 template <class P>
 P& probe(DevTools& dev, const std::function<P*(DevTools&)>& make) {
@@ -62,17 +60,8 @@ void add(HandlerRegistry& r, const char* name, P& (*get)(DevTools&), void (P::*m
 BoxRunner probe_box_runner(DevTools& dev) {
     QPointer<dashboard::Dashboard> w(&dev.window());
     controls::UiPorts& ui = dev.window().ui();
-    return [w, &ui](const DetailBox& b) {
-        if (g_boxes) {
-            g_boxes->boxes.push_back(b);
-            return g_boxes->answer;
-        }
-        return run_detail_box(ui, w.data(), b);
-    };
+    return [w, &ui](const DetailBox& b) { return run_detail_box(ui, w.data(), b); };
 }
-
-ScopedProbeBoxes::ScopedProbeBoxes() : previous_(g_boxes) { g_boxes = this; }
-ScopedProbeBoxes::~ScopedProbeBoxes() { g_boxes = previous_; }
 
 void register_agent_probe_handlers(HandlerRegistry& r) {
     add(r, "_dev_register_test_client", agent, &AgentProbes::register_test_client);
