@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QStringList>
 #include <QTest>
+#include <QWidget>
 #include <memory>
 
 #include "core/config_manager.h"
@@ -16,7 +19,6 @@
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/developer/dev_tools/browser_nudge_sync_handlers.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/result_dialog.h"
 #include "gui/sync/dialog_script.h"
@@ -44,12 +46,13 @@ struct SyncRows : ::testing::Test {
     ConfigManager config{dir.file("config.json"), default_config()};
     double t = 1'800'000'000.0;
     Script script;
-    ScopedProbeAnswers answers;
     test::FakeUiPorts ui;
     test::DevResults results{ui};
     std::unique_ptr<test::WithSync<>> parts;
     std::unique_ptr<gui::dashboard::Dashboard> window;
     DevTools* dev = nullptr;
+    // The section, so the buttons' status pulses show on its backend line.
+    QWidget host;
 
     SyncRows() {
         gs::reset_sync_shutdown_for_tests();
@@ -62,6 +65,7 @@ struct SyncRows : ::testing::Test {
         window = std::make_unique<gui::dashboard::Dashboard>(ui, *parts, &config, false,
                                                              gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
         dev = new DevTools(*window);
+        dev->build_developer_section(QStringLiteral("#8A8F98"), &host);
     }
     ~SyncRows() override {
         script.set_hold(false);
@@ -74,6 +78,8 @@ struct SyncRows : ::testing::Test {
         osync::record_consent(config, std::nullopt, t - 100, kinds);
     }
     bool run(const char* name) { return dev->run_handler(name); }
+    // The backend line: the latest pulse while it lasts.
+    QString pulse() const { return dev->backend_status()->text(); }
 };
 
 TEST_F(SyncRows, WithSyncOffTheReadoutsAnswerAndTheCycleAndReAskRefuse) {
@@ -102,8 +108,7 @@ TEST_F(SyncRows, TheForcedCycleRunsOnTheDriversWorkerAndASecondPressIsRefused) {
     driver()._sync_next_allowed_at = t + 600;
     script.set_hold(true);
     ASSERT_TRUE(run("_dev_sync_now"));
-    ASSERT_EQ(answers.pulses.size(), 1u);
-    EXPECT_EQ(answers.pulses.back(), "Syncing...");
+    EXPECT_EQ(pulse(), "Syncing...");
     EXPECT_EQ(driver()._sync_next_allowed_at, 0.0);
     QTRY_COMPARE_WITH_TIMEOUT(script.run_count(), 1, 10000);
 
@@ -206,12 +211,15 @@ TEST_F(SyncRows, TheTabLineWalkPaintsTheLinesTheTabsBuilt) {
     auto* line = window->frame().sync().make_tab_sync_line(*window, QStringLiteral("left"));
     ASSERT_NE(line, nullptr);
     std::unique_ptr<QWidget> owned(line);
-    for (int press = 1; press <= 7; ++press) ASSERT_TRUE(run("_dev_cycle_tab_sync_lines"));
-    ASSERT_EQ(answers.pulses.size(), 7u);
-    EXPECT_TRUE(answers.pulses[0].startsWith("Tab sync line 1/6: off  ->  \""));
-    EXPECT_TRUE(answers.pulses[5].startsWith("Tab sync line 6/6: syncing"));
-    EXPECT_TRUE(answers.pulses[6].startsWith("Tab sync line 1/6: off"));
-    EXPECT_TRUE(answers.pulses[6].endsWith("on 1 tab(s).  Open Notes or Brain Dump to see it."));
+    QStringList pulses;
+    for (int press = 1; press <= 7; ++press) {
+        ASSERT_TRUE(run("_dev_cycle_tab_sync_lines"));
+        pulses << pulse();
+    }
+    EXPECT_TRUE(pulses[0].startsWith("Tab sync line 1/6: off  ->  \""));
+    EXPECT_TRUE(pulses[5].startsWith("Tab sync line 6/6: syncing"));
+    EXPECT_TRUE(pulses[6].startsWith("Tab sync line 1/6: off"));
+    EXPECT_TRUE(pulses[6].endsWith("on 1 tab(s).  Open Notes or Brain Dump to see it."));
 }
 
 }  // namespace

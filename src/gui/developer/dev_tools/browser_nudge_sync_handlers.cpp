@@ -1,6 +1,7 @@
-// The developer handlers of browser nudges and sync.
-#include "gui/developer/dev_tools/browser_nudge_sync_handlers.h"
-
+// The developer handlers of browser nudges and sync.  Their probe objects
+// are made at the first press over the window's nudge queue and sync driver
+// and kept under the controller.  What they ask (which browser, what words,
+// the consent box) goes through the window's UI ports.
 #include <QCheckBox>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -30,14 +31,11 @@ using dev_probes::NudgeProbes;
 using dev_probes::SyncProbes;
 using dev_probes::SyncSources;
 
-ScopedProbeAnswers* g_answers = nullptr;
-
 // The probes' outlets, with the toast going to the section's status pulse.
 DevOutlets pulse_outlets(DevTools& dev) {
     DevOutlets out = dev_outlets(dev);
     QPointer<DevTools> d(&dev);
     out.toast = [d](const QString& message, const QString& kind) {
-        if (g_answers) g_answers->pulses.push_back(message);
         if (d) d->dev_toast(message, kind == QStringLiteral("warning"));
     };
     return out;
@@ -206,9 +204,6 @@ void add_sync(HandlerRegistry& r, const char* name, void (SyncProbes::*method)()
 }
 
 }  // namespace
-
-ScopedProbeAnswers::ScopedProbeAnswers() : previous_(g_answers) { g_answers = this; }
-ScopedProbeAnswers::~ScopedProbeAnswers() { g_answers = previous_; }
 
 void register_browser_nudge_sync_handlers(HandlerRegistry& r) {
     using V = NudgeProbes::Variant;
