@@ -218,8 +218,10 @@ struct DevParse : ::testing::Test {
     test::DevResults results{ui};
     std::unique_ptr<gui::dashboard::Dashboard> window =
         std::make_unique<gui::dashboard::Dashboard>(ui, orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{}, orvane::test::placeholder_pages());
-    DevTools* dev = new DevTools(*window);
     std::shared_ptr<ThreadNotingEngine> engine = std::make_shared<ThreadNotingEngine>();
+    // The engine the parse is handed at each press (null: none).
+    std::shared_ptr<ai::MissionEngine> given = engine;
+    DevTools* dev = new DevTools(*window, [this] { return given; });
 
     ShownResult press() {
         results.clear();
@@ -244,7 +246,6 @@ json healthy_parse() {
 
 TEST_F(DevParse, AHealthyAnswerIsReportedAsParsedWithATaskForEachThing) {
     engine->answer("parse", healthy_parse());
-    ScopedDevMissionEngine use(engine);
     const ShownResult r = press();
     EXPECT_EQ(r.title, QStringLiteral("Long paragraph mission parse"));
     EXPECT_FALSE(r.error);
@@ -282,7 +283,6 @@ TEST_F(DevParse, NoModelAnswerIsTheLocalSplitMarkedAsAnError) {
     // With no key or network the engine answers its own local split.
     const json local = ai::fallback_mission(DEV_LONG_INTENT);
     engine->answer("parse", local);
-    ScopedDevMissionEngine use(engine);
     const ShownResult r = press();
     EXPECT_TRUE(r.error);
     EXPECT_TRUE(r.message.startsWith(QStringLiteral("Result: fell back to the local split (no model answer)\n")));
@@ -306,19 +306,24 @@ TEST_F(DevParse, NothingBackOrNoEngineIsSaidAsAnError) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.script(*engine);
-        ScopedDevMissionEngine use(engine);
         const ShownResult r = press();
         EXPECT_EQ(r.message, c.expected);
         EXPECT_TRUE(r.error);
     }
 
-    ScopedDevMissionEngine none(nullptr);
-    results.clear();
-    ASSERT_TRUE(dev->run_handler("_dev_long_paragraph_mission"));
-    EXPECT_EQ(dev->live_workers(), 0);
-    ASSERT_EQ(results.shown().size(), 1u);
-    EXPECT_EQ(results.last().message, QStringLiteral("AI engine not available."));
-    EXPECT_TRUE(results.last().error);
+    // No engine handed over, and none on a window whose engine is only the
+    // fixed sentences: the parse is refused at once.
+    given = nullptr;
+    gui::dashboard::Dashboard plain(ui, orvane::test::bare_frame(), &config, false, gui::dashboard::WindowStores{},
+                                    orvane::test::placeholder_pages());
+    for (DevTools* d : {dev, new DevTools(plain)}) {
+        results.clear();
+        ASSERT_TRUE(d->run_handler("_dev_long_paragraph_mission"));
+        EXPECT_EQ(d->live_workers(), 0);
+        ASSERT_EQ(results.shown().size(), 1u);
+        EXPECT_EQ(results.last().message, QStringLiteral("AI engine not available."));
+        EXPECT_TRUE(results.last().error);
+    }
 }
 
 TEST(DevParseReport, OneTaskBackIsAnErrorEvenWhenTheModelAnswered) {

@@ -14,6 +14,8 @@
 #include <exception>
 #include <set>
 
+#include "ai/ai_engine.h"
+#include "ai/mission_engine.h"
 #include "core/auth_client.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
@@ -63,8 +65,8 @@ struct DevTools::Workers {
     std::set<QThread*> live;
 };
 
-DevTools::DevTools(dashboard::Dashboard& window)
-    : QObject(&window), window_(window), workers_(std::make_shared<Workers>()) {
+DevTools::DevTools(dashboard::Dashboard& window, MissionEngines missions)
+    : QObject(&window), window_(window), missions_(std::move(missions)), workers_(std::make_shared<Workers>()) {
     setObjectName(QString::fromLatin1(kDevToolsName));
     page_ = new DevPage(this);
 }
@@ -79,6 +81,14 @@ DevTools* DevTools::of(const dashboard::Dashboard& window) {
 }
 
 ConfigManager* DevTools::config() const { return window_.config(); }
+
+std::shared_ptr<ai::MissionEngine> DevTools::mission_engine() const {
+    if (missions_) return missions_();
+    // Only the program's engine answers the day form's requests; the fixed
+    // sentences of a window without one do not.
+    auto engine = std::dynamic_pointer_cast<ai::AIEngine>(window_.get_ai());
+    return engine ? ai::mission_engine_of(engine) : nullptr;
+}
 
 // ---------------------------------------------------------------- the section
 

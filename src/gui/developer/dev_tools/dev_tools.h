@@ -38,6 +38,9 @@ class ConfigManager;
 namespace orvane::agent {
 class LocalClientRegistry;
 }
+namespace orvane::ai {
+class MissionEngine;
+}
 
 namespace orvane::gui::dev_tools {
 
@@ -65,7 +68,11 @@ inline constexpr char kPulseErrorColour[] = "#FF6B6B";
 class DevTools : public QObject {
     Q_OBJECT
 public:
-    explicit DevTools(dashboard::Dashboard& window);
+    // Where the long-paragraph parse finds its engine, asked at each press.
+    using MissionEngines = std::function<std::shared_ptr<ai::MissionEngine>()>;
+
+    // `missions` empty: the parse asks the window's engine.
+    explicit DevTools(dashboard::Dashboard& window, MissionEngines missions = {});
     ~DevTools() override;
 
     // The window's controller; null when none was made (outside developer
@@ -74,6 +81,9 @@ public:
 
     dashboard::Dashboard& window() const { return window_; }
     ConfigManager* config() const;
+    // The engine the long-paragraph parse asks now: the one handed over,
+    // else the window's; null when there is none it can ask.
+    std::shared_ptr<ai::MissionEngine> mission_engine() const;
 
     // ----- the section
     // Builds the section once (a later call gives the same one); throws
@@ -133,6 +143,7 @@ private:
     void backend_changed();
 
     dashboard::Dashboard& window_;
+    MissionEngines missions_;
     QPointer<surfaces::CollapsibleSection> section_;
     DevPage* page_ = nullptr;
     QPointer<QLabel> status_;

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "ai/action_log.h"
-#include "ai/ai_engine.h"
 #include "ai/companion_rules.h"
 #include "ai/mission_engine.h"
 #include "core/caught.h"
@@ -51,8 +50,6 @@
 namespace orvane::gui::dev_tools {
 
 namespace {
-
-ScopedDevMissionEngine* g_engine = nullptr;
 
 QString failed(const std::exception& e) { return QStringLiteral("Failed: ") + QString::fromUtf8(e.what()); }
 QString failed_unknown() { return QStringLiteral("Failed: ") + q(caught_kind()); }
@@ -173,16 +170,10 @@ std::size_t count_of(const json& mission, const char* key) {
 
 qsizetype chars(const std::string& s) { return QString::fromStdString(s).toUcs4().size(); }
 
-std::shared_ptr<ai::MissionEngine> parse_engine(DevTools& dev) {
-    if (g_engine) return g_engine->engine;
-    auto engine = std::dynamic_pointer_cast<ai::AIEngine>(dev.window().get_ai());
-    return engine ? ai::mission_engine_of(engine) : nullptr;
-}
-
 void long_paragraph_mission(DevTools& dev) {
     std::shared_ptr<ai::MissionEngine> engine;
     try {
-        engine = parse_engine(dev);
+        engine = dev.mission_engine();
     } catch (...) {
         log_caught("dev long paragraph: the engine");
         engine = nullptr;
@@ -448,12 +439,6 @@ void show_splash(DevTools& dev) {
 }  // namespace
 
 // ------------------------------------------------------------ public helpers
-
-ScopedDevMissionEngine::ScopedDevMissionEngine(std::shared_ptr<ai::MissionEngine> e)
-    : engine(std::move(e)), previous_(g_engine) {
-    g_engine = this;
-}
-ScopedDevMissionEngine::~ScopedDevMissionEngine() { g_engine = previous_; }
 
 ParseReport long_paragraph_report(const std::string& input, const ParseOutcome& o) {
     const bool have_record = o.parsed.is_object() && !o.parsed.empty();

@@ -1,12 +1,11 @@
 // The developer handlers of today's tasks, the companion's bookkeeping,
 // clocks, reminders and the splash, and of the timers shared with the
-// phone (timer_push_handlers.cpp).  What a test can put in their way: the
-// engine the long-paragraph parse asks, and the pieces of that parse's
-// report.
+// phone (timer_push_handlers.cpp).  Here too the pieces of the
+// long-paragraph parse's report, which tests check on their own; the parse
+// asks the engine its DevTools was handed, else the window's.
 #pragma once
 
 #include <QString>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,9 +13,6 @@
 
 namespace orvane {
 struct DailyMission;
-}
-namespace orvane::ai {
-class MissionEngine;
 }
 
 namespace orvane::gui::dev_tools {
@@ -26,21 +22,6 @@ class HandlerRegistry;
 // The timers, sync-cadence and phone-ring handlers (timer_push_handlers.cpp);
 // registered with the task and clock handlers.
 void register_timer_push_handlers(HandlerRegistry& r);
-
-// While one lives, the long-paragraph parse asks `engine` instead of the
-// window's engine (null: as if the window had none).
-class ScopedDevMissionEngine {
-public:
-    explicit ScopedDevMissionEngine(std::shared_ptr<ai::MissionEngine> engine);
-    ~ScopedDevMissionEngine();
-    ScopedDevMissionEngine(const ScopedDevMissionEngine&) = delete;
-    ScopedDevMissionEngine& operator=(const ScopedDevMissionEngine&) = delete;
-
-    std::shared_ptr<ai::MissionEngine> engine;
-
-private:
-    ScopedDevMissionEngine* previous_ = nullptr;
-};
 
 // What the long-paragraph parse hands back to the GUI thread.
 struct ParseOutcome {
