@@ -19,7 +19,6 @@
 #include "ai/profile_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
-#include "core/settings.h"
 #include "core/store_files.h"
 #include "data/brain_dump_store.h"
 #include "data/cowork.h"
@@ -33,7 +32,6 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/health_rehearsals.h"
-#include "gui/developer/dev_tools/long_cycle.h"
 #include "gui/developer/dev_tools/result_dialog.h"
 #include "oslayer/fake/fake_os.h"
 #include "safety/encrypted_backup.h"
@@ -65,9 +63,9 @@ struct HealthRows : ::testing::Test {
     test::FakeUiPorts ui;
     test::DevResults results{ui};
     std::unique_ptr<Dashboard> window;
+    DevTools* tools = nullptr;
 
     HealthRows() {
-        settings::dev_mode.set(config, true);
         gui::dashboard::WindowStores stores;
         stores.mission_store = &missions;
         stores.profile_store = &profiles;
@@ -79,10 +77,16 @@ struct HealthRows : ::testing::Test {
     }
     ~HealthRows() override {
         window.reset();
-        set_forcing_seams({});
         set_restore_rehearsal_before_apply({});
     }
-    DevTools& dev() { return *DevTools::of(*window); }
+    // Out of developer mode the settings page builds no section of its own;
+    // this one is built as the page would, on a DevTools handed `forcing`.
+    DevTools& make(DevTools::ForcingSources forcing = {}) {
+        tools = new DevTools(*window, {}, std::move(forcing));
+        tools->build_developer_section(QStringLiteral("#8A8F98"), window.get());
+        return *tools;
+    }
+    DevTools& dev() { return tools ? *tools : make(); }
     QPushButton* button(const QString& label) {
         for (auto* b : dev().section()->findChildren<QPushButton*>())
             if (b->text() == label) return b;
@@ -135,7 +139,7 @@ TEST_F(HealthRows, AFreshInstallPassesItsStoresAndFailsWithoutAnEngine) {
 
 TEST_F(HealthRows, WithAnEngineTheClientAndChainAreChecked) {
     auto engine = std::make_shared<test::ScriptedEngine>();
-    set_forcing_seams({[engine](Dashboard&) -> std::shared_ptr<ai::ForcingEngine> { return engine; }, {}});
+    make({[engine]() -> std::shared_ptr<ai::ForcingEngine> { return engine; }, {}});
     QWidget chat;
     window->set_chat_widget(&chat);
     engine->answer("chain", json::array({"claude", "rule_based"}));

@@ -113,16 +113,13 @@ struct LongCycle : ::testing::Test {
     orvane::test::DeveloperFrame frame;
     CycleDialogs ports;
     std::unique_ptr<Dashboard> window;
+    DevTools* tools = nullptr;
     test::DevResults results{ports.answer};
+    // What make() hands its DevTools: the scripted engine and the real post
+    // to the chat history.
+    DevTools::ForcingSources forcing{[this]() -> std::shared_ptr<ai::ForcingEngine> { return engine; }, {}};
 
-    LongCycle() {
-        settings::dev_mode.set(config, true);
-        set_forcing_seams({[this](Dashboard&) -> std::shared_ptr<ai::ForcingEngine> { return engine; }, {}});
-    }
-    ~LongCycle() override {
-        window.reset();
-        set_forcing_seams({});
-    }
+    ~LongCycle() override { window.reset(); }
     Dashboard& make(bool with_rhythm = true) {
         gui::dashboard::WindowStores stores;
         stores.mission_store = &missions;
@@ -131,12 +128,16 @@ struct LongCycle : ::testing::Test {
         stores.rhythm_store = with_rhythm ? &rhythm : nullptr;
         stores.cowork_store = &cowork;
         stores.brain_dump_store = &brain;
+        // Out of developer mode the settings page builds no section of its
+        // own; this one is built as the page would, on the DevTools made here.
         window = std::make_unique<Dashboard>(ports, frame, &config, false, stores, orvane::test::placeholder_pages());
+        tools = new DevTools(*window, {}, forcing);
+        tools->build_developer_section(QStringLiteral("#8A8F98"), window.get());
         return *window;
     }
     DevTools& dev() {
         if (!window) make();
-        return *DevTools::of(*window);
+        return *tools;
     }
     QString pulse() { return dev().backend_status()->text(); }
     // Presses and waits for the one result the press ends in.
@@ -245,7 +246,7 @@ TEST_F(LongCycle, WithoutAnEngineEveryJobSaysSoAndStartsNoThread) {
         {"_dev_force_adaptive", "Adaptive Tuning"},    {"_dev_force_consolidation", "Memory Consolidation"},
         {"_dev_force_summary", "Daily Summary"}};
     // The real source: a window without a monitor has no engine.
-    set_forcing_seams({});
+    forcing = {};
     make();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.handler);
@@ -261,8 +262,7 @@ TEST_F(LongCycle, WithoutAnEngineEveryJobSaysSoAndStartsNoThread) {
 }
 
 TEST_F(LongCycle, AReflectionWhosePostFailsIsShownAsAnErrorAndTheChatStaysDown) {
-    set_forcing_seams({[this](Dashboard&) -> std::shared_ptr<ai::ForcingEngine> { return engine; },
-                       [](Dashboard&, const std::string&) { throw std::runtime_error("disk full"); }});
+    forcing.post = [](const std::string&) { throw std::runtime_error("disk full"); };
     QWidget chat;
     make().set_chat_widget(&chat);
     engine->answer("reflection", "A good day.");

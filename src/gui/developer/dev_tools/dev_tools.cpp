@@ -65,8 +65,12 @@ struct DevTools::Workers {
     std::set<QThread*> live;
 };
 
-DevTools::DevTools(dashboard::Dashboard& window, MissionEngines missions)
-    : QObject(&window), window_(window), missions_(std::move(missions)), workers_(std::make_shared<Workers>()) {
+DevTools::DevTools(dashboard::Dashboard& window, MissionEngines missions, ForcingSources forcing)
+    : QObject(&window),
+      window_(window),
+      missions_(std::move(missions)),
+      forcing_(std::move(forcing)),
+      workers_(std::make_shared<Workers>()) {
     setObjectName(QString::fromLatin1(kDevToolsName));
     page_ = new DevPage(this);
 }

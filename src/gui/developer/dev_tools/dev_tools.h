@@ -39,6 +39,7 @@ namespace orvane::agent {
 class LocalClientRegistry;
 }
 namespace orvane::ai {
+class ForcingEngine;
 class MissionEngine;
 }
 
@@ -71,8 +72,18 @@ public:
     // Where the long-paragraph parse finds its engine, asked at each press.
     using MissionEngines = std::function<std::shared_ptr<ai::MissionEngine>()>;
 
+    // What the long-cycle forcing buttons and the health check reach beyond
+    // the window, asked at each press; each empty member means the real thing.
+    struct ForcingSources {
+        // Stands for the engine of the window's monitor (null: none).
+        std::function<std::shared_ptr<ai::ForcingEngine>()> engine;
+        // Adds the text to the shared chat history as an assistant message;
+        // throws when that fails.
+        std::function<void(const std::string& text)> post;
+    };
+
     // `missions` empty: the parse asks the window's engine.
-    explicit DevTools(dashboard::Dashboard& window, MissionEngines missions = {});
+    explicit DevTools(dashboard::Dashboard& window, MissionEngines missions = {}, ForcingSources forcing = {});
     ~DevTools() override;
 
     // The window's controller; null when none was made (outside developer
@@ -84,6 +95,8 @@ public:
     // The engine the long-paragraph parse asks now: the one handed over,
     // else the window's; null when there is none it can ask.
     std::shared_ptr<ai::MissionEngine> mission_engine() const;
+    // What the forcing buttons were handed (read in long_cycle_forcing.cpp).
+    const ForcingSources& forcing_sources() const { return forcing_; }
 
     // ----- the section
     // Builds the section once (a later call gives the same one); throws
@@ -144,6 +157,7 @@ private:
 
     dashboard::Dashboard& window_;
     MissionEngines missions_;
+    ForcingSources forcing_;
     QPointer<surfaces::CollapsibleSection> section_;
     DevPage* page_ = nullptr;
     QPointer<QLabel> status_;

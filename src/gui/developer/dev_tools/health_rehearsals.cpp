@@ -268,7 +268,8 @@ void set_restore_rehearsal_before_apply(std::function<void(const std::string& da
     before_apply_hook() = std::move(hook);
 }
 
-DevReport health_check(dashboard::Dashboard& window) {
+DevReport health_check(DevTools& dev) {
+    dashboard::Dashboard& window = dev.window();
     const auto& stores = window.stores();
     std::vector<Row> rows;
     ConfigManager* config = window.config();
@@ -312,7 +313,7 @@ DevReport health_check(dashboard::Dashboard& window) {
 
     std::shared_ptr<ai::ForcingEngine> engine;
     try {
-        engine = forcing_engine(window);
+        engine = forcing_engine(dev);
     } catch (...) {
         log_caught("health check engine");
     }
@@ -522,7 +523,7 @@ void register_health_rehearsals(HandlerRegistry& r) {
         log::info("[DEV] Health Check clicked");
         DevReport report;
         try {
-            report = health_check(dev.window());
+            report = health_check(dev);
         } catch (...) {
             log_caught("health check");
             report = {QStringLiteral("failed: ") + q(caught_kind()), true};

@@ -9,11 +9,9 @@
 #include <functional>
 #include <string>
 
-namespace orvane::gui::dashboard {
-class Dashboard;
-}
-
 namespace orvane::gui::dev_tools {
+
+class DevTools;
 
 // What a check or rehearsal reports: its dialog text and whether it failed.
 struct DevReport {
@@ -25,8 +23,8 @@ struct DevReport {
 inline constexpr char kRestoreScratchPrefix[] = "orvane-restore-rehearsal-";
 inline constexpr char kWipeScratchPrefix[] = "orvane-wipe-rehearsal-";
 
-// Reads only; GUI thread.
-DevReport health_check(dashboard::Dashboard& window);
+// Reads only (the window of `dev` and the engine it asks); GUI thread.
+DevReport health_check(DevTools& dev);
 // Any thread; touch nothing outside their scratch folder.
 DevReport restore_rehearsal();
 DevReport delete_all_rehearsal();

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,26 +14,15 @@
 namespace orvane::ai {
 class ForcingEngine;
 }
-namespace orvane::gui::dashboard {
-class Dashboard;
-}
 
 namespace orvane::gui::dev_tools {
 
+class DevTools;
 class HandlerRegistry;
 
-// What the forcing buttons and the health check reach beyond the window;
-// each empty member means the real thing.
-struct ForcingSeams {
-    // The engine of the window's monitor; null without a monitor or engine.
-    std::function<std::shared_ptr<ai::ForcingEngine>(dashboard::Dashboard&)> engine;
-    // Adds the text to the shared chat history as an assistant message;
-    // throws when that fails.
-    std::function<void(dashboard::Dashboard&, const std::string& text)> post;
-};
-// Replaces the seams (tests); a default value puts the real ones back.
-void set_forcing_seams(ForcingSeams seams);
-std::shared_ptr<ai::ForcingEngine> forcing_engine(dashboard::Dashboard& window);
+// The engine the forcing buttons and the health check ask now: the one
+// `dev` was handed, else that of the window's monitor; null without one.
+std::shared_ptr<ai::ForcingEngine> forcing_engine(DevTools& dev);
 
 // The six lines of a rhythm summary.
 QString rhythm_lines(const json& summary);

@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <QWidget>
 #include <exception>
-#include <mutex>
 #include <utility>
 
 #include "ai/ai_engine.h"
@@ -39,15 +38,6 @@ namespace orvane::gui::dev_tools {
 
 namespace {
 
-std::mutex& seams_mu() {
-    static std::mutex mu;
-    return mu;
-}
-ForcingSeams& seams() {
-    static ForcingSeams s;
-    return s;
-}
-
 // A job's fixed words: the dialog title of its guards, its thread and its
 // pulse.
 struct Job {
@@ -79,7 +69,7 @@ void force(DevTools& dev, const Job& job, const char* label, Call call, Finish f
     log::infof("[DEV] %s clicked", label);
     std::shared_ptr<ai::ForcingEngine> engine;
     try {
-        engine = forcing_engine(dev.window());
+        engine = forcing_engine(dev);
     } catch (...) {
         log_caught("developer forcing engine");
     }
@@ -125,17 +115,13 @@ std::string text_of(const json& value) {
 
 bool blank(const std::string& text) { return trim(text).empty(); }
 
-void post(dashboard::Dashboard& window, const std::string& text) {
-    ForcingSeams s;
-    {
-        std::lock_guard lk(seams_mu());
-        s = seams();
-    }
-    if (s.post) {
-        s.post(window, text);
+void post(DevTools& dev, const std::string& text) {
+    if (const auto& handed = dev.forcing_sources().post) {
+        handed(text);
         return;
     }
-    if (ai::ConversationStore* conversation = window.stores().conversation) conversation->add("assistant", text);
+    if (ai::ConversationStore* conversation = dev.window().stores().conversation)
+        conversation->add("assistant", text);
 }
 
 // Raises the companion chat window when there is one; a failure is logged.
@@ -157,14 +143,14 @@ void raise_chat(dashboard::Dashboard& window) {
 // Posts a generated text to chat: the history, then the chat window.  The
 // history's failure reaches the caller for the reflection only; the others
 // log it and go on as posted.
-void post_to_chat(dashboard::Dashboard& window, const std::string& text, bool failure_reaches_caller) {
+void post_to_chat(DevTools& dev, const std::string& text, bool failure_reaches_caller) {
     try {
-        post(window, text);
+        post(dev, text);
     } catch (...) {
         if (failure_reaches_caller) throw;
         log_caught("developer chat post");
     }
-    raise_chat(window);
+    raise_chat(dev.window());
 }
 
 DevHandler reflection_handler() {
@@ -198,7 +184,7 @@ DevHandler reflection_handler() {
                 }
                 log::infof("[DEV] reflection generated (%d characters)", static_cast<int>(text.size()));
                 try {
-                    post_to_chat(dev.window(), text, true);
+                    post_to_chat(dev, text, true);
                 } catch (const std::exception& e) {
                     dev.dev_result(QStringLiteral("Daily Reflection (generated, but post failed)"),
                                    q(text) + QStringLiteral("\n\nChat-post failed: ") + QString::fromUtf8(e.what()),
@@ -239,7 +225,7 @@ DevHandler compassion_handler() {
                     return;
                 }
                 log::infof("[DEV] compassion message generated (%d characters)", static_cast<int>(text.size()));
-                post_to_chat(dev.window(), text, false);
+                post_to_chat(dev, text, false);
                 dev.dev_result(QStringLiteral("Compassion Message (posted to chat)"), q(text));
             });
     };
@@ -273,7 +259,7 @@ DevHandler retro_handler() {
                     return;
                 }
                 log::infof("[DEV] retrospective generated (%d characters)", static_cast<int>(text.size()));
-                post_to_chat(dev.window(), text, false);
+                post_to_chat(dev, text, false);
                 dev.dev_result(QStringLiteral("Weekly Retrospective (posted to chat)"), q(text));
             });
     };
@@ -287,7 +273,7 @@ DevHandler rhythm_handler() {
         const ::orvane::ProfileStore* profiles = w.stores().profile_store;
         std::shared_ptr<ai::ForcingEngine> engine;
         try {
-            engine = forcing_engine(w);
+            engine = forcing_engine(dev);
         } catch (...) {
             log_caught("developer forcing engine");
         }
@@ -585,19 +571,9 @@ void clear_stale_cowork(DevTools& dev, const json&) {
 
 }  // namespace
 
-void set_forcing_seams(ForcingSeams s) {
-    std::lock_guard lk(seams_mu());
-    seams() = std::move(s);
-}
-
-std::shared_ptr<ai::ForcingEngine> forcing_engine(dashboard::Dashboard& window) {
-    std::function<std::shared_ptr<ai::ForcingEngine>(dashboard::Dashboard&)> source;
-    {
-        std::lock_guard lk(seams_mu());
-        source = seams().engine;
-    }
-    if (source) return source(window);
-    MonitorThread* monitor = window.monitor();
+std::shared_ptr<ai::ForcingEngine> forcing_engine(DevTools& dev) {
+    if (const auto& handed = dev.forcing_sources().engine) return handed();
+    MonitorThread* monitor = dev.window().monitor();
     if (!monitor) return nullptr;
     return ai::forcing_engine_of(std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr()));
 }
