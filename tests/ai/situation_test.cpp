@@ -213,9 +213,11 @@ TEST_F(SituationTest, ABurstOfChangesGivesOneSignalAfterTheLast) {
     QObject::connect(&service, &SituationService::situation_changed, [&] { fired_at = timer.elapsed(); });
     qint64 last = 0;
     for (int i = 0; i < 5; ++i) {
+        // Read before the change: the wait restarts inside it, and the save
+        // it makes can take a few milliseconds on a loaded machine.
+        last = timer.elapsed();
         if (i % 2) profiles.add_memory("goal", "goal " + std::to_string(i));
         else set_tasks({task("T" + std::to_string(i))});
-        last = timer.elapsed();
         if (i < 4) QTest::qWait(20);
     }
     ASSERT_TRUE(spy.wait(3000));
