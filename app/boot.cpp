@@ -25,6 +25,7 @@
 #include "program.h"
 #include "setup_wiring.h"
 #include "start_asks_wiring.h"
+#include "command_line.h"
 #include "wiring_census.h"
 
 #include <QApplication>
@@ -1651,6 +1652,14 @@ int Program::run() {
     // The desktop bridge runs instead of the program, with every
     // argument after the program name.
     if (auto args = bridge_arguments(argc_, argv_)) return shell_.bridge_main(*args);
+    // --help, --version and an unknown option answer before anything is made.
+    const std::vector<std::string> given(argv_ + std::min(argc_, 1), argv_ + argc_);
+    if (const auto answer = answer_command_line(given)) {
+        std::fputs(answer->out.c_str(), stdout);
+        std::fputs(answer->err.c_str(), stderr);
+        std::fflush(stdout);
+        return answer->exit_code;
+    }
     boot_.start();
     // Ctrl+C and SIGTERM are caught from here on: one that comes while the
     // start still runs waits in the quit descriptor, and the quit watch
