@@ -312,7 +312,22 @@ std::optional<PairingRequest> PairingDesk::deny(const std::string& request_id) {
 void PairingDesk::open_app_door() {
     std::lock_guard lock(mu_);
     app_door_until_ = now() + APP_DOOR_OPEN;
-    log::info("pairing: the application door is open for 15 minutes");
+    log::info(APP_DOOR_OPEN_LOG);
+}
+
+void PairingDesk::open_app_door_for_hand_over() {
+    std::lock_guard lock(mu_);
+    app_door_until_ = now() + APP_DOOR_OPEN;
+}
+
+void PairingDesk::settle_app_door(bool handed_over) {
+    std::lock_guard lock(mu_);
+    if (!handed_over) {
+        app_door_until_ = 0;
+        return;
+    }
+    app_door_until_ = now() + APP_DOOR_OPEN;
+    log::info(APP_DOOR_OPEN_LOG);
 }
 
 int PairingDesk::clear_denials(const std::string& app) {

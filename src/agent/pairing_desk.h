@@ -49,6 +49,7 @@ inline constexpr int PAIR_DEFAULT_PORT = 8377;
 // How long the application door stays open after the person asked to
 // connect an application.
 inline constexpr double APP_DOOR_OPEN = 900;
+inline constexpr char APP_DOOR_OPEN_LOG[] = "pairing: the application door is open for 15 minutes";
 
 // An application that may pair: its display name and its grant.
 struct PairableApp {
@@ -96,6 +97,12 @@ public:
     // Opens the application door for 15 minutes: Connect Claude, or the
     // developer section's simulated ask.  Never from the wire.
     void open_app_door();
+    // The door opened quietly just ahead of a hand-over that may still fail
+    // (the application may knock while it is being started); settle it with
+    // the outcome: handed over, it stays open and is logged as open; failed,
+    // it shuts again and nothing says it was open.
+    void open_app_door_for_hand_over();
+    void settle_app_door(bool handed_over);
     // Forgets remembered refusals (of one application, or all) and lifts the
     // global quiet; how many were forgotten.
     int clear_denials(const std::string& app = {});

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "gui/toolkit/surfaces/error_messages.h"
 #include "core/auth_client.h"
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
@@ -212,7 +213,8 @@ TEST_F(AuthDialogTest, EachAnswerAndItsOutcome) {
              d.signin_email()->setText(QStringLiteral("gwen@example.test"));
              d.send_magic_link();
          },
-         "Orvane's servers can't be reached right now.", true, RED, 0, 0, true},
+         // Signing in pauses no nudge: the box does not say one is.
+         gui::kServersOutage, false, RED, 0, 0, true},
     };
     for (const auto& c : cases) {
         c.script();

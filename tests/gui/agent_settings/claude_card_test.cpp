@@ -28,6 +28,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "core/log_capture.h"
 #include "core/settings.h"
 #include "fakes/frame_parts.h"
 #include "fakes/page_links.h"
@@ -237,6 +238,7 @@ TEST(ClaudeCard, ConnectClaudeSwitchesAccessOnForgetsTheRefusalAndOpensTheDoorBe
     r.shell.fake.set_handler("/usr/share/applications/claude.desktop");
     // The Claude app was refused earlier: its install is remembered.
     r.desk->open_app_door();
+    test::LogCapture logs;
     const json first = r.desk->request("install-claude-0123456789", "claude-ai", agent::APP_CLAUDE);
     ASSERT_EQ(first.value("state", std::string()), "pending") << first.dump();
     r.desk->deny(first.value("request_id", std::string()));
@@ -256,6 +258,7 @@ TEST(ClaudeCard, ConnectClaudeSwitchesAccessOnForgetsTheRefusalAndOpensTheDoorBe
     QTest::mouseClick(r.c().connect, Qt::LeftButton);
 
     EXPECT_EQ(knock.value("state", std::string()), "pending") << knock.dump();
+    EXPECT_EQ(logs.infos(agent::APP_DOOR_OPEN_LOG), 1);
     EXPECT_TRUE(settings::mcp_server_enabled.get(*r.config));
     EXPECT_EQ(r.toggles, 1);
     EXPECT_EQ(r.card->last_outcome().how, ce::VIA_ASSOCIATION);
@@ -297,6 +300,9 @@ TEST(ClaudeCard, ConnectClaudeSwitchesAccessOnForgetsTheRefusalAndOpensTheDoorBe
 }
 
 TEST(ClaudeCard, WithoutTheClaudeAppOrWithoutTheBundleTheResultSaysSoInAnErrorToast) {
+    // A press that handed nothing over leaves the application door shut and
+    // never logs it open; one that did logs it once.
+    test::LogCapture logs;
     {
         SCOPED_TRACE("no Claude app");
         Rig r;
@@ -331,7 +337,10 @@ TEST(ClaudeCard, WithoutTheClaudeAppOrWithoutTheBundleTheResultSaysSoInAnErrorTo
         EXPECT_FALSE(shown(r.c().download));
         EXPECT_EQ(r.toasts.back().first, as::Toast::Error);
         EXPECT_TRUE(r.shell.fake.calls().empty());
+        EXPECT_EQ(r.desk->request("install-claude-0123456789", "claude-ai", agent::APP_CLAUDE).value("state", ""),
+                  "off");
     }
+    EXPECT_FALSE(logs.mentions("application door is open"));
 }
 
 // ------------------------------------------------------------ the manual way

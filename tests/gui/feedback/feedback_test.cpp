@@ -249,9 +249,9 @@ TEST(FeedbackForm, AFailureSaysWhyAndKeepsEverythingTyped) {
         EXPECT_TRUE(form.send_button()->isEnabled());
         EXPECT_EQ(form.shimmer(), nullptr);
     }
-    // A bad gateway reads as the servers being out of reach.
-    EXPECT_TRUE(friendly_error(QStringLiteral("HTTP 502"), QStringLiteral("send"))
-                    .contains(QStringLiteral("servers can't be reached")));
+    // A bad gateway reads as the servers being out of reach, and sending
+    // feedback pauses no nudge.
+    EXPECT_EQ(friendly_error(QStringLiteral("HTTP 502"), QStringLiteral("send")), QString::fromUtf8(kServersOutage));
 }
 
 TEST(FeedbackForm, WhileSendingOneShimmerAndNoSecondPost) {

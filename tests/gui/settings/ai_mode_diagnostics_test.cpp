@@ -367,9 +367,13 @@ TEST(OfflineModel, TheSizeComesFromTheModelTable) {
 // -------------------------------------------------------------- health rows
 
 TEST(HealthRows, AdministratorAndDiskSpace) {
-    EXPECT_EQ(admin_health_row(true),
+    EXPECT_EQ(admin_health_row(true, true),
               (HealthRow{"\u2713", "Administrator", "Elevated, so website blocking can apply.", kHealthGood}));
-    EXPECT_EQ(admin_health_row(false),
+    // With system changes switched off nothing can block a site, elevated or not.
+    for (const bool admin : {true, false})
+        EXPECT_EQ(admin_health_row(admin, false),
+                  (HealthRow{"!", "Administrator", kHealthNoSystemChanges, kHealthWarning}));
+    EXPECT_EQ(admin_health_row(false, true),
               (HealthRow{"!", "Administrator",
                          "Not elevated, so website blocking is paused (app blocking and time limits still work).",
                          kHealthWarning}));
@@ -500,10 +504,15 @@ TEST(HealthRows, TheButtonRunsTheProbesOffTheGuiThreadOnceAtATime) {
     EXPECT_EQ(runs.load(), 1);
     EXPECT_NE(worker, std::this_thread::get_id());
     const QString text = c.health_result->text();
-    EXPECT_EQ(text, format_health_rows({admin_health_row(true), disk_health_row(data.path()),
+    EXPECT_EQ(text, format_health_rows({admin_health_row(true, os::system_changes_allowed()), disk_health_row(data.path()),
                                         data_files_health_row(data.path()), microphone_health_row()}));
     EXPECT_TRUE(text.contains("8 GB free.")) << text.toStdString();
     EXPECT_TRUE(text.contains("All 1 readable.")) << text.toStdString();
+    // A test run may change nothing on the system: the check says so rather
+    // than promising website blocking.
+    ASSERT_FALSE(os::system_changes_allowed());
+    EXPECT_TRUE(text.contains(QString::fromLatin1(kHealthNoSystemChanges))) << text.toStdString();
+    EXPECT_FALSE(text.contains("website blocking can apply")) << text.toStdString();
 }
 
 // ------------------------------------------------------------ prompt cache
@@ -834,7 +843,11 @@ TEST(AiModeWindow, TheSectionsAndTheModelListAreReachedFromTheWindow) {
     ASSERT_TRUE(w.settings_page()->open_settings_category(QStringLiteral("advanced")));
     const auto& c = ai->controls();
     c.diagnostics->setExpanded(true);
+    // A run that may change the system (over the fake platform, which
+    // changes nothing) says what the admin flag allows.
+    os::set_system_changes_allowed(true);
     c.health_button->click();
+    os::set_system_changes_allowed(false);
     QTRY_VERIFY_WITH_TIMEOUT(c.health_button->isEnabled(), 10000);
     EXPECT_TRUE(c.health_result->text().contains("Elevated, so website blocking can apply."));
     EXPECT_EQ(w.self_care_breaks_today(), 0);

@@ -126,6 +126,21 @@ TEST(FriendlyError, FallbacksAndWhenDetailsAreAdded) {
               friendly_error(QStringLiteral("timed out"), QStringLiteral("open")));
 }
 
+// The outage says nudges are paused only for a companion whose model is
+// reached through the servers; a box about anything else never says it.
+TEST(FriendlyError, TheOutageSaysNudgesArePausedOnlyWhereTheyAre) {
+    test::TempDir dir;
+    ConfigManager config(dir.file("config.json"), default_config());
+    const QString raw = QStringLiteral("HTTP 503 from upstream");
+    const QString paused = QStringLiteral("Your nudges are paused");
+    EXPECT_EQ(friendly_error(raw, QStringLiteral("send")), QString::fromUtf8(gui::kServersOutage));
+    EXPECT_EQ(friendly_error(raw, QStringLiteral("sign-in")), QString::fromUtf8(gui::kServersOutage));
+    settings::auth_mode.set(config, "hosted");
+    EXPECT_TRUE(friendly_error(raw, QString(), &config).contains(paused));
+    settings::auth_mode.set(config, "api_key");
+    EXPECT_EQ(friendly_error(raw, QString(), &config), QString::fromUtf8(gui::kServersOutage));
+}
+
 TEST(FriendlyError, OutageHostWordsFollowTheConfiguredBackend) {
     test::TempDir dir;
     ConfigManager config(dir.file("config.json"), default_config());

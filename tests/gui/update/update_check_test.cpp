@@ -154,7 +154,7 @@ TEST_F(ManualCheck, TheOtherAnswersAreToasts) {
     wait_answer(2);
     ASSERT_EQ(ui_.toasts.size(), 2u);
     EXPECT_EQ(toast(1), std::make_pair(std::string("warning"),
-                                       std::string("Couldn't check for updates: Couldn't reach the update server: HTTP 500")));
+                                       std::string("Couldn't check for updates: The update server answered with an error.  Try again later.")));
     EXPECT_TRUE(ui_.boxes.empty());
 }
 

@@ -150,11 +150,13 @@ TEST_F(UpdaterTest, AnUpdaterGoingAwayEndsItsFetch) {
     EXPECT_EQ(stamp(), 0.0);
 }
 
-TEST_F(UpdaterTest, FailuresToReachTheServerLeaveTheStamp) {
+// Every failure is told in words, never in the transfer layer's text (a
+// host name, a library's error), and none stamps the check.
+TEST_F(UpdaterTest, FailuresToReachTheServerAreToldInWordsAndLeaveTheStamp) {
     settings::last_update_check_ts.set(config_, 5.0);
     struct Case {
         test::FakeBackend::Reply reply;
-        const char* detail;
+        const char* reason;
     };
     test::FakeBackend::Reply slow = test::FakeBackend::json_reply(200, json{{"version", "9.9"}});
     slow.delay_ms = 7000;
@@ -162,31 +164,30 @@ TEST_F(UpdaterTest, FailuresToReachTheServerLeaveTheStamp) {
     // A redirect is never followed.
     moved.headers = {{"Location", "http://127.0.0.1:1/latest.json"}};
     const Case cases[] = {
-        {test::FakeBackend::raw_reply(200, "<html>not json</html>"), "the answer is not JSON"},
-        {test::FakeBackend::json_reply(503, json::object()), "HTTP 503"},
-        {moved, "HTTP 302"},
-        {slow, ""},
+        {test::FakeBackend::raw_reply(200, "<html>not json</html>"), UNREADABLE},
+        {test::FakeBackend::json_reply(503, json::object()), SERVER_ERROR},
+        {moved, SERVER_ERROR},
+        {slow, NO_CONNECTION},
     };
     for (const auto& c : cases) {
         backend_.queue("GET /latest.json", c.reply);
         auto u = make();
         QSignalSpy failed(u.get(), &Updater::check_failed);
         u->check_async(true);
-        ASSERT_TRUE(failed.wait(8000)) << c.detail;
-        const QString reason = failed.at(0).at(0).toString();
-        EXPECT_TRUE(reason.startsWith(QStringLiteral("Couldn't reach the update server: "))) << reason.toStdString();
-        if (*c.detail)
-            EXPECT_EQ(reason, QStringLiteral("Couldn't reach the update server: ") + QString::fromLatin1(c.detail));
-        else EXPECT_GT(reason.size(), QStringLiteral("Couldn't reach the update server: ").size());
-        EXPECT_EQ(stamp(), 5.0) << c.detail;
+        ASSERT_TRUE(failed.wait(8000)) << c.reason;
+        EXPECT_EQ(failed.at(0).at(0).toString(), QString::fromLatin1(c.reason));
+        EXPECT_EQ(stamp(), 5.0) << c.reason;
     }
     // Nobody listening.
-    Updater refused(&config_, "0.5.1.3", nullptr,
-                    "http://127.0.0.1:" + std::to_string(test::FakeBackend::closed_port()) + "/latest.json");
-    QSignalSpy failed(&refused, &Updater::check_failed);
-    refused.check_async(true);
-    ASSERT_TRUE(failed.wait(8000));
-    EXPECT_EQ(stamp(), 5.0);
+    {
+        Updater refused(&config_, "0.5.1.3", nullptr,
+                        "http://127.0.0.1:" + std::to_string(test::FakeBackend::closed_port()) + "/latest.json");
+        QSignalSpy failed(&refused, &Updater::check_failed);
+        refused.check_async(true);
+        ASSERT_TRUE(failed.wait(8000));
+        EXPECT_EQ(failed.at(0).at(0).toString(), QString::fromLatin1(NO_CONNECTION));
+        EXPECT_EQ(stamp(), 5.0);
+    }
 }
 
 }  // namespace

@@ -297,15 +297,18 @@ ce::Outcome ClaudeCard::connect_claude() {
     }
     // The press is also the request to be asked again: an earlier "Don't
     // allow" of the Claude app is forgotten, and the door its knock needs
-    // opens for a while.
-    if (std::shared_ptr<agent::PairingDesk> desk = s ? s->pairing_desk_or_none() : nullptr) {
+    // opens for a while, but only once Claude was really handed the
+    // extension: it is opened quietly around the hand-over (Claude may knock
+    // while it starts) and shut again when the hand-over failed.
+    std::shared_ptr<agent::PairingDesk> desk = s ? s->pairing_desk_or_none() : nullptr;
+    if (desk) {
         try {
             desk->clear_denials(agent::APP_CLAUDE);
         } catch (...) {
             log::warning("could not forget Claude's earlier answer: " + failure_class());
         }
         try {
-            desk->open_app_door();
+            desk->open_app_door_for_hand_over();
         } catch (...) {
             log::warning("could not open the door for Claude: " + failure_class());
         }
@@ -318,6 +321,13 @@ ce::Outcome ClaudeCard::connect_claude() {
         outcome = {ce::FAILED, ce::bundle_path()};
     }
     last_outcome_ = outcome;
+    if (desk) {
+        try {
+            desk->settle_app_door(ce::handed_over(outcome.how));
+        } catch (...) {
+            log::warning("could not settle the door for Claude: " + failure_class());
+        }
+    }
 
     QString sentence = q(ce::outcome_text(outcome.how));
     if (switched) sentence.prepend(QString::fromLatin1(kSwitchedOnForClaude));

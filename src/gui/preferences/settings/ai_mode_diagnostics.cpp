@@ -121,7 +121,11 @@ std::string health_data_folder() {
     return fs::is_directory(folder, ec) ? folder.string() : base.string();
 }
 
-HealthRow admin_health_row(bool admin) {
+HealthRow admin_health_row(bool admin, bool system_changes) {
+    // Elevated or not, a run that may not change the system blocks no site.
+    if (!system_changes)
+        return {QStringLiteral("!"), QStringLiteral("Administrator"), QString::fromLatin1(kHealthNoSystemChanges),
+                QString::fromLatin1(kHealthWarning)};
     if (admin)
         return {QStringLiteral("\u2713"), QStringLiteral("Administrator"),
                 QStringLiteral("Elevated, so website blocking can apply."), QString::fromLatin1(kHealthGood)};
@@ -254,8 +258,8 @@ HealthRow microphone_health_row() {
             QString::fromLatin1(kHealthGood)};
 }
 
-std::vector<HealthRow> collect_health_rows(bool admin, const std::string& folder) {
-    return {admin_health_row(admin), disk_health_row(folder), data_files_health_row(folder), microphone_health_row()};
+std::vector<HealthRow> collect_health_rows(bool admin, bool system_changes, const std::string& folder) {
+    return {admin_health_row(admin, system_changes), disk_health_row(folder), data_files_health_row(folder), microphone_health_row()};
 }
 
 QString format_health_rows(const std::vector<HealthRow>& rows) {
@@ -726,6 +730,7 @@ void AiModeDiagnostics::_run_system_health() {
     if (c_.health_button) c_.health_button->setEnabled(false);
     c_.health_result->setText(QString::fromUtf8(kHealthRunning));
     bool admin = false;
+    const bool system_changes = os::system_changes_allowed();
     std::string folder;
     try {
         admin = w_.admin();
@@ -735,10 +740,10 @@ void AiModeDiagnostics::_run_system_health() {
     }
     QPointer<AiModeDiagnostics> self(this);
     auto run_on_main = w_.run_on_main;
-    const auto work = [self, admin, folder, run_on_main] {
+    const auto work = [self, admin, system_changes, folder, run_on_main] {
         std::vector<HealthRow> rows;
         try {
-            rows = collect_health_rows(admin, folder);
+            rows = collect_health_rows(admin, system_changes, folder);
         } catch (const std::exception& e) {
             rows = {{QStringLiteral("\u2717"), QStringLiteral("Health check"), QStringLiteral("crashed: ") + thrown_text(e),
                      QString::fromLatin1(kHealthBad)}};

@@ -128,6 +128,9 @@ inline constexpr char kNoUsage[] = "No API activity recorded yet this month.";
 // Health row colours.
 inline constexpr char kHealthGood[] = "#3DDC97";
 inline constexpr char kHealthWarning[] = "#F2C230";
+inline constexpr char kHealthNoSystemChanges[] =
+    "System changes are switched off for this run, so website blocking and closing blocked apps do not apply "
+    "(nudges and time limits still work).";
 inline constexpr char kHealthBad[] = "#E5484D";
 inline constexpr char kHealthMuted[] = "#A7ADB8";
 
@@ -140,7 +143,9 @@ struct HealthRow {
 // local data base, or the base itself when that folder does not exist.
 std::string health_data_folder();
 // Each probe answers its own row and never throws.
-HealthRow admin_health_row(bool admin);
+// `system_changes`: whether this run may change the system at all (a run
+// started with system changes switched off blocks no site, elevated or not).
+HealthRow admin_health_row(bool admin, bool system_changes);
 HealthRow disk_health_row(const std::string& folder);
 // Every *.json directly in the folder read through the store reader (an
 // encrypted file that decrypts is readable) and parsed; *.bad files count
@@ -149,7 +154,7 @@ HealthRow data_files_health_row(const std::string& folder);
 // The microphones of the dictation listing, over the OS layer's audio input.
 HealthRow microphone_health_row();
 // The four probes in order.
-std::vector<HealthRow> collect_health_rows(bool admin, const std::string& folder);
+std::vector<HealthRow> collect_health_rows(bool admin, bool system_changes, const std::string& folder);
 // One block per row, the outside texts escaped.
 QString format_health_rows(const std::vector<HealthRow>& rows);
 

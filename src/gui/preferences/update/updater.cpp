@@ -55,21 +55,24 @@ Outcome fetch(ConfigManager* config, const std::string& url, const std::string& 
     // An updater going away (the window closing) ends the fetch at once.
     req.keep_going = [stopping] { return !stopping->load(); };
     const http::Response r = http::HttpClient(o).send(req);
-    std::string problem;
+    const char* problem = nullptr;
     json manifest;
-    if (r.failure != http::Failure::None) {
-        problem = r.error.empty() ? std::string(r.timed_out ? "timed out" : "no connection") : r.error;
+    if (r.failure == http::Failure::Transfer && r.malformed) {
+        problem = UNREADABLE;
+    } else if (r.failure != http::Failure::None) {
+        problem = NO_CONNECTION;
     } else if (r.status < 200 || r.status >= 300) {
-        problem = "HTTP " + std::to_string(r.status);
+        problem = SERVER_ERROR;
     } else {
         manifest = parse_or_discarded(r.body);
-        if (manifest.is_discarded()) problem = "the answer is not JSON";
+        if (manifest.is_discarded()) problem = UNREADABLE;
     }
-    if (!problem.empty()) {
+    if (problem) {
         log::infof("Update check: the manifest could not be fetched (%s)",
-                   r.failure == http::Failure::None ? std::string("answer")
+                   r.failure == http::Failure::None ? (r.status >= 200 && r.status < 300 ? std::string("not JSON")
+                                                                                          : "HTTP " + std::to_string(r.status))
                                                     : std::string(r.timed_out ? "timeout" : "transfer"));
-        out.reason = QString::fromLatin1(REACH_FAILED) + QString::fromStdString(problem);
+        out.reason = QString::fromLatin1(problem);
         return out;
     }
     // The stamp marks a fetch that worked, whatever the manifest says.
@@ -142,7 +145,8 @@ void Updater::check_async(bool force) {
             try {
                 out = fetch(config, url, version, stopping);
             } catch (const std::exception& e) {
-                out.reason = QString::fromLatin1(REACH_FAILED) + QString::fromUtf8(e.what());
+                log_caught("update check: the fetch");
+                out.reason = QString::fromLatin1(UNREADABLE);
             }
             // Answered on the GUI thread, to an updater that may be gone by then.
             queue_on(QCoreApplication::instance(), [self, out = std::move(out)] {

@@ -31,7 +31,11 @@ inline constexpr char MANIFEST_URL[] = "https://orvane.app/latest.json";
 inline constexpr int COOLDOWN_SECONDS = 21600;
 inline constexpr int FETCH_TIMEOUT_SECONDS = 5;
 inline constexpr char THREAD_NAME[] = "ZuveveUpdater";
-inline constexpr char REACH_FAILED[] = "Couldn't reach the update server: ";
+// Why a check failed, in words a person can act on (the transfer layer's
+// own text goes to nobody: it names hosts and library errors).
+inline constexpr char NO_CONNECTION[] = "No connection to the update server right now.";
+inline constexpr char SERVER_ERROR[] = "The update server answered with an error.  Try again later.";
+inline constexpr char UNREADABLE[] = "The update server's answer could not be read.  Try again later.";
 inline constexpr char NO_VERSION[] = "Update manifest is missing a version.";
 // The quiet check at start, this long after the program started.
 inline constexpr int STARTUP_CHECK_DELAY_MS = 3000;

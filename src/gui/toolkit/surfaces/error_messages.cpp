@@ -88,6 +88,16 @@ std::vector<QString> host_words(const ConfigManager* config) {
     return words;
 }
 
+bool nudges_wait_on_servers(const ConfigManager* config) {
+    if (!config) return false;
+    try {
+        const std::string mode = trim(settings::auth_mode.get(*config));
+        return mode.empty() || mode == "hosted";
+    } catch (...) {
+        return false;
+    }
+}
+
 std::vector<Row> rows_for(const ConfigManager* config) {
     // The sentences that name Windows, its Explorer and its preview pane
     // have their own words on other systems.
@@ -117,11 +127,17 @@ std::vector<Row> rows_for(const ConfigManager* config) {
                                              "{context} again.")
                             : QStringLiteral("Another program has that file open right now.  Close it (check your "
                                              "text editor) and try the {context} again.")});
+    // The nudges wait for the servers only where the companion's model is
+    // reached through them: said for a caller that hands the configuration
+    // of a hosted companion, never for a box about something else (signing
+    // in, sending feedback), where it would not be true.
     Row outage{{any("upstream_unreachable"), any("upstream_error"), any("bad gateway"), any("service unavailable"),
                 token("502"), token("503"), token("504")},
-               QStringLiteral("Orvane's servers can't be reached right now.  You might be offline, or it's a brief "
-                              "outage on Orvane's end.  Your nudges are paused until they are back, and nothing "
-                              "you've done is lost.")};
+               nudges_wait_on_servers(config)
+                   ? QStringLiteral("Orvane's servers can't be reached right now.  You might be offline, or it's a "
+                                    "brief outage on Orvane's end.  Your nudges are paused until they are back, and "
+                                    "nothing you've done is lost.")
+                   : QString::fromUtf8(kServersOutage)};
     for (const QString& w : host_words(config)) outage.needles.push_back({w, false});
     rows.push_back(std::move(outage));
     rows.push_back({{any("no api key")},
