@@ -2,17 +2,29 @@
 // may open, and what the log says about one that may not (its scheme at
 // most, never the address).  Only the checks run; nothing is started.
 #include <gtest/gtest.h>
+#include <QDesktopServices>
+#include <QObject>
 #include <QUrlQuery>
 #include <string>
 #include <vector>
 
 #include "fakes/log_watch.h"
 #include "gui/toolkit/surfaces/open_link.h"
+#include "oslayer/fake/fake_browser_launch.h"
 
 using namespace orvane;
 namespace surfaces = orvane::gui::surfaces;
 
 namespace {
+
+// Takes the https addresses the toolkit would hand the desktop, so nothing starts.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    std::vector<std::string> seen;
+public slots:
+    void take(const QUrl& url) { seen.push_back(url.toString().toStdString()); }
+};
 
 // The lines logged while `check` ran; none may hold the address's secret part.
 template <class Check>
@@ -108,4 +120,25 @@ TEST(MailLinkToOpen, AMailLinkOpensAndNothingElse) {
     }
 }
 
+// A launch counts only where the system knows a web browser: the desktop's
+// opener starts even where none is installed and fails only afterwards.
+TEST(OpenLink, OnlyABrowserOnRecordCountsAsOpened) {
+    os::fake::ScopedFakeBrowserLauncher browsers;
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "take");
+    std::string why;
+    const auto lines = logged_by([&] { EXPECT_FALSE(surfaces::open_link("https://ankiweb.net/shared/decks", &why)); });
+    EXPECT_EQ(why, "no web browser is installed");
+    EXPECT_TRUE(has_line(lines, "no web browser is installed"));
+    EXPECT_TRUE(catcher.seen.empty());
+
+    browsers.fake.set_browser_commands({"/usr/bin/firefox"});
+    why.clear();
+    EXPECT_TRUE(surfaces::open_link("https://ankiweb.net/shared/decks", &why)) << why;
+    EXPECT_EQ(catcher.seen, std::vector<std::string>{"https://ankiweb.net/shared/decks"});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
 }  // namespace
+
+#include "open_link_test.moc"

@@ -150,6 +150,25 @@ TEST_F(FindDeckTest, EnterSearchesOnceAndTheWatchOffersTheNewPackage) {
     EXPECT_EQ(store.all().size(), 1u);
 }
 
+// The browser is said to have opened only when it did; without one the
+// address is there to copy and the watch still waits for the file.
+TEST_F(FindDeckTest, WithoutABrowserTheStatusGivesTheAddressToCopy) {
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "a browser opened" : "no browser");
+        ui.links_open = opens;
+        dialog->topic_field()->setText(QStringLiteral("krebs cycle"));
+        dialog->search();
+        const QString status = dialog->status_label()->text();
+        const QString address = QStringLiteral("https://ankiweb.net/shared/decks?search=krebs+cycle");
+        EXPECT_EQ(status.startsWith(QStringLiteral("Opened AnkiWeb in your browser.")), opens) << status.toStdString();
+        EXPECT_EQ(status.contains(QStringLiteral("No web browser could be opened on this computer.")), !opens);
+        EXPECT_EQ(status.contains(address), !opens) << status.toStdString();
+        EXPECT_EQ(dialog->status_label()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse), !opens);
+        EXPECT_TRUE(dialog->watching());
+        EXPECT_FALSE(dialog->choose_button()->isHidden());
+    }
+}
+
 TEST_F(FindDeckTest, AFileChosenByHandStopsTheWatchAndAnEmptyOneStaysOffered) {
     // The package without cards is the update stub from the independent
     // writer of newest-format packages.

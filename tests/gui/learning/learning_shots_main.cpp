@@ -186,6 +186,20 @@ int main(int argc, char** argv) {
         save_window(&finder, QStringLiteral("learning-find-deck-offered"));
         finder.reject();
     }
+    // Find a deck online where no browser could be opened: the address to copy.
+    {
+        orvane::test::FakeUiPorts no_browser;
+        no_browser.real_boxes = true;
+        no_browser.links_open = false;
+        gl::FindDeckDialog finder(no_browser, &store, {});
+        finder.watch_folder = home.path();
+        finder.move(area.center() - QPoint(280, 160));
+        finder.show();
+        finder.topic_field()->setText(QStringLiteral("Spanish travel phrases"));
+        finder.search();
+        save_window(&finder, QStringLiteral("learning-find-deck-no-browser"));
+        finder.reject();
+    }
 
     // The deck import's two result boxes.
     for (const auto& [title, text, name] :

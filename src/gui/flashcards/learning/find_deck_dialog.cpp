@@ -35,6 +35,10 @@ constexpr char kTypeFirst[] = "Type a topic first.";
 constexpr char kOpened[] =
     "Opened AnkiWeb in your browser.  Pick a deck \u2192 Download \u2192 Orvane spots the file in your Downloads "
     "folder.  (Or choose it manually.)";
+// No browser took the address: the person copies it into one.
+constexpr char kNotOpened[] =
+    "No web browser could be opened on this computer.  Copy this address into a browser, pick a deck \u2192 "
+    "Download, and Orvane spots the file in your Downloads folder:\n%1";
 constexpr char kFound[] = "Found \u201c%1\u201d.  Import it?";
 constexpr char kChoose[] = "Choose the file I downloaded\u2026";
 
@@ -163,12 +167,21 @@ void FindDeckDialog::search() {
         return;
     }
     std::string why;
-    if (!ui_.open_link(deck_search_url(topic), &why)) log::warningf("find a deck: browser not opened: %s", why.c_str());
+    const std::string address = deck_search_url(topic);
+    const bool opened = ui_.open_link(address, &why);
+    if (!opened) log::warningf("find a deck: browser not opened: %s", why.c_str());
     search_start_ = orvane::now();
     found_.clear();
     import_button_->setEnabled(false);
     choose_button_->show();
-    status_->setText(QString::fromUtf8(kOpened));
+    // Only a browser that really started is said to have opened; without
+    // one the address is shown to copy, and the watch still waits for the
+    // file a browser elsewhere may bring.
+    status_->setTextInteractionFlags(opened ? Qt::NoTextInteraction : Qt::TextSelectableByMouse);
+    status_->setText(opened ? QString::fromUtf8(kOpened) : QString::fromUtf8(kNotOpened).arg(QString::fromStdString(address)));
+    // The longer sentence (and its address) needs room the first one did not.
+    controls::floor_at_its_own_text(this);
+    if (height() < minimumHeight()) resize(width(), minimumHeight());
     watch_->start();
 }
 

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/notify_client.h"
 #include "core/text.h"
+#include "oslayer/browser_launch.h"
 
 namespace orvane::gui::surfaces {
 
@@ -12,7 +13,25 @@ namespace {
 
 bool is_mail_link(const std::string& address) { return to_lower_ascii(address).rfind("mailto:", 0) == 0; }
 
+// Whether the system knows a web browser at all.  The toolkit hands a web
+// address to the desktop's opener (xdg-open on Linux), which starts even
+// where no browser is installed and fails only after the toolkit answered
+// that it opened: without a browser on record nothing counts as opened.
+bool browser_on_record() {
+    try {
+        return !os::browser_launcher().browser_commands().empty();
+    } catch (...) {
+        log::warning("Could not read which web browsers are installed");
+        return false;
+    }
+}
+
 bool launch(const QUrl& url, std::string* why, const char* not_started) {
+    if (url.scheme().toLower() == QLatin1String("https") && !browser_on_record()) {
+        log::info("Not opening a web address: no web browser is installed");
+        if (why) *why = "no web browser is installed";
+        return false;
+    }
     const bool opened = QDesktopServices::openUrl(url);
     if (!opened && why) *why = not_started;
     return opened;

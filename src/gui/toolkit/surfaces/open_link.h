@@ -32,7 +32,8 @@ std::optional<QUrl> mail_link_to_open(const std::string& url, std::string* why =
 std::optional<QUrl> message_link_to_open(const std::string& url, std::string* why = nullptr);
 
 // Opens the address in the browser; false, with the reason in `why`, when
-// link_to_open refuses it or the browser could not be started.
+// link_to_open refuses it, the system knows no web browser (the OS layer's
+// browser_commands), or the browser could not be started.
 bool open_link(const std::string& url, std::string* why = nullptr);
 
 // Opens a mail link in the mail program, once mail_link_to_open takes it.
