@@ -69,6 +69,9 @@ std::shared_ptr<agent::AgentAccess> wire_agent_access(AgentAccessWiring in) {
     parts.hop = agent::hop_through([w](std::function<void()> fn) {
         on_gui_while(w, std::move(fn));
     });
+    // What each server is handed, read once by the census: a set over the
+    // same hop, never used.
+    wiring::note("Providers", agent_providers(in.stores, in.planning, parts.hop));
     parts.providers = [stores = in.stores, planning = in.planning](agent::RunOnGui hop) {
         return agent_providers(stores, planning, std::move(hop));
     };

@@ -717,6 +717,7 @@ void Program::open_the_stores() {
     //     browser services, and the window, the companion's engine, the
     //     extension offer and the browser messages are handed them.
     browsers_ = agent::make_browser_services(stores_.declared_activity.get());
+    wiring::note("BrowserServices", browsers_);
     //     The applied-changes log every companion change is written to.
     stores_.action_log = std::make_unique<ai::AIActionLog>(data_dir_ + "/" + ai::ACTION_LOG_FILE);
     //     How often the person took or passed on each kind of offer.
@@ -1427,15 +1428,17 @@ void Program::make_the_asks() {
 void Program::end_the_selftest() {
     const app::CensusResult census = app::take_wiring_census(census_parts());
     app::log_wiring_census(census);
-    // The assembled program must run the real engine, not the stand-in,
-    // the mission store must feed the real task log, and the engine
-    // must read the real goal store and, when a rhythm report is on
-    // file, see it through the real rhythm store; the companion's new
-    // goals must reach that store too, crash reports must name the
-    // profile, and no required slot may be left empty.
+    // No required slot may be left empty (named first: a test entry's
+    // stand-ins fail the checks after it); the assembled program must run
+    // the real engine, not the stand-in, the mission store must feed the
+    // real task log, and the engine must read the real goal store and,
+    // when a rhythm report is on file, see it through the real rhythm
+    // store; the companion's new goals must reach that store too, and
+    // crash reports must name the profile.
     const auto* engine = dynamic_cast<ai::AIEngine*>(monitor_->ai_ptr().get());
     end_selftest(
-        !gui::day_page::day_pages_of(*window_)                                  ? "SELFTEST: no day pages"
+        !census.empty.empty()                                                   ? app::census_verdict(census)
+        : !gui::day_page::day_pages_of(*window_)                                ? "SELFTEST: no day pages"
         : window_->clock_engine() != stores_.clock_engine.get()                        ? "SELFTEST: no alarm clock"
         : !dynamic_cast<TaskLog*>(stores_.missions->task_log())                 ? "SELFTEST: no task log"
         : !engine                                                               ? "SELFTEST: no AI engine"
@@ -1456,7 +1459,7 @@ void Program::end_the_selftest() {
             ? "SELFTEST: browser messages not wired"
         : !usage_ping_wired(shell_.track)                                    ? "SELFTEST: usage ping not wired"
         : crash::user_id() != stores_.profiles->profile_record().id ? "SELFTEST: crash reports lack the profile id"
-                                                                    : app::census_verdict(census));
+                                                                    : "SELFTEST OK");
 }
 
 void Program::arm_the_start() {

@@ -195,6 +195,7 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
         live->start_planned_blocks = [weak] {
             if (auto p = weak.lock()) p->start(today_str(), true);
         };
+        wiring::note("LiveOverview", *live);
         return planned;
     }
     // Without a Today page the window's refresh still runs the start check.

@@ -130,7 +130,9 @@ std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::
     callbacks.toggle = [c] {
         if (c) c->toggle_dictation();
     };
-    gui::dictation::DictationHandles::of(&window)->toggle = callbacks.toggle;
+    gui::dictation::DictationHandles* handles = gui::dictation::DictationHandles::of(&window);
+    handles->toggle = callbacks.toggle;
+    wiring::note("DictationHandles", *handles);
     return controller;
 }
 

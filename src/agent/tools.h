@@ -63,7 +63,9 @@ inline constexpr const char* SOURCE_TAKEN =
 inline constexpr const char* NO_RECENT_ACTIVITY = "(no recent activity recorded)";
 inline constexpr int BLOCK_RULES_REFRESH_AFTER = site_parts::REFRESH_AFTER_SECONDS;
 
-// The program's side of the tools.  A missing entry is not available.
+// The program's side of the tools.  A store the program did not make is
+// not available to the tools that need it; the wiring census reads the
+// set agent access would hand its server.
 struct Providers {
     std::function<json()> get_status;
     std::function<std::vector<std::string>()> get_thread;
@@ -79,6 +81,21 @@ struct Providers {
     RunOnGui run_on_gui;
     // The local client registry; may throw.
     std::function<std::shared_ptr<LocalClientRegistry>()> registry;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("get_status", get_status);
+        c.required("get_thread", get_thread);
+        c.required("apply_changes", apply_changes);
+        c.required("notes_store", notes_store);
+        c.required("brain_dump_store", brain_dump_store);
+        c.required("declared_activity_store", declared_activity_store);
+        c.required("browser_nudge_store", browser_nudge_store);
+        c.required("block_rules", block_rules);
+        c.may_lack("planning", planning, "no planning in this session");
+        c.required("run_on_gui", run_on_gui);
+        c.required("registry", registry);
+    }
 };
 
 // Runs a tool by name for a client.  Answers (text, is error); a failure

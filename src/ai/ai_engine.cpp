@@ -17,6 +17,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/session.h"
+#include "core/slot_census.h"
 #include "core/text.h"
 #include "monitor/quieting.h"
 
@@ -76,7 +77,9 @@ bool address_allowed(std::string_view url) {
     return parts[0] == QLatin1String("127");
 }
 
-AIEngine::AIEngine(ConfigManager& config, EngineOptions options) : config_(config), options_(std::move(options)) {}
+AIEngine::AIEngine(ConfigManager& config, EngineOptions options) : config_(config), options_(std::move(options)) {
+    wiring::note("EngineOptions", options_);
+}
 
 std::string AIEngine::hosted_token() const {
     if (options_.hosted_token) return trim(options_.hosted_token());

@@ -165,6 +165,15 @@ struct EngineOptions {
     // over this engine.  Tests put a scripted provider there.
     std::function<std::shared_ptr<BaseProvider>(AIEngine&)> cloud_provider;
 
+    template <class Census>
+    void describe(Census& c) const {
+        c.may_lack("hosted_token", hosted_token, "the session the account code keeps is read");
+        c.required("goals", goals);
+        c.required("rhythm", rhythm);
+        c.required("browsers", browsers);
+        c.may_lack("cloud_provider", cloud_provider, "the engine's own cloud provider");
+    }
+
     static http::Options default_http() {
         http::Options o;
         o.connect_timeout_ms = AI_CONNECT_TIMEOUT_MS;

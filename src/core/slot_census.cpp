@@ -1,11 +1,16 @@
 #include "core/slot_census.h"
 
+#include <mutex>
+#include <set>
+
 namespace orvane::wiring {
 
 namespace {
 
 struct Noted {
+    std::mutex mu;
     Census census;
+    std::set<std::string> names;  // every name the census holds
     long long ns = 0;
 };
 
@@ -23,12 +28,40 @@ void Census::add(const Census& other) {
     parts_ += other.parts_;
 }
 
-Census& noted() { return hand_overs().census; }
+void Census::add_new(const Census& other, std::set<std::string>& seen) {
+    for (const std::string& name : other.empty_)
+        if (seen.insert(name).second) empty_.push_back(name);
+    for (const std::string& name : other.lacking_)
+        if (seen.insert(name).second) lacking_.push_back(name);
+    slots_ += other.slots_;
+    parts_ += other.parts_;
+}
 
-long long noted_nanoseconds() { return hand_overs().ns; }
+Census noted() {
+    Noted& n = hand_overs();
+    const std::lock_guard<std::mutex> lock(n.mu);
+    return n.census;
+}
 
-void add_noted_nanoseconds(long long ns) { hand_overs().ns += ns; }
+long long noted_nanoseconds() {
+    Noted& n = hand_overs();
+    const std::lock_guard<std::mutex> lock(n.mu);
+    return n.ns;
+}
 
-void forget_noted() { hand_overs() = Noted{}; }
+void add_noted(const Census& read, long long ns) {
+    Noted& n = hand_overs();
+    const std::lock_guard<std::mutex> lock(n.mu);
+    n.census.add_new(read, n.names);
+    n.ns += ns;
+}
+
+void forget_noted() {
+    Noted& n = hand_overs();
+    const std::lock_guard<std::mutex> lock(n.mu);
+    n.census = Census{};
+    n.names.clear();
+    n.ns = 0;
+}
 
 }  // namespace orvane::wiring

@@ -21,12 +21,15 @@
 // is empty.  `note` reads a struct at the moment it is
 // handed over (what an object keeps by value cannot change afterwards);
 // the start-up reads the parts that live on at the end and reports both
-// (app/wiring_census.h).  GUI thread only.
+// (app/wiring_census.h).  A Census is one thread's; `note` may be called
+// from any thread, and a struct noted again adds only the names it did
+// not have yet.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,6 +101,8 @@ public:
     // Takes over what another census found (the hand-overs, after the
     // parts that live on).
     void add(const Census& other);
+    // The same, less the names `seen` has already (which it then holds).
+    void add_new(const Census& other, std::set<std::string>& seen);
 
 private:
     std::string owner_;
@@ -108,9 +113,10 @@ private:
 };
 
 // The hand-overs of this run: what `note` read, and the time it took.
-Census& noted();
+Census noted();
 long long noted_nanoseconds();
-void add_noted_nanoseconds(long long ns);
+// Takes over what one hand-over's census found, with the time it took.
+void add_noted(const Census& read, long long ns);
 
 // Tests: forgets every hand-over.
 void forget_noted();
@@ -119,9 +125,10 @@ void forget_noted();
 template <class T>
 void note(std::string_view owner, const T& parts) {
     const auto start = std::chrono::steady_clock::now();
-    noted().read(owner, parts);
-    add_noted_nanoseconds(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    Census read;
+    read.read(owner, parts);
+    add_noted(read,
+              std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 }  // namespace orvane::wiring

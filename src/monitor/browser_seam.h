@@ -117,6 +117,13 @@ struct BrowserServices {
     RegistryReader get_registry;
     std::shared_ptr<BrowserFocusLayer> focus;
     std::shared_ptr<BrowserDiscoveryLedger> ledger;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("get_registry", get_registry);
+        c.required("focus", focus);
+        c.required("ledger", ledger);
+    }
 };
 // `services` with every member filled (the defaults where unset).
 BrowserServices with_defaults(BrowserServices services);

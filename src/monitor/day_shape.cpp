@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/numbers.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "core/text.h"
 #include "data/day_records.h"
 #include "data/time_blocks.h"
@@ -79,7 +80,9 @@ double block_minutes(const json& block) {
 
 }  // namespace
 
-DayShape::DayShape(Services services) : s_(std::move(services)), config_(*s_.config) {}
+DayShape::DayShape(Services services) : s_(std::move(services)), config_(*s_.config) {
+    wiring::note("DayShape::Services", s_);
+}
 
 void DayShape::run(After& after) {
     for (auto& fn : after) {

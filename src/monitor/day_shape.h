@@ -48,6 +48,15 @@ public:
         std::function<double()> idle_seconds;
         // Away time ended: the monitor forgets its last classification and application.
         std::function<void()> forget_last;
+
+        template <class Census>
+        void describe(Census& c) const {
+            c.required("config", config);
+            c.required("sink", sink);
+            c.required("journal", journal);
+            c.required("idle_seconds", idle_seconds);
+            c.required("forget_last", forget_last);
+        }
     };
 
     explicit DayShape(Services services);

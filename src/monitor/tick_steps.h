@@ -36,10 +36,13 @@ struct TickRuleMatch {
     std::optional<std::string> limited;  // the matched limited pattern
 };
 
-// The tick's steps.  An empty slot is skipped (a query slot reads as its
-// "nothing" answer).  The monitor fills reconcile_sites and match_rules
-// itself; the program's assembly fills the others it has built.  They run
-// on the monitor thread, without the monitor lock.
+// The tick's steps.  The monitor fills its own (the sites, the rules, away
+// time, wind-down and time blocks) and the program's assembly fills the
+// others (monitor_steps::install_program_steps); the program fills every
+// one, and the wiring census reads them when they are installed.  A test
+// that builds a monitor with fewer steps leaves the others empty, and the
+// tick skips an empty one (a query reads as its "nothing" answer).  They
+// run on the monitor thread, without the monitor lock.
 struct TickSteps {
     // Make the hosts file hold what should be blocked now.  Runs when the
     // loop starts and on every tick; catches its own failures.
@@ -70,11 +73,26 @@ struct TickSteps {
     // The monitor stops (after its loop ended): waits, within a bound, for
     // the work the steps started on threads of their own.
     std::function<void()> wind_up;
-};
 
-// Calls `visit(name, filled)` for every slot of `steps`, in declaration
-// order.  Adding a slot to TickSteps means adding it here.
-void for_each_tick_slot(const TickSteps& steps, const std::function<void(std::string_view, bool)>& visit);
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("reconcile_sites", reconcile_sites);
+        c.required("away_active", away_active);
+        c.required("self_care", self_care);
+        c.required("log_sensitive_event", log_sensitive_event);
+        c.required("triggered_nudges", triggered_nudges);
+        c.required("wind_down_advance", wind_down_advance);
+        c.required("time_block_advance", time_block_advance);
+        c.required("match_rules", match_rules);
+        c.required("blocked_app", blocked_app);
+        c.required("limited_app", limited_app);
+        c.required("on_break", on_break);
+        c.required("wind_down_status", wind_down_status);
+        c.required("time_block_status", time_block_status);
+        c.required("drift", drift);
+        c.required("wind_up", wind_up);
+    }
+};
 
 // The monitor's signals as its steps raise them.  Each is delivered queued
 // to the interface; a failure to deliver is the sink's, never the step's.

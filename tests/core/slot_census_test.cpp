@@ -101,13 +101,18 @@ TEST(WiringCensus, HandOversAreReadWhenNotedAndKeptUntilForgotten) {
     EXPECT_EQ(wiring::noted().empty(),
               (std::vector<std::string>{"Given.store", "Given.engine", "Given.count", "Given.inner.ring"}));
     EXPECT_GT(wiring::noted_nanoseconds(), 0);
+    // The same struct handed over again (a part made once per page, per
+    // card) adds no name twice.
+    wiring::note("Given", Parts{});
+    EXPECT_EQ(wiring::noted().empty().size(), 4u);
+    EXPECT_EQ(wiring::noted().lacking().size(), 1u);
     wiring::Census all;
     all.read("Parts", Parts{});
     all.add(wiring::noted());
     EXPECT_EQ(all.empty().size(), 8u);
     EXPECT_EQ(all.lacking(), (std::vector<std::string>{"Parts.picker (no picker in this build)",
                                                         "Given.picker (no picker in this build)"}));
-    EXPECT_EQ(all.part_count(), 2);
+    EXPECT_EQ(all.part_count(), 3);
     wiring::forget_noted();
     EXPECT_TRUE(wiring::noted().empty().empty());
     EXPECT_TRUE(wiring::noted().lacking().empty());

@@ -149,21 +149,6 @@ std::optional<Verdict> first_screen_verdict(AIEngine& ai, const json& context, c
 
 // ------------------------------------------------------------ the judgement
 
-void for_each_hook(const DriftHooks& h, const std::function<void(std::string_view, bool)>& visit) {
-    visit("classify", static_cast<bool>(h.classify));
-    visit("goal_work", static_cast<bool>(h.goal_work));
-    visit("busy_waiting", static_cast<bool>(h.busy_waiting));
-    visit("productive", static_cast<bool>(h.productive));
-    visit("calm_down", static_cast<bool>(h.calm_down));
-    visit("extension_offer", static_cast<bool>(h.extension_offer));
-    visit("block_decision", static_cast<bool>(h.block_decision));
-    visit("site_notice", static_cast<bool>(h.site_notice));
-    visit("celebrate_focus", static_cast<bool>(h.celebrate_focus));
-    visit("late_day_offer", static_cast<bool>(h.late_day_offer));
-    visit("idle_return", static_cast<bool>(h.idle_return));
-    visit("stuck_view", static_cast<bool>(h.stuck_view));
-}
-
 // What one judgement has worked out so far.
 struct DriftJudge::Judged {
     std::string app_raw;  // the context's process name, trimmed

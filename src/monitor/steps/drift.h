@@ -87,9 +87,11 @@ std::vector<mission_nudge::TaskFacts> task_facts(const DailyMission& mission);
 std::optional<Verdict> first_screen_verdict(AIEngine& ai, const json& context, const json& mission_json);
 
 
-// What the judgement asks of the neighbouring checks.  An empty callable
-// is skipped (a test reads as "no", a decision as none); the program's
-// assembly fills those it has built.
+// What the judgement asks of the neighbouring checks.  The program's
+// assembly fills every one (monitor_steps::install_program_steps), and the
+// wiring census reads them there; a test that judges with fewer leaves the
+// others empty, and the judgement skips an empty one (a test reads as "no",
+// a decision as none).
 struct DriftHooks {
     // The local verdict (the program's: the local classifier).  May throw;
     // without one every judgement ends as a classifier failure.
@@ -114,11 +116,23 @@ struct DriftHooks {
     std::function<void(const json& context, const DailyMission& mission)> late_day_offer;
     std::function<void(const json& context, const std::string& state)> idle_return;
     std::function<void(const json& context, const std::string& state)> stuck_view;
-};
 
-// Calls `visit(name, filled)` for every hook, in declaration order.  Adding
-// a hook to DriftHooks means adding it here.
-void for_each_hook(const DriftHooks& hooks, const std::function<void(std::string_view, bool)>& visit);
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("classify", classify);
+        c.required("goal_work", goal_work);
+        c.required("busy_waiting", busy_waiting);
+        c.required("productive", productive);
+        c.required("calm_down", calm_down);
+        c.required("extension_offer", extension_offer);
+        c.required("block_decision", block_decision);
+        c.required("site_notice", site_notice);
+        c.required("celebrate_focus", celebrate_focus);
+        c.required("late_day_offer", late_day_offer);
+        c.required("idle_return", idle_return);
+        c.required("stuck_view", stuck_view);
+    }
+};
 
 // The immersion hold as the diagnostics read it.
 struct ImmersionHold {

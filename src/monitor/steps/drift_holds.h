@@ -77,7 +77,9 @@ struct ImmersionStatus {
     json to_json() const;
 };
 
-// Where the holds read from.  Unset sources answer nothing.
+// Where the holds read from.  The program gives both slots (the wiring
+// census reads them as the steps are installed); a test that leaves one
+// out gets nothing from it.
 struct HoldSources {
     ConfigManager* config = nullptr;
     // The process table; null means the platform's.
@@ -88,6 +90,13 @@ struct HoldSources {
     std::function<ForegroundContext()> last_context;
     // The immersion hold the drift judgement is keeping: app, since.
     std::function<std::pair<std::string, double>()> immersion_hold;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("config", config);
+        c.required("last_context", last_context);
+        c.required("immersion_hold", immersion_hold);
+    }
 };
 
 class DriftHolds {

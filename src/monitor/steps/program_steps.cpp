@@ -1,6 +1,7 @@
 #include "monitor/steps/program_steps.h"
 
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "data/mission_store.h"
 #include "monitor/mission_nudge.h"
 #include "monitor/monitor_thread.h"
@@ -25,15 +26,13 @@ void log_sensitive_event(const TickStores& stores) {
                                        });
 }
 
+// The slots left empty, as the census names them ("TickSteps.drift",
+// "DriftHooks.classify").
 std::set<std::string> empty_slots(const TickSteps& steps, const drift::DriftHooks& hooks) {
-    std::set<std::string> out;
-    for_each_tick_slot(steps, [&](std::string_view name, bool filled) {
-        if (!filled) out.emplace(name);
-    });
-    drift::for_each_hook(hooks, [&](std::string_view name, bool filled) {
-        if (!filled) out.insert("drift." + std::string(name));
-    });
-    return out;
+    wiring::Census census;
+    census.read("TickSteps", steps);
+    census.read("DriftHooks", hooks);
+    return {census.empty().begin(), census.empty().end()};
 }
 
 }  // namespace
@@ -64,6 +63,7 @@ ProgramSteps install_program_steps(MonitorThread& monitor, const GoalReader* goa
             const drift::ImmersionHold h = drift->immersion_hold();
             return std::make_pair(h.pending_app, h.since);
         };
+        wiring::note("HoldSources", sources);
         p->holds = std::make_shared<drift_holds::DriftHolds>(std::move(sources));
 
         drift::DriftHooks& hooks = p->drift->hooks();
@@ -134,6 +134,8 @@ ProgramSteps install_program_steps(MonitorThread& monitor, const GoalReader* goa
             if (!p->triggered->wait_for_checks()) log::info("pin trigger: a lock-on check still runs at stop");
         };
         p->empty_slots = empty_slots(steps, hooks);
+        wiring::note("TickSteps", steps);
+        wiring::note("DriftHooks", hooks);
     });
     return *p;
 }

@@ -49,8 +49,8 @@ struct ProgramSteps {
     std::shared_ptr<browser_prompts::BrowserPrompts> browser;
     // The notifications the person armed on apps, windows and sites.
     std::shared_ptr<triggered::TriggeredNudges> triggered;
-    // The slots left empty once installed: tick steps by name, drift
-    // judgement hooks as "drift.<name>".
+    // The slots left empty once installed, as the wiring census names
+    // them: "TickSteps.<name>", "DriftHooks.<name>".
     std::set<std::string> empty_slots;
 };
 

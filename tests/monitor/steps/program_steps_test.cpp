@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/config_manager.h"
+#include "core/slot_census.h"
 #include "data/mission_store.h"
 #include "monitor/monitor_fixture.h"
 #include "monitor/monitor_thread.h"
@@ -36,21 +37,22 @@ struct ProgramSteps : ::testing::Test, ProgramStepsRig {};
 TEST_F(ProgramSteps, EverySlotTheProgramNeedsIsFilled) {
     make();
 
-    // The slot lists name every slot (all of them are std::function), so an
+    // The census reads every slot (all of them are std::function), so an
     // added slot cannot slip past this test.
-    std::set<std::string> tick_slots, hooks;
-    for_each_tick_slot(TickSteps{}, [&](std::string_view name, bool) { tick_slots.emplace(name); });
-    drift::for_each_hook(drift::DriftHooks{}, [&](std::string_view name, bool) { hooks.emplace(name); });
-    EXPECT_EQ(tick_slots.size(), sizeof(TickSteps) / sizeof(std::function<void()>));
-    EXPECT_EQ(hooks.size(), sizeof(drift::DriftHooks) / sizeof(std::function<void()>));
+    wiring::Census tick_slots, hooks;
+    tick_slots.read("TickSteps", TickSteps{});
+    hooks.read("DriftHooks", drift::DriftHooks{});
+    EXPECT_EQ(static_cast<std::size_t>(tick_slots.slot_count()), sizeof(TickSteps) / sizeof(std::function<void()>));
+    EXPECT_EQ(static_cast<std::size_t>(hooks.slot_count()), sizeof(drift::DriftHooks) / sizeof(std::function<void()>));
 
     EXPECT_EQ(program.empty_slots, monitor_steps::awaiting_slots())
         << "a slot the program needs is empty, or a filled slot is still listed as awaiting";
-    for (const auto& name : {"reconcile_sites", "match_rules", "log_sensitive_event", "blocked_app", "limited_app",
-                             "drift", "drift.classify", "drift.block_decision", "drift.goal_work",
-                             "drift.busy_waiting", "drift.productive", "self_care", "drift.calm_down",
-                             "drift.extension_offer", "drift.site_notice", "drift.celebrate_focus",
-                             "drift.late_day_offer", "drift.idle_return", "drift.stuck_view"})
+    for (const auto& name : {"TickSteps.match_rules", "TickSteps.log_sensitive_event", "TickSteps.blocked_app",
+                             "TickSteps.limited_app", "TickSteps.drift", "TickSteps.self_care",
+                             "DriftHooks.classify", "DriftHooks.block_decision", "DriftHooks.goal_work",
+                             "DriftHooks.busy_waiting", "DriftHooks.productive", "DriftHooks.calm_down",
+                             "DriftHooks.extension_offer", "DriftHooks.site_notice", "DriftHooks.celebrate_focus",
+                             "DriftHooks.late_day_offer", "DriftHooks.idle_return", "DriftHooks.stuck_view"})
         EXPECT_EQ(program.empty_slots.count(name), 0u) << name;
 }
 

@@ -30,6 +30,11 @@ public:
     std::function<void()> toggle;
     HotkeyGesture* gesture = nullptr;
     QPointer<QWidget> indicator;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("toggle", toggle);
+    }
 };
 
 }  // namespace orvane::gui::dictation

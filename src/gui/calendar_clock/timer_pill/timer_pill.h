@@ -67,6 +67,12 @@ public:
     // What the pill's menus reach beyond the store; each may stay empty.
     std::function<void(const QString& page)> open_clock_tab;
     std::function<void()> open_phone_card;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("open_clock_tab", open_clock_tab);
+        c.required("open_phone_card", open_phone_card);
+    }
     // The "Other..." question, the program's card with a minutes box run
     // through the window's ports: minutes, or nothing when cancelled.
     std::optional<int> ask_minutes();

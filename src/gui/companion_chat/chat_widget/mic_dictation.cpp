@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/caught.h"
+#include "core/slot_census.h"
 #include "dictation/microphones.h"
 #include "dictation/speech_worker.h"
 // The pulser's header names orvane::dictation from inside orvane::gui: it
@@ -79,6 +80,7 @@ void MicDictation::install_worker_factory(WorkerFactory f) {
 
 MicDictation::MicDictation(QAbstractButton* button, ConfigManager* config, Hooks hooks, QObject* parent)
     : QObject(parent), button_(button), config_(config), hooks_(std::move(hooks)) {
+    wiring::note("MicDictation::Hooks", hooks_);
     hold_ = new QTimer(this);
     hold_->setSingleShot(true);
     hold_->setInterval(kNoSpeechPlaceholderMs);

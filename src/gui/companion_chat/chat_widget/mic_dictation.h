@@ -77,6 +77,15 @@ public:
         bool keep_text_before = true;
         QIcon rest_icon;
         QString rest_stylesheet;
+
+        template <class Census>
+        void describe(Census& c) const {
+            c.required("input_text", input_text);
+            c.required("set_input", set_input);
+            c.required("focus_input", focus_input);
+            c.required("set_placeholder", set_placeholder);
+            c.required("on_error", on_error);
+        }
     };
 
     MicDictation(QAbstractButton* button, ConfigManager* config, Hooks hooks, QObject* parent = nullptr);

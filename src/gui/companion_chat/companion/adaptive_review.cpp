@@ -15,6 +15,7 @@
 #include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "core/text.h"
 #include "gui/toolkit/controls/empty_state.h"
 #include "gui/toolkit/controls/modals.h"
@@ -88,6 +89,7 @@ void open_adaptive_review(controls::UiPorts& ui, const ReviewServices& services)
 
 AdaptiveReviewDialog::AdaptiveReviewDialog(controls::UiPorts& ui, ReviewServices services, QWidget* parent)
     : QDialog(parent), ui_(ui), services_(std::move(services)) {
+    wiring::note("ReviewServices", services_);
     setObjectName(QStringLiteral("adaptiveReview"));
     setWindowTitle(QString::fromLatin1(kReviewTitle));
     setModal(true);

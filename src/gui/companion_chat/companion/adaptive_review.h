@@ -54,6 +54,11 @@ struct ReviewServices {
     // Dispatches a change list (the adaptive review's source).
     std::function<void(const json& changes)> apply;
     QWidget* parent = nullptr;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("apply", apply);
+    }
 };
 
 // Opens the review over what is pending now, run through `ui` (modally in

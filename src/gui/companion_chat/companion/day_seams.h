@@ -96,6 +96,12 @@ struct BrowserBox {
 struct BrowserAsker {
     std::function<std::optional<std::size_t>(const BrowserBox&)> which_browser;
     std::function<bool(const BrowserBox&)> offer_connect;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("which_browser", which_browser);
+        c.required("offer_connect", offer_connect);
+    }
 };
 BrowserAsker modal_browser_asker(controls::UiPorts& ui, QWidget* parent);
 // The box that asks (not shown yet): `connect` for the connect offer, whose

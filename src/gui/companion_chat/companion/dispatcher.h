@@ -24,6 +24,7 @@
 
 #include "core/change_applier.h"
 #include "core/json.h"
+#include "core/slot_census.h"
 #include "gui/companion_chat/companion/day_seams.h"
 #include "gui/companion_chat/companion/questions.h"
 #include "gui/companion_chat/companion/seams.h"
@@ -94,7 +95,10 @@ public:
     void set_action_log(ai::AIActionLog* log) { log_ = log; }
     void set_mission_store(MissionStore* missions) { missions_ = missions; }
     void set_monitor(std::shared_ptr<CompanionMonitor> monitor);
-    void set_window_parts(WindowParts parts) { parts_ = std::move(parts); }
+    void set_window_parts(WindowParts parts) {
+        parts_ = std::move(parts);
+        wiring::note("WindowParts", parts_);
+    }
     void set_asker(Asker asker) { asker_ = std::move(asker); }
     void set_goals(std::shared_ptr<GoalsSeam> s);
     void set_task_log(std::shared_ptr<TaskLogSeam> s);
@@ -106,7 +110,10 @@ public:
     void set_learning(LearningStore* s) { learning_ = s; }
     void set_day_parts(DayParts parts) { day_parts_ = std::move(parts); }
     void set_browser(std::shared_ptr<BrowserMessages> b);
-    void set_browser_asker(BrowserAsker asker) { browser_asker_ = std::move(asker); }
+    void set_browser_asker(BrowserAsker asker) {
+        browser_asker_ = std::move(asker);
+        wiring::note("BrowserAsker", browser_asker_);
+    }
 
     ConfigManager* config() const { return config_; }
     MissionStore* mission_store() const { return missions_; }

@@ -108,6 +108,16 @@ struct WindowParts {
     std::function<void(const QString&)> toast_success;
     std::function<void(const QString&)> toast_info;
     std::function<void(const QString&)> toast_error;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("refresh_all_lists", refresh_all_lists);
+        c.required("refresh_dnd_button", refresh_dnd_button);
+        c.required("live_apply_setting", live_apply_setting);
+        c.required("toast_success", toast_success);
+        c.required("toast_info", toast_info);
+        c.required("toast_error", toast_error);
+    }
 };
 
 }  // namespace orvane::gui::companion

@@ -27,6 +27,7 @@
 #include "core/change_applier.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "core/slot_census.h"
 #include "data/mission_store.h"
 #include "gui/companion_chat/chat_widget/building_blocks.h"
 #include "gui/companion_chat/chat_widget/chat_text.h"
@@ -159,6 +160,7 @@ CompanionTab::CompanionTab(dashboard::Dashboard& window, Seams seams, QWidget* p
       config_(window.config()),
       conversation_(window.stores().conversation),
       seams_(require_seams(std::move(seams))) {
+    wiring::note("CompanionTab::Seams", seams_);
     setObjectName(QString::fromLatin1(kTabName));
     build();
     bool empty = true;

@@ -98,6 +98,12 @@ public:
         std::function<std::shared_ptr<ai::ChatEngine>()> engine;
         // The screenshot review.
         chat::ReviewRun review;
+
+        template <class Census>
+        void describe(Census& c) const {
+            c.required("engine", engine);
+            c.required("review", review);
+        }
     };
     // The window's engine, as a chat engine, and the modal screenshot review.
     static Seams window_seams(dashboard::Dashboard& window);

@@ -12,6 +12,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "data/brain_dump_store.h"
 #include "data/day_records.h"
 #include "data/mission_store.h"
@@ -68,6 +69,7 @@ QString calm_down_note(int minutes, const QString& text) {
 
 CalmDown::CalmDown(dashboard::Dashboard& window, today::TodayPage* today, CalmSeams seams)
     : QObject(&window), ui_(window.ui()), window_(&window), today_(today), seams_(std::move(seams)) {
+    wiring::note("CalmSeams", seams_);
     setObjectName(QString::fromLatin1(kCalmName));
 }
 

@@ -56,6 +56,11 @@ QString calm_down_note(int minutes, const QString& trimmed_text);
 struct CalmSeams {
     // The engine's lines, or null when the monitor or its engine is missing.
     std::function<std::shared_ptr<ai::DayLines>()> lines;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("lines", lines);
+    }
 };
 
 // The window's Take a breath (handed to it by install_calm_down).

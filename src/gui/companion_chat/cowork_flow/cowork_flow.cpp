@@ -10,6 +10,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "core/sync_clock.h"
 #include "core/text.h"
 #include "data/cowork.h"
@@ -101,6 +102,7 @@ FlowSeams monitor_reads(dashboard::Dashboard& window) {
 
 CoworkFlow::CoworkFlow(dashboard::Dashboard& window, FlowSeams seams)
     : QObject(&window), ui_(window.ui()), window_(&window), seams_(std::move(seams)) {
+    wiring::note("FlowSeams", seams_);
     setObjectName(QString::fromLatin1(kFlowName));
     static const int id = qRegisterMetaType<orvane::json>();
     (void)id;

@@ -91,6 +91,12 @@ struct FlowSeams {
     std::function<std::shared_ptr<ai::DayLines>()> lines;
     // The application in front as the monitor last saw it ("" for none).
     std::function<std::string()> current_app;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("lines", lines);
+        c.required("current_app", current_app);
+    }
 };
 // The engine's lines and the application in front of the window's monitor.
 FlowSeams monitor_reads(dashboard::Dashboard& window);

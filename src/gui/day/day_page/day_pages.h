@@ -81,6 +81,8 @@ struct DayPagesOptions {
     template <class Census>
     void describe(Census& c) const {
         c.required("engine", engine);
+        c.may_lack("make_panel", make_panel, "the day lists hand the panels over once built");
+        c.may_lack("refresh_panels", refresh_panels, "the day lists hand the panels over once built");
         c.required("is_front", is_front);
         c.required("begin_day", begin_day);
         c.required("save", save);

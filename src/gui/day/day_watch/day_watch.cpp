@@ -7,6 +7,7 @@
 
 #include "core/caught.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 
 namespace orvane::gui::day_watch {
 
@@ -29,6 +30,7 @@ private:
 }  // namespace
 
 DayWatch::DayWatch(Callbacks callbacks) : cb_(std::move(callbacks)) {
+    wiring::note("day_watch::Callbacks", cb_);
     if (!cb_.today || !cb_.idle || !cb_.clock)
         throw std::invalid_argument("the day watch needs readers of the date, the idle time and the clock");
     seen_day_ = read_today();

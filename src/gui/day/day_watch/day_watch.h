@@ -41,6 +41,17 @@ struct Callbacks {
     std::function<std::string()> today;
     std::function<double()> idle;
     std::function<double()> clock;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("needs_starting", needs_starting);
+        c.required("arrive", arrive);
+        c.required("open_in_window", open_in_window);
+        c.may_lack("new_day", new_day, "no step of its own at a new day");
+        c.required("today", today);
+        c.required("idle", idle);
+        c.required("clock", clock);
+    }
 };
 
 class DayWatch {

@@ -17,6 +17,7 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/prose.h"
+#include "core/slot_census.h"
 #include "data/goal_store.h"
 #include "gui/day/daily_mission/mission_workers.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -139,7 +140,9 @@ void OffThread::land(int run, const json& result) {
 
 // ------------------------------------------------------------------ the page
 
-PageDrafter::PageDrafter(PageDrafterParts parts, QObject* parent) : OffThread(parent), parts_(std::move(parts)) {}
+PageDrafter::PageDrafter(PageDrafterParts parts, QObject* parent) : OffThread(parent), parts_(std::move(parts)) {
+    wiring::note("PageDrafterParts", parts_);
+}
 
 bool PageDrafter::has_words() const {
     if (parts_.config && !gd::page_text(*parts_.config).empty()) return true;
@@ -210,7 +213,9 @@ void PageDrafter::fail(const std::string& reason, bool announce) {
 
 // ------------------------------------------------------------------ the goal list
 
-GoalDrafter::GoalDrafter(GoalDrafterParts parts, QObject* parent) : OffThread(parent), parts_(std::move(parts)) {}
+GoalDrafter::GoalDrafter(GoalDrafterParts parts, QObject* parent) : OffThread(parent), parts_(std::move(parts)) {
+    wiring::note("GoalDrafterParts", parts_);
+}
 
 bool GoalDrafter::start(bool announce_failure) {
     if (busy()) return false;

@@ -116,6 +116,15 @@ struct PageDrafterParts {
     std::function<void(bool show_me)> on_written;
     // The reason word of the failure ("no_model" when no model is set up).
     std::function<void(const std::string& reason)> on_failed;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("profile", profile);
+        c.required("engine", engine);
+        c.required("box", box);
+        c.required("on_written", on_written);
+        c.required("on_failed", on_failed);
+    }
 };
 
 class PageDrafter : public OffThread {
@@ -142,6 +151,15 @@ struct GoalDrafterParts {
     std::function<void(const std::string& reason)> on_failed;
     // Where the tree is written (default: the goal store itself).
     std::function<std::unique_ptr<ai::goal_draft::GoalTarget>()> target;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("profile", profile);
+        c.required("engine", engine);
+        c.required("on_created", on_created);
+        c.required("on_failed", on_failed);
+        c.may_lack("target", target, "the tree is written to the goal store itself");
+    }
 };
 
 class GoalDrafter : public OffThread {

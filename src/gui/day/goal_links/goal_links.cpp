@@ -7,6 +7,7 @@
 
 #include "core/log.h"
 #include "core/prose.h"
+#include "core/slot_census.h"
 #include "core/text.h"
 #include "data/goal_store.h"
 #include "data/mission_store.h"
@@ -46,6 +47,7 @@ void log_swallowed(const char* what, const std::exception& e) {
 
 GoalLinks::GoalLinks(controls::UiPorts& ui, QWidget* over, GoalLinksParts parts, QObject* parent)
     : QObject(parent), ui_(ui), over_(over), parts_(std::move(parts)) {
+    wiring::note("GoalLinksParts", parts_);
     setObjectName(QString::fromLatin1(kLinksObjectName));
 }
 

@@ -51,6 +51,12 @@ struct GoalLinksParts {
     // The older goal view rebuilt after goals changed; empty while the
     // window has none.
     std::function<void()> rebuild_goal_view;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("refresh_today", refresh_today);
+        c.may_lack("rebuild_goal_view", rebuild_goal_view, "the window has no older goal view");
+    }
 };
 
 class GoalLinks : public QObject {

@@ -18,6 +18,7 @@
 #include "ai/goal_engine.h"
 #include "core/caught.h"
 #include "core/clock.h"
+#include "core/slot_census.h"
 #include "core/text.h"
 #include "gui/toolkit/controls/empty_state.h"
 #include "gui/toolkit/controls/modals.h"
@@ -373,6 +374,7 @@ void RoadmapTaskPicker::accept() {
 
 GoalsView::GoalsView(controls::UiPorts& ui, RoadmapParts parts, QWidget* parent)
     : QWidget(parent), ui_(ui), parts_(std::move(parts)) {
+    wiring::note("RoadmapParts", parts_);
     setObjectName(QStringLiteral("roadmapPage"));
     theme::palettes::set_stylesheet(this, page_qss());
     auto* col = new QVBoxLayout(this);

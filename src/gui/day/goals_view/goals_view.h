@@ -80,6 +80,17 @@ struct RoadmapParts {
     std::function<json()> today_mission;
     std::function<std::vector<std::string>()> memories;
     std::function<std::string()> situation;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("ai", ai);
+        c.required("send_to_today", send_to_today);
+        c.required("goal_changed", goal_changed);
+        c.required("profile", profile);
+        c.required("today_mission", today_mission);
+        c.required("memories", memories);
+        c.required("situation", situation);
+    }
 };
 
 // The add-goal dialog: adds a goal, or edits `goal` when one is given.

@@ -12,6 +12,7 @@
 #include "core/caught.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
+#include "core/slot_census.h"
 #include "data/mission_store.h"
 #include "data/rhythm.h"
 #include "gui/toolkit/controls/empty_state.h"
@@ -69,7 +70,9 @@ QString rhythm_qss() {
 
 }  // namespace
 
-RhythmPage::RhythmPage(RhythmSources sources, QObject* parent) : QObject(parent), sources_(std::move(sources)) {}
+RhythmPage::RhythmPage(RhythmSources sources, QObject* parent) : QObject(parent), sources_(std::move(sources)) {
+    wiring::note("RhythmSources", sources_);
+}
 
 QWidget* RhythmPage::make_rhythm_tab() {
     auto* page = new QWidget;

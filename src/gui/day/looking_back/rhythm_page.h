@@ -61,6 +61,12 @@ struct RhythmSources {
     std::function<std::shared_ptr<ai::GoalEngine>()> engine;
     // The developer section's status line (message, error).
     std::function<void(const QString&, bool)> dev_toast;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("engine", engine);
+        c.required("dev_toast", dev_toast);
+    }
 };
 
 class RhythmPage : public QObject {

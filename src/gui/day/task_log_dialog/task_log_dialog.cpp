@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "core/task_log_settings.h"
 #include "data/day_records.h"
 #include "data/task_log.h"
@@ -160,6 +161,7 @@ bool show_removed(const ConfigManager* config) {
 
 TaskLogDialog::TaskLogDialog(controls::UiPorts& ui, TaskLog* log, TaskLogOptions options, QWidget* parent)
     : QDialog(parent), ui_(ui), log_(log), options_(std::move(options)) {
+    wiring::note("TaskLogOptions", options_);
     setObjectName(QStringLiteral("taskLogDialog"));
     setWindowTitle(QString::fromLatin1(WINDOW_TITLE));
     setModal(true);

@@ -107,6 +107,13 @@ struct TaskLogOptions {
     // After a clear and after its undo.
     std::function<void()> on_changed;
     ConfigManager* config = nullptr;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("add_to_today", add_to_today);
+        c.required("today_titles", today_titles);
+        c.required("on_changed", on_changed);
+    }
 };
 
 class TaskLogDialog : public QDialog {

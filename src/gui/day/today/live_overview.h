@@ -186,6 +186,12 @@ public:
     std::function<void()> start_check;
     std::function<void()> start_planned_blocks;
 
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("start_check", start_check);
+        c.required("start_planned_blocks", start_planned_blocks);
+    }
+
     // The tick.
     void refresh_overview();
     void refresh_time_blocks_card();

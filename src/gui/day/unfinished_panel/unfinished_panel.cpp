@@ -1,5 +1,7 @@
 #include "gui/day/unfinished_panel/unfinished_panel.h"
 
+#include "core/slot_census.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -80,6 +82,7 @@ QString closed_line(int count) {
 
 UnfinishedPanel::UnfinishedPanel(PanelCallbacks callbacks, QWidget* parent)
     : QFrame(parent), callbacks_(std::move(callbacks)) {
+    wiring::note("PanelCallbacks", callbacks_);
     setObjectName(QStringLiteral("unfinishedPanel"));
     ps::set_stylesheet(this, panel_qss());
     column_ = new QVBoxLayout(this);

@@ -62,6 +62,15 @@ struct PanelCallbacks {
     std::function<void()> on_let_go_old;
     bool collapsible = true;
     bool summary_when_closed = true;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("on_add", on_add);
+        c.required("on_let_go", on_let_go);
+        c.required("on_add_all", on_add_all);
+        c.may_lack("on_toggle", on_toggle, "a panel nobody else folds (the day's start page)");
+        c.may_lack("on_let_go_old", on_let_go_old, "no let-go-older link");
+    }
 };
 
 class UnfinishedPanel : public QFrame {

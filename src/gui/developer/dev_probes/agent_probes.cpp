@@ -12,6 +12,7 @@
 #include "agent/mcp_messages.h"
 #include "agent/scopes.h"
 #include "core/clock.h"
+#include "core/slot_census.h"
 #include "gui/developer/dev_probes/text_helpers.h"
 
 namespace orvane::gui::dev_probes {
@@ -146,6 +147,8 @@ json fake_activity_arguments(double now) {
 
 AgentProbes::AgentProbes(AgentSources sources, DevOutlets outlets, BoxRunner box, QObject* parent)
     : QObject(parent), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {
+    wiring::note("DevOutlets", out_);
+    wiring::note("AgentSources", s_);
     if (!s_.bridge) throw std::invalid_argument("the agent probes need their loopback call");
 }
 

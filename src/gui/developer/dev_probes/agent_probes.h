@@ -52,6 +52,17 @@ struct AgentSources {
     std::function<void()> connect_browser_extension;
     // Every loopback call (the program's: program_bridge_call).
     BridgeCaller bridge;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("registry", registry);
+        c.required("port", port);
+        c.required("declared_activity", declared_activity);
+        c.required("refresh_client_settings", refresh_client_settings);
+        c.required("refresh_browsing_report", refresh_browsing_report);
+        c.required("connect_browser_extension", connect_browser_extension);
+        c.required("bridge", bridge);
+    }
 };
 
 // The five checks of the bridge, made in order with `call` (from a worker

@@ -15,6 +15,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/developer/dev_probes/detail_box.h"
@@ -55,7 +56,10 @@ long long num(const json& j, const char* key) {
 
 BrowserProbes::BrowserProbes(controls::UiPorts& ui, BrowserSources sources, DevOutlets outlets, BoxRunner box,
                              QObject* parent)
-    : QObject(parent), ui_(ui), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {}
+    : QObject(parent), ui_(ui), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {
+    wiring::note("DevOutlets", out_);
+    wiring::note("BrowserSources", s_);
+}
 
 bool BrowserProbes::box(const DetailBox& b) const {
     try {

@@ -64,6 +64,20 @@ struct BrowserSources {
     // The application object's offer preview; the Settings diagnostics.
     std::function<void()> preview_extension_offer;
     std::function<void()> open_browser_diagnostics;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("mission", mission);
+        c.required("declared_activity", declared_activity);
+        c.required("registry", registry);
+        c.required("desk", desk);
+        c.required("vision_cost", vision_cost);
+        c.required("queue_sentence", queue_sentence);
+        c.required("refresh_local_clients", refresh_local_clients);
+        c.required("refresh_extension_get", refresh_extension_get);
+        c.required("preview_extension_offer", preview_extension_offer);
+        c.required("open_browser_diagnostics", open_browser_diagnostics);
+    }
 };
 
 class BrowserProbes : public QObject {

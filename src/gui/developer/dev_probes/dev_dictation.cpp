@@ -13,6 +13,7 @@
 #include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "data/dictation_dictionary.h"
 #include "dictation/backend_access.h"
 #include "dictation/local_model.h"
@@ -263,6 +264,8 @@ BackendFacts read_backend_facts(ConfigManager* config, const std::function<bool(
 
 DictationBench::DictationBench(controls::UiPorts& ui, DictationSources sources, DevOutlets outlets, QObject* parent)
     : QObject(parent), ui_(ui), src_(std::move(sources)), out_(std::move(outlets)) {
+    wiring::note("DevOutlets", out_);
+    wiring::note("DictationSources", src_);
     const DictationMachine& m = src_.machine;
     if (!m.can_type || !m.own_window_in_front || !m.local_model_loaded)
         throw std::invalid_argument("the dictation bench needs what it asks of this machine");

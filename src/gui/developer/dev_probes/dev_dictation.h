@@ -101,6 +101,13 @@ struct DictationMachine {
     std::function<bool()> own_window_in_front;
     // The local model is in memory.
     std::function<bool()> local_model_loaded;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("can_type", can_type);
+        c.required("own_window_in_front", own_window_in_front);
+        c.required("local_model_loaded", local_model_loaded);
+    }
 };
 // The program's: the OS layer's answers, the window in front by its
 // process id, and the dictation area's model cache under `config`.
@@ -138,6 +145,19 @@ struct DictationSources {
     std::function<QString()> key_text;
     // The real dictation pill when one is on screen (else null).
     std::function<::orvane::gui::dictation::DictationIndicator*()> real_pill;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("dictionary", dictionary);
+        c.required("signed_in", signed_in);
+        c.required("open_dictionary_window", open_dictionary_window);
+        c.required("toggle_dictation", toggle_dictation);
+        c.required("open_history", open_history);
+        c.required("gesture", gesture);
+        c.required("key_text", key_text);
+        c.required("real_pill", real_pill);
+        c.part("machine", machine);
+    }
 };
 
 class DictationBench : public QObject {

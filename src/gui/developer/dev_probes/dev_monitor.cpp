@@ -21,6 +21,7 @@
 #include "core/http_client.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_probes/text_helpers.h"
@@ -190,7 +191,10 @@ MonitorSources machine_sources() {
 }
 
 MonitorReadouts::MonitorReadouts(controls::UiPorts& ui, MonitorSources sources, DevOutlets outlets, QObject* parent)
-    : QObject(parent), ui_(ui), src_(std::move(sources)), out_(std::move(outlets)) {}
+    : QObject(parent), ui_(ui), src_(std::move(sources)), out_(std::move(outlets)) {
+    wiring::note("DevOutlets", out_);
+    wiring::note("MonitorSources", src_);
+}
 
 void MonitorReadouts::busy_status() {
     try {

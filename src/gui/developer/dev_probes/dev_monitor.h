@@ -121,6 +121,29 @@ struct MonitorSources {
     // Repaints after a flip: the header pills, the quiet button.
     std::function<void()> refresh_pills;
     std::function<void()> refresh_dnd_button;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("busy", busy);
+        c.required("immersion", immersion);
+        c.required("goal_words", goal_words);
+        c.required("context_thread", context_thread);
+        c.required("start_away", start_away);
+        c.required("end_away", end_away);
+        c.required("mcp_connect_info", mcp_connect_info);
+        c.required("capturer", capturer);
+        c.required("dns_plan", dns_plan);
+        c.required("ai_gate_report", ai_gate_report);
+        c.required("domain_joined", domain_joined);
+        c.required("cloud_directory_joined", cloud_directory_joined);
+        c.required("managed_verdict", managed_verdict);
+        c.required("is_offline", is_offline);
+        c.required("set_offline", set_offline);
+        c.required("in_call", in_call);
+        c.required("set_in_call", set_in_call);
+        c.required("refresh_pills", refresh_pills);
+        c.required("refresh_dnd_button", refresh_dnd_button);
+    }
 };
 // The machine questions over the OS layer's checks (the verdict asked past
 // its 600 s cache) and the process-wide offline and call flags; nothing

@@ -38,6 +38,14 @@ struct DevOutlets {
     // What a press says when what it shows or switches has no owner in this
     // window, so no press goes unanswered.
     void say_not_here() const { say_toast(QStringLiteral("Not part of this build yet."), QStringLiteral("warning")); }
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("result", result);
+        c.required("toast", toast);
+        c.required("toast_top", toast_top);
+        c.required("message_box", message_box);
+    }
 };
 
 // Thrown by a source whose owner this window does not have; the probe

@@ -16,6 +16,7 @@
 #include "core/config_manager.h"
 #include "core/launch_mode.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "data/day_records.h"
 #include "data/dictation_history.h"
 #include "data/mission_store.h"
@@ -174,7 +175,10 @@ QString export_choice_text(const std::optional<bool>& include) {
 // ---------------------------------------------------------- the handlers
 
 SurfacePreviews::SurfacePreviews(controls::UiPorts& ui, PreviewSources sources, DevOutlets outlets, QObject* parent)
-    : QObject(parent), ui_(ui), src_(std::move(sources)), out_(std::move(outlets)) {}
+    : QObject(parent), ui_(ui), src_(std::move(sources)), out_(std::move(outlets)) {
+    wiring::note("DevOutlets", out_);
+    wiring::note("PreviewSources", src_);
+}
 
 void SurfacePreviews::say_top(const QString& message, const QString& label, std::function<void()> pressed) {
     surfaces::SayOptions o;

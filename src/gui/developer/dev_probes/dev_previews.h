@@ -122,6 +122,41 @@ struct PreviewSources {
     // Today's weekday, Monday 0; always given (the window's: the local
     // date).
     std::function<int()> weekday;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("show_quick_add", show_quick_add);
+        c.required("show_helm", show_helm);
+        c.required("start_screenshot_assist", start_screenshot_assist);
+        c.required("show_clipboard", show_clipboard);
+        c.required("show_text_transform", show_text_transform);
+        c.required("start_write_into_field", start_write_into_field);
+        c.required("open_snippet_manager", open_snippet_manager);
+        c.required("open_deck_generator", open_deck_generator);
+        c.required("open_find_deck", open_find_deck);
+        c.required("make_helm", make_helm);
+        c.required("dismiss_own_helm", dismiss_own_helm);
+        c.required("dismiss_helm", dismiss_helm);
+        c.required("show_chat_bubble", show_chat_bubble);
+        c.required("show_sample_nudge", show_sample_nudge);
+        c.required("apply_ai_changes", apply_ai_changes);
+        c.required("celebrate", celebrate);
+        c.required("ask_autocomplete", ask_autocomplete);
+        c.required("ask_export", ask_export);
+        c.required("dictation_history", dictation_history);
+        c.required("open_dictation_history", open_dictation_history);
+        c.required("media_dir", media_dir);
+        c.required("show_ambient_card", show_ambient_card);
+        c.required("startup_surfaces", startup_surfaces);
+        c.required("hide_windows", hide_windows);
+        c.required("plan_today", plan_today);
+        c.required("run_feedback_form", run_feedback_form);
+        c.required("open_feedback", open_feedback);
+        c.required("open_features", open_features);
+        c.required("open_palette", open_palette);
+        c.required("open_inbox", open_inbox);
+        c.required("weekday", weekday);
+    }
 };
 
 class SurfacePreviews : public QObject {

@@ -15,6 +15,7 @@
 #include "agent/client_registry.h"
 #include "agent/declared_activity.h"
 #include "core/clock.h"
+#include "core/slot_census.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/developer/dev_probes/text_helpers.h"
@@ -60,6 +61,8 @@ QString present_words(const std::string& present) {
 NudgeProbes::NudgeProbes(controls::UiPorts& ui, NudgeSources sources, DevOutlets outlets, BoxRunner box,
                          QObject* parent)
     : QObject(parent), ui_(ui), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {
+    wiring::note("DevOutlets", out_);
+    wiring::note("NudgeSources", s_);
     if (!s_.bridge) throw std::invalid_argument("the nudge probes need their loopback call");
 }
 

@@ -56,6 +56,17 @@ struct NudgeSources {
     std::function<void(const json& changes)> apply_changes;
     // Every loopback call (the program's: program_bridge_call).
     BridgeCaller bridge;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("queue", queue);
+        c.required("declared_activity", declared_activity);
+        c.required("registry", registry);
+        c.required("port", port);
+        c.required("routing", routing);
+        c.required("apply_changes", apply_changes);
+        c.required("bridge", bridge);
+    }
 };
 
 class NudgeProbes : public QObject {

@@ -13,6 +13,7 @@
 #include "agent/mcp_messages.h"
 #include "agent/pairing_desk.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/developer/dev_probes/text_helpers.h"
@@ -242,6 +243,8 @@ QString pairing_state_details(const json& summary) {
 PairingProbes::PairingProbes(controls::UiPorts& ui, PairingSources sources, DevOutlets outlets, BoxRunner box,
                              QObject* parent)
     : QObject(parent), ui_(ui), s_(std::move(sources)), out_(std::move(outlets)), box_(std::move(box)) {
+    wiring::note("DevOutlets", out_);
+    wiring::note("PairingSources", s_);
     if (!s_.bridge || !s_.knock) throw std::invalid_argument("the pairing probes need their loopback calls");
 }
 

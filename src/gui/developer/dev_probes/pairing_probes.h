@@ -45,6 +45,17 @@ struct PairingSources {
     std::function<BridgeReply(const std::string& base, const std::string& path, const json& body,
                               const std::string& install_id, const std::string& browser, const std::string& origin)>
         knock;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("desk", desk);
+        c.required("registry", registry);
+        c.required("port", port);
+        c.required("hold_cards", hold_cards);
+        c.required("refresh_client_settings", refresh_client_settings);
+        c.required("bridge", bridge);
+        c.required("knock", knock);
+    }
 };
 
 // One tokenless knock on a pairing path, as the extension makes it.

@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "data/mission_store.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
@@ -89,7 +90,10 @@ QString sync_cycle_report(double took, const json& r, double cursor, double last
 }
 
 SyncProbes::SyncProbes(controls::UiPorts& ui, SyncSources sources, DevOutlets outlets, QObject* parent)
-    : QObject(parent), ui_(ui), s_(std::move(sources)), out_(std::move(outlets)) {}
+    : QObject(parent), ui_(ui), s_(std::move(sources)), out_(std::move(outlets)) {
+    wiring::note("DevOutlets", out_);
+    wiring::note("SyncSources", s_);
+}
 
 bool SyncProbes::switched_on() const {
     if (!s_.config) return false;

@@ -64,6 +64,24 @@ struct SyncSources {
     std::function<void()> set_state_off;
     // The sync lines the Notes and Brain Dump tabs built.
     std::function<std::vector<std::function<void(const sync_status_line::SyncLineStatus&)>>()> tab_lines;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("ready", ready);
+        c.required("clear_backoff", clear_backoff);
+        c.required("start_cycle", start_cycle);
+        c.required("adapters", adapters);
+        c.required("allowed_kinds", allowed_kinds);
+        c.required("placeholder_days", placeholder_days);
+        c.required("field_time_days", field_time_days);
+        c.required("today_day", today_day);
+        c.required("ask_wider_scope", ask_wider_scope);
+        c.required("refresh_labels", refresh_labels);
+        c.required("uncheck_switch", uncheck_switch);
+        c.required("forget_asked", forget_asked);
+        c.required("set_state_off", set_state_off);
+        c.required("tab_lines", tab_lines);
+    }
 };
 
 // The forced cycle's report (seconds taken, the result record, the cursors).

@@ -16,6 +16,7 @@
 
 #include "core/caught.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "core/worker_threads.h"
 #include "gui/theme/palettes.h"
 
@@ -100,6 +101,7 @@ QString reminder_raw(const std::optional<json>& answer) {
 
 ReminderTester::ReminderTester(ReminderTesterServices services, QWidget* parent)
     : QDialog(parent), s_(std::move(services)) {
+    wiring::note("ReminderTesterServices", s_);
     setObjectName(QStringLiteral("reminderTester"));
     setWindowTitle(QString::fromLatin1(kReminderTesterTitle));
     setModal(true);

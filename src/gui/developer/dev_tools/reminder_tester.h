@@ -46,6 +46,12 @@ struct ReminderTesterServices {
     std::function<std::optional<json>(const std::string& text)> detect;
     // Runs a step on the GUI thread (the main window's hop).
     std::function<void(std::function<void()>)> run_on_main;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("detect", detect);
+        c.required("run_on_main", run_on_main);
+    }
 };
 
 class ReminderTester : public QDialog {

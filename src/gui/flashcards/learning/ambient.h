@@ -180,6 +180,11 @@ public:
     // Repaints the Learning tab (debounced there); set by the tab.
     std::function<void()> refresh_learning;
 
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("refresh_learning", refresh_learning);
+    }
+
 private:
     TickStop tick_steps();
     bool learning_quiet() const;

@@ -17,6 +17,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "gui/toolkit/controls/sizing.h"
 #include "gui/flashcards/learning/ambient.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -61,6 +62,7 @@ QLabel* form_label(const QString& text) {
 
 AmbientSettingsCard::AmbientSettingsCard(SettingsCardServices services, QWidget* parent)
     : QFrame(parent), s_(std::move(services)) {
+    wiring::note("SettingsCardServices", s_);
     // Every write goes the Settings area's way: its "saved" pill and the
     // notes beside settings that disagree.
     if (!s_.autosave) throw std::invalid_argument("the ambient settings card needs its autosave");

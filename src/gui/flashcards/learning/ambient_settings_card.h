@@ -58,6 +58,14 @@ struct SettingsCardServices {
     std::function<QWidget*(const QStringList& anchors, QWidget* parent)> conflict_slot;
     std::function<void(const QString& anchor, QWidget* control, const QString& page)> register_target;
     std::function<void()> preview;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("autosave", autosave);
+        c.required("conflict_slot", conflict_slot);
+        c.required("register_target", register_target);
+        c.required("preview", preview);
+    }
 };
 
 class AmbientSettingsCard : public QFrame {

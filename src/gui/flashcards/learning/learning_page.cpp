@@ -9,6 +9,7 @@
 #include "ai/ai_engine.h"
 #include "ai/capture_engine.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/flashcards/learning/ambient.h"
 #include "gui/flashcards/learning/deck_import.h"
@@ -50,6 +51,7 @@ QWidget* make_learning_tab(Dashboard& window) {
             if (t) t->refresh_learning();
         };
         ambient->refresh_learning = repaint;
+        wiring::note("AmbientLearning", *ambient);
         set_refresh_learning(window, repaint);
         return tab;
     } catch (const std::exception& e) {

@@ -135,6 +135,7 @@ struct TabServices {
         c.required("engine", engine);
         c.required("run_on_main", run_on_main);
         c.required("detect_reminder", detect_reminder);
+        c.may_lack("make_speech_worker", make_speech_worker, "the tab makes its own speech worker");
         c.required("speech", speech);
         c.part("actions", actions);
     }

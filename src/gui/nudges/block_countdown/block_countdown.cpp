@@ -10,6 +10,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "data/mission_store.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
@@ -64,6 +65,7 @@ BlockCountdownDriver::BlockCountdownDriver(std::shared_ptr<bm::BlockController> 
       monitor_(std::move(monitor)),
       parts_(std::move(parts)),
       missions_(missions) {
+    wiring::note("MonitorView", monitor_);
     timer_ = new QTimer(this);
     timer_->setInterval(TICK_MS);
     connect(timer_, &QTimer::timeout, this, &BlockCountdownDriver::tick);

@@ -55,6 +55,16 @@ struct MonitorView {
     std::function<MonitorAppState()> state;
     std::function<void(const std::function<void(MonitorAppState&)>&)> update_state;
     std::function<rules::ActiveRules()> active_rules;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("paused_or_suppressed", paused_or_suppressed);
+        c.required("last_context", last_context);
+        c.required("idle_seconds", idle_seconds);
+        c.required("state", state);
+        c.required("update_state", update_state);
+        c.required("active_rules", active_rules);
+    }
 };
 MonitorView monitor_view(MonitorThread* monitor);
 

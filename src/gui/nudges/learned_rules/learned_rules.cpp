@@ -14,6 +14,7 @@
 #include "core/caught.h"
 #include "core/json.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "data/mission_store.h"
 #include "gui/theme/palettes.h"
 #include "gui/toolkit/controls/ui_ports.h"
@@ -52,7 +53,9 @@ QString learned_message(const QString& scope, const QString& pattern) {
     return {};
 }
 
-LearnedRules::LearnedRules(controls::UiPorts& ui, Services services) : ui_(ui), s_(std::move(services)) {}
+LearnedRules::LearnedRules(controls::UiPorts& ui, Services services) : ui_(ui), s_(std::move(services)) {
+    wiring::note("learned_rules::Services", s_);
+}
 
 void LearnedRules::say(const QString& text, const surfaces::SayOptions& options) {
     try {

@@ -58,6 +58,11 @@ struct Services {
     ai::ProfileStore* profiles = nullptr;
     QWidget* parent = nullptr;             // the main window
     std::function<void()> refresh_today;   // repaints the Today page; may be empty
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("refresh_today", refresh_today);
+    }
 };
 
 class LearnedRules {

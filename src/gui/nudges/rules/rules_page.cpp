@@ -24,6 +24,7 @@
 #include "core/handover.h"
 #include "core/rule_words.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "core/text.h"
 #include "gui/nudges/block_behavior_card/block_behavior_card.h"
 #include "gui/companion_chat/companion/dispatcher.h"
@@ -746,10 +747,12 @@ QWidget* make_apps_sites_tab(dashboard::Dashboard& window) {
     const QPointer<dashboard::Dashboard> win(&window);
     auto* tabs = build_apps_sites(*new WindowRules(window));
     const QPointer<RulesPage> guard(tabs->findChild<RulesPage*>(QLatin1String(kPageName)));
-    if (guard)
+    if (guard) {
         guard->refresh_history = [win] {
             if (win) win->refresh_history();
         };
+        wiring::note("RulesPage", *guard);
+    }
     if (qApp)
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, tabs, [guard] {
             if (guard) guard->wait_for_worker();

@@ -294,6 +294,15 @@ public:
     std::function<void()> refresh_schedules;
     std::function<void()> refresh_history;
 
+    template <class Census>
+    void describe(Census& c) const {
+        c.may_lack("run_in_background", run_in_background, "the page's own worker runs the jobs");
+        c.required("read_conflicts", read_conflicts);
+        c.required("select_schedule_row", select_schedule_row);
+        c.required("refresh_schedules", refresh_schedules);
+        c.required("refresh_history", refresh_history);
+    }
+
 private:
     QGroupBox* make_list_card(const QString& title, const QString& subtitle, const std::string& config_path,
                               bool is_app);

@@ -13,6 +13,7 @@
 #include "core/os_share.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "core/worker_threads.h"
 
 namespace orvane::gui::account {
@@ -43,6 +44,7 @@ SessionVerdict check_saved_session(ConfigManager& config) {
 }
 
 void start_session_check(SessionCheckServices s) {
+    wiring::note("SessionCheckServices", s);
     if (!s.config || !s.run_on_gui) return;
     try {
         QThread* thread = QThread::create([s] {

@@ -38,6 +38,13 @@ struct SessionCheckServices {
     // The GUI-thread object the delayed call dies with (the window).
     QObject* context = nullptr;
     int expired_after_ms = EXPIRED_AFTER_MS;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("run_on_gui", run_on_gui);
+        c.required("session_expired", session_expired);
+        c.required("session_valid", session_valid);
+    }
 };
 
 // Starts the check on its thread and returns; nothing happens without a

@@ -27,6 +27,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "gui/preferences/agent_settings/blocks.h"
 #include "gui/preferences/agent_settings/text_helpers.h"
 #include "gui/toolkit/controls/modals.h"
@@ -56,6 +57,7 @@ QString loopback_address(int port) { return QStringLiteral("http://127.0.0.1:%1/
 
 AgentAccessSettings::AgentAccessSettings(controls::UiPorts& ui, AgentAccessWindow window, QObject* parent)
     : QObject(parent), ui_(ui), w_(std::move(window)) {
+    wiring::note("AgentAccessWindow", w_);
     // "Last used" and the titles move on while the section is on screen.
     words_timer_ = new QTimer(this);
     words_timer_->setInterval(kClientWordsMs);

@@ -134,6 +134,20 @@ struct AgentAccessWindow {
     // After a pairing answer: the Claude card's own refresh.
     std::function<void()> refresh_claude_card;
     // The extension block's refresh, run again at the late refresh.
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("apply_toggle", apply_toggle);
+        c.required("connect_info", connect_info);
+        c.required("registry", registry);
+        c.required("desk", desk);
+        c.required("declared_activity", declared_activity);
+        c.required("planning_block", planning_block);
+        c.required("claude_desktop_card", claude_desktop_card);
+        c.required("extension_block", extension_block);
+        c.required("refresh_claude_card", refresh_claude_card);
+        c.required("refresh_extension_block", refresh_extension_block);
+    }
     std::function<void()> refresh_extension_block;};
 
 class AgentAccessSettings : public QObject {

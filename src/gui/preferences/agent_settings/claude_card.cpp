@@ -25,6 +25,7 @@
 #include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/preferences/agent_settings/blocks.h"
 #include "gui/preferences/agent_settings/text_helpers.h"
@@ -58,6 +59,7 @@ constexpr char kMonoFamily[] = "font-family: Consolas, \"DejaVu Sans Mono\", mon
 
 ClaudeCard::ClaudeCard(controls::UiPorts& ui, Hooks hooks, QObject* parent)
     : QObject(parent), ui_(ui), h_(std::move(hooks)) {
+    wiring::note("ClaudeCard::Hooks", h_);
     const agent::claude_extension::HandOverSteps& s = h_.steps;
     if (!s.find_claude || !s.open_by_association || !s.start || !s.start_as_user || !s.is_elevated)
         throw std::invalid_argument("the Claude card needs every step of the hand-over");

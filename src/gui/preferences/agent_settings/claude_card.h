@@ -78,6 +78,12 @@ public:
         // The hand-over's steps, every one given (the window's are
         // agent::claude_extension::machine_steps()).
         agent::claude_extension::HandOverSteps steps;
+
+        template <class Census>
+        void describe(Census& c) const {
+            c.required("section", section);
+            c.required("refresh_calendar_button", refresh_calendar_button);
+        }
     };
 
     // The write confirmation runs through the UI ports.  Throws

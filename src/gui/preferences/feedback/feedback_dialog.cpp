@@ -18,6 +18,7 @@
 #include "core/feedback_client.h"
 #include "core/log.h"
 #include "core/review_ask.h"
+#include "core/slot_census.h"
 #include "core/text.h"
 #include "gui/toolkit/surfaces/error_messages.h"
 #include "gui/toolkit/controls/ui_ports.h"
@@ -143,6 +144,7 @@ FeedbackDialog::FeedbackDialog(controls::UiPorts& ui, FeedbackSetup setup, QWidg
     : PanelDialog(L(TITLE), {.parent = parent, .card_width = CARD_WIDTH, .modal = true, .anchor_attr = L(ANCHOR)}),
       ui_(ui),
       setup_(std::move(setup)) {
+    wiring::note("FeedbackSetup", setup_);
     setObjectName(QStringLiteral("feedbackDialog"));
     places_ = places_for(setup_.review_address);
     build();

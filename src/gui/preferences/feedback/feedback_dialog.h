@@ -94,6 +94,12 @@ struct FeedbackSetup {
     QString kind;             // one of the four keys, in any case
     rating::Sender rating_sender;          // handed to the rating popup unchanged
     std::function<void(int)> on_rated;     // a rating that went through
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("rating_sender", rating_sender);
+        c.required("on_rated", on_rated);
+    }
 };
 
 // What a send answers on the GUI thread.

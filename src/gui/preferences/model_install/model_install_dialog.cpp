@@ -18,6 +18,7 @@
 #include <tuple>
 #include <utility>
 
+#include "core/slot_census.h"
 #include "core/worker_threads.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
@@ -98,6 +99,7 @@ QString delete_item_text(const ModelEntry& e, std::uint64_t bytes) {
 
 ModelInstallDialog::ModelInstallDialog(QWidget* parent, bool force_vision, Seams seams)
     : QDialog(parent), seams_(std::move(seams)) {
+    wiring::note("model_install::Seams", seams_);
     if (!seams_.ui) throw std::invalid_argument("the model installer needs its boxes");
     setWindowTitle(QStringLiteral("Install a local model"));
     setModal(true);

@@ -50,6 +50,11 @@ struct Seams {
     ai::local::DownloadWorker::Options download;
     // The cancel-and-wait bound.
     int cancel_wait_ms = 3000;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("available_ram", available_ram);
+    }
 };
 // The program's: the OS layer's free memory and the boxes through `ui`.
 Seams default_seams(controls::UiPorts& ui);

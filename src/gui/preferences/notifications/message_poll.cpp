@@ -9,6 +9,7 @@
 #include "core/caught.h"
 #include "core/log.h"
 #include "core/notify_client.h"
+#include "core/slot_census.h"
 #include "core/survey_client.h"
 #include "core/worker_threads.h"
 
@@ -46,6 +47,7 @@ Held deliver(const MessagePollServices& s, const json& notes) {
 }  // namespace
 
 void start_message_poll(MessagePollServices s) {
+    wiring::note("MessagePollServices", s);
     if (!s.config || !s.run_on_gui || !s.receive) return;
     try {
         QThread* thread = QThread::create(
@@ -58,6 +60,7 @@ void start_message_poll(MessagePollServices s) {
 }
 
 void start_survey_poll(SurveyPollServices s) {
+    wiring::note("SurveyPollServices", s);
     if (!s.config || !s.run_on_gui || !s.receive) return;
     try {
         QThread* thread = QThread::create([s] {

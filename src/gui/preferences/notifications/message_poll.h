@@ -40,6 +40,12 @@ struct MessagePollServices {
     // Runs on the GUI thread: takes the list, answers the ids it holds.
     std::function<std::set<std::string>(const json& notifications)> receive;
     int delivery_wait_ms = DELIVERY_WAIT_MS;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("run_on_gui", run_on_gui);
+        c.required("receive", receive);
+    }
 };
 
 // Starts one poll on its own thread and returns.
@@ -51,6 +57,12 @@ struct SurveyPollServices {
     // Runs on the GUI thread with the vetted list (also when it is empty);
     // a poll whose fetch failed hands nothing over.
     std::function<void(const json& surveys)> receive;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("run_on_gui", run_on_gui);
+        c.required("receive", receive);
+    }
 };
 
 // Starts one survey poll on its own thread ("survey-poll") and returns.

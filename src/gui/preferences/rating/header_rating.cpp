@@ -9,6 +9,7 @@
 #include "core/rating_capsule.h"
 #include "core/review_client.h"
 #include "core/session.h"
+#include "core/slot_census.h"
 #include "orvane_version.h"
 
 namespace orvane::gui::rating {
@@ -39,7 +40,9 @@ bool rating_session_saved(ConfigManager* config) {
 }
 
 HeaderRating::HeaderRating(controls::UiPorts& ui, Services services, QObject* parent)
-    : QObject(parent), ui_(ui), s_(std::move(services)) {}
+    : QObject(parent), ui_(ui), s_(std::move(services)) {
+    wiring::note("HeaderRating::Services", s_);
+}
 
 RatingCapsule* HeaderRating::make_capsule(QWidget* parent) {
     auto* capsule = new RatingCapsule(parent);

@@ -38,6 +38,12 @@ public:
         std::function<Sender()> make_sender;
         // The popup's parent window.
         QWidget* window = nullptr;
+
+        template <class Census>
+        void describe(Census& c) const {
+            c.required("signed_in", signed_in);
+            c.required("make_sender", make_sender);
+        }
     };
     // The popups' links open through `ui`.
     HeaderRating(controls::UiPorts& ui, Services services, QObject* parent = nullptr);

@@ -22,6 +22,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/handover.h"
+#include "core/slot_census.h"
 #include "core/text.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/sizing.h"
@@ -86,6 +87,7 @@ BackupWork forced_backup(ConfigManager& config, std::string base_dir) {
 
 EncBackupBlock::EncBackupBlock(SettingsPage& page, controls::UiPorts& ui, BackupWindow window, QObject* parent)
     : QObject(parent), page_(page), ui_(ui), w_(std::move(window)) {
+    wiring::note("BackupWindow", w_);
     if (!w_.is_available || !w_.back_up || !w_.spawn)
         throw std::invalid_argument("the backup block needs its availability check, its work and its spawn");
 }

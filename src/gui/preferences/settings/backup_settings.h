@@ -78,6 +78,13 @@ struct BackupWindow {
     std::function<void(const char* name, std::function<void()> work)> spawn;
     // All three always given (the data safety section gives the library's
     // check, forced_backup over its root and the program's held threads).
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("is_available", is_available);
+        c.required("back_up", back_up);
+        c.required("spawn", spawn);
+    }
 };
 
 class EncBackupBlock : public QObject {

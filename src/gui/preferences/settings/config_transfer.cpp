@@ -15,6 +15,7 @@
 #include "core/json_parse.h"
 #include "core/log.h"
 #include "core/outside_page_settings.h"
+#include "core/slot_census.h"
 #include "core/store_files.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
@@ -116,7 +117,9 @@ DataTransparencyDialog::DataTransparencyDialog(const QString& body, QWidget* par
 // ------------------------------------------------------------ the handlers
 
 ConfigTransfer::ConfigTransfer(controls::UiPorts& ui, ConfigTransferWindow window, QObject* parent)
-    : QObject(parent), ui_(ui), w_(std::move(window)) {}
+    : QObject(parent), ui_(ui), w_(std::move(window)) {
+    wiring::note("ConfigTransferWindow", w_);
+}
 
 QWidget* ConfigTransfer::parent_widget() const { return w_.window ? w_.window() : nullptr; }
 

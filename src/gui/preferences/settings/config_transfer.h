@@ -82,6 +82,16 @@ struct ConfigTransferWindow {
     // Opens a web address in the browser (the window's: open_external_url).
     // The product website's privacy policy and terms pages are settings.
     std::function<void(const QString&)> open_external_url;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("window", window);
+        c.required("refresh_all_lists", refresh_all_lists);
+        c.required("poll_notes", poll_notes);
+        c.required("invalidate_ai_clients", invalidate_ai_clients);
+        c.required("sync_copy_state", sync_copy_state);
+        c.required("open_external_url", open_external_url);
+    }
 };
 
 // The modal dialog "What Orvane sees".

@@ -8,6 +8,7 @@
 
 #include "core/caught.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "gui/preferences/settings/export_options.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/error_messages.h"
@@ -36,6 +37,7 @@ QString export_saved_text(const QString& zip_path) {
 
 DataDownload::DataDownload(controls::UiPorts& ui, DataDownloadWindow window, QObject* parent)
     : QObject(parent), ui_(ui), w_(std::move(window)) {
+    wiring::note("DataDownloadWindow", w_);
     if (!w_.flush_stores) throw std::invalid_argument("Download my data needs its store flush");
 }
 

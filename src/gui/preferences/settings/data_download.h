@@ -43,6 +43,12 @@ struct DataDownloadWindow {
     // Before the files are read, on the exporter's thread: every store
     // writer alive in the process; always given.
     std::function<void()> flush_stores;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("window", window);
+        c.required("flush_stores", flush_stores);
+    }
 };
 
 class DataDownload : public QObject {

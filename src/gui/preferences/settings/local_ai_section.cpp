@@ -29,6 +29,7 @@
 #include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "gui/toolkit/controls/flow_layout.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
@@ -227,11 +228,14 @@ QString ollama_help_text(bool windows) {
 // -------------------------------------------------------------- section
 
 LocalAiSection::LocalAiSection(controls::UiPorts& ui, LocalAiWindow window, LocalAiSeams seams, QObject* parent)
-    : QObject(parent), ui_(ui), window_(std::move(window)), seams_(std::move(seams)) {}
+    : QObject(parent), ui_(ui), window_(std::move(window)), seams_(std::move(seams)) {
+    wiring::note("LocalAiSeams", seams_);
+}
 
 LocalAiSection::~LocalAiSection() = default;
 
 void LocalAiSection::set_seams(LocalAiSeams seams) {
+    wiring::note("LocalAiSeams", seams);
     if (seams.make_provider) seams_.make_provider = std::move(seams.make_provider);
     if (seams.run_on_worker) seams_.run_on_worker = std::move(seams.run_on_worker);
     auto& d = seams_.dialogs;

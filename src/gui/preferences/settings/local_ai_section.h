@@ -109,6 +109,12 @@ struct LocalAiDialogs {
     std::function<std::optional<ai::local::ModelEntry>(QWidget* parent, bool force_vision)> install;
     // The deleter, modal, unloading through `unload`: the ids it deleted.
     std::function<std::vector<std::string>(QWidget* parent, std::function<void(const std::string&)> unload)> remove;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("install", install);
+        c.required("remove", remove);
+    }
 };
 LocalAiDialogs default_local_ai_dialogs(controls::UiPorts& ui);
 
@@ -119,6 +125,13 @@ struct LocalAiSeams {
     LocalAiDialogs dialogs;
     // Runs work off the GUI thread.
     std::function<void(std::function<void()>)> run_on_worker;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("make_provider", make_provider);
+        c.part("dialogs", dialogs);
+        c.required("run_on_worker", run_on_worker);
+    }
 };
 // The real providers (the embedded one over `engine`, else the shim beside
 // the program), the model dialogs through `ui` and a held worker thread per

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "core/config_manager.h"
+#include "core/slot_census.h"
 #include "gui/toolkit/controls/flow_layout.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
@@ -111,6 +112,7 @@ NoteSlot::NoteSlot(std::vector<std::string> anchors, int menu_width)
 
 SettingConflictNotes::SettingConflictNotes(NotesServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)) {
+    wiring::note("NotesServices", services_);
     // The Quiet menu's rows have no widget of their own to point at: a jump
     // there reopens the menu.
     for (const auto& [category, anchor] : quiet_anchors()) targets_[anchor] = Target{PAGE_QUIET, nullptr};

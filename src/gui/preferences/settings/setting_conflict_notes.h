@@ -120,6 +120,17 @@ struct NotesServices {
     // Builds the window's pages not built yet (their controls register
     // here as they are made).
     std::function<void()> build_pages;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("find", find);
+        c.required("everything_quiet", everything_quiet);
+        c.required("settings_page", settings_page);
+        c.required("switch_to_tab", switch_to_tab);
+        c.required("show_apps_sites_page", show_apps_sites_page);
+        c.required("open_quiet_menu", open_quiet_menu);
+        c.required("build_pages", build_pages);
+    }
 };
 
 class SettingConflictNotes : public QObject {

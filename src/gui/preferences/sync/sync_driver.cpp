@@ -13,6 +13,7 @@
 #include "core/shutdown_bound.h"
 #include "core/settings.h"
 #include "sync/sync_switch.h"
+#include "core/slot_census.h"
 #include "core/store_files.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "sync/adapters.h"
@@ -56,6 +57,8 @@ bool tab_wants_sync(const QString& label) {
 
 SyncDriver::SyncDriver(controls::UiPorts& ui, DriverWindow window, DriverOptions options, QObject* parent)
     : QObject(parent), ui_(ui), w_(std::move(window)), o_(std::move(options)) {
+    wiring::note("DriverOptions", o_);
+    wiring::note("DriverWindow", w_);
     setObjectName(QStringLiteral("syncDriver"));
 }
 

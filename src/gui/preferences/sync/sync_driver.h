@@ -106,6 +106,17 @@ struct DriverWindow {
     // The label of the tab at an index ("" when none).
     std::function<QString(int)> tab_label;
     std::function<void()> open_phone_app_card;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("stores", stores);
+        c.required("flush_notes", flush_notes);
+        c.required("refresh_notes_list", refresh_notes_list);
+        c.required("refresh_today", refresh_today);
+        c.required("timer_active", timer_active);
+        c.required("tab_label", tab_label);
+        c.required("open_phone_app_card", open_phone_app_card);
+    }
 };
 
 // The parts of sync other areas fill: the held wait and the phone's
@@ -124,6 +135,18 @@ struct DriverSeams {
     // The one-line status of the Notes and Brain Dump tabs, repainted with
     // the Settings status line and on the minute tick.
     std::function<void()> repaint_tab_lines;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("apply_wait_channel_state", apply_wait_channel_state);
+        c.required("wait_channel_carrying", wait_channel_carrying);
+        c.required("clear_wait_auth_block", clear_wait_auth_block);
+        c.required("stop_wait_channel", stop_wait_channel);
+        c.required("timer_push_reconcile", timer_push_reconcile);
+        c.required("stop_push_sender", stop_push_sender);
+        c.required("timer_push_ring", timer_push_ring);
+        c.required("repaint_tab_lines", repaint_tab_lines);
+    }
 };
 
 // `now`, `run_cycle`, `purge` and `session_token` are always given
@@ -138,6 +161,14 @@ struct DriverOptions {
     // The session token ("" when signed out).
     std::function<std::string(ConfigManager& config)> session_token;
     int startup_delay_ms = SYNC_STARTUP_DELAY_MS;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("now", now);
+        c.required("run_cycle", run_cycle);
+        c.required("purge", purge);
+        c.required("session_token", session_token);
+    }
 };
 // The program's: a cycle over the window's stores, the backend's purge
 // route and the saved session's token.

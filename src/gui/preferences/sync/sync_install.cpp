@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "data/brain_dump_store.h"
 #include "data/goal_store.h"
 #include "data/learning_store.h"
@@ -141,6 +142,7 @@ void WindowSync::init_sync_state(dashboard::Dashboard& w) {
     driver->seams().stop_push_sender = [booking] {
         if (booking) booking->stop();
     };
+    wiring::note("DriverSeams", driver->seams());
 }
 
 // The tabs make their lines while the pages are built, after the state.

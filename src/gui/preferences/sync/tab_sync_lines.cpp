@@ -8,6 +8,7 @@
 #include "core/credentials.h"
 #include "core/log.h"
 #include "core/session.h"
+#include "core/slot_census.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/preferences/sync/sync_driver.h"
@@ -45,6 +46,7 @@ bool has_saved_session(ConfigManager& config) {
 
 TabSyncLines::TabSyncLines(controls::UiPorts& ui, SyncDriver& driver, TabLineHooks hooks, QObject* parent)
     : QObject(parent), ui_(ui), driver_(&driver), h_(std::move(hooks)) {
+    wiring::note("TabLineHooks", h_);
     setObjectName(QStringLiteral("tabSyncLines"));
     if (!h_.now || !h_.has_saved_session)
         throw std::invalid_argument("the tab sync lines need a clock and a session check");

@@ -46,6 +46,15 @@ struct TabLineHooks {
     std::function<void()> open_account;
     // The window's: has_saved_session over its configuration.
     std::function<bool()> has_saved_session;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("now", now);
+        c.required("open_settings_category", open_settings_category);
+        c.required("scroll_settings_to", scroll_settings_to);
+        c.required("open_account", open_account);
+        c.required("has_saved_session", has_saved_session);
+    }
 };
 
 class TabSyncLines : public QObject {

@@ -6,6 +6,7 @@
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/session.h"
+#include "core/slot_census.h"
 #include "data/timers.h"
 #include "sync/sync_engine.h"
 
@@ -45,6 +46,7 @@ os::PushTransportFactory session_push_transport(ConfigManager* config) {
 }
 
 TimerPushBooking::TimerPushBooking(TimerPushHooks hooks, QObject* parent) : QObject(parent), h_(std::move(hooks)) {
+    wiring::note("TimerPushHooks", h_);
     setObjectName(QStringLiteral("timerPushBooking"));
     // The booking an earlier run left: compared like any other at the first
     // local change, so a timer stopped since then gets its cancel.

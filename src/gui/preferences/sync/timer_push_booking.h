@@ -44,6 +44,13 @@ struct TimerPushHooks {
     orvane::sync::PushTransportFactory transport;
     // Tests: the sender's idle time.
     double idle_s = orvane::sync::PUSH_IDLE_S;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("sync_ready", sync_ready);
+        c.required("timer_store", timer_store);
+        c.required("transport", transport);
+    }
 };
 
 // The sender's transport over the saved session: nothing without one.

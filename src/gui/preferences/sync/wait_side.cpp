@@ -7,6 +7,7 @@
 
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "core/slot_census.h"
 #include "core/worker_threads.h"
 #include "core/session.h"
 #include "gui/preferences/sync/sync_driver.h"
@@ -44,6 +45,7 @@ std::function<std::shared_ptr<os::WorkerTransport>()> session_transport(ConfigMa
 
 WaitSide::WaitSide(SyncDriver& driver, WaitSideOptions options)
     : QObject(&driver), driver_(driver), o_(std::move(options)) {
+    wiring::note("WaitSideOptions", o_);
     if (!o_.transport || !o_.now || !o_.channel_now)
         throw std::invalid_argument("the held wait needs a transport and both clocks");
     setObjectName(QStringLiteral("syncWaitSide"));

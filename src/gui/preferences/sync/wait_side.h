@@ -47,6 +47,13 @@ struct WaitSideOptions {
     // The channel's clock, read on the channel's thread; always given (the
     // window's: the core clock).
     std::function<double()> channel_now;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("transport", transport);
+        c.required("now", now);
+        c.required("channel_now", channel_now);
+    }
 };
 
 class WaitSide : public QObject {

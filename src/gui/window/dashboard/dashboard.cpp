@@ -31,6 +31,7 @@
 #include "core/run_marker.h"
 #include "oslayer/process.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "gui/companion_chat/companion/dispatcher.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/header.h"
@@ -134,6 +135,7 @@ Dashboard::Dashboard(controls::UiPorts& ui, FrameParts& frame, ConfigManager* co
     pause_->monitor = [this]() -> std::shared_ptr<monitor::WindowMonitor> {
         return monitor_ ? monitor::window_monitor_of(monitor_) : nullptr;
     };
+    wiring::note("PauseControls", *pause_);
     make_setting_notes();
     make_account_area();
     qRegisterMetaType<std::function<void()>>();

@@ -13,6 +13,7 @@
 #include "core/log.h"
 #include "core/bell_settings.h"
 #include "core/settings.h"
+#include "core/slot_census.h"
 #include "core/survey_client.h"
 #include "gui/toolkit/controls/header_chrome.h"
 #include "gui/window/dashboard/dashboard.h"
@@ -189,6 +190,7 @@ QWidget* make_timer_pill(Dashboard& window, QWidget* bar) {
         pill->open_phone_card = [w] {
             if (w) w->open_phone_app_card();
         };
+        wiring::note("TimerPill", *pill);
         QObject::connect(pill, &timer_pill::TimerPill::changed_locally, &window, [w] {
             if (w) w->on_timer_changed_locally();
         });

@@ -126,6 +126,13 @@ public:
     // resume form sets it.  Another form that sets its own clears
     // disarm_resume_click() first.
     std::function<void()> status_left_click;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("monitor", monitor);
+        c.may_lack("status_left_click", status_left_click, "armed only while a break can be ended");
+    }
+
     void disarm_resume_click() { resume_click_armed_ = false; status_left_click = nullptr; }
 
     // ------------------------------------------------ the honesty check-in
