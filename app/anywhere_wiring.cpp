@@ -29,6 +29,7 @@
 #include "gui/anywhere/shortcuts/cheat_sheet.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/toast.h"
+#include "gui/window/startup_appearance/start_queue.h"
 #include "gui/day/today/task_ops.h"
 #include "gui/day/today/today_page.h"
 #include "gui/day/today/today_tab.h"
@@ -103,6 +104,16 @@ flows::WindowSide window_side(gui::dashboard::Dashboard* window, ai::ProfileStor
         return pages && pages->day_page() != nullptr;
     };
     side.in_front = [w] { return gui::surfaces::in_front(w.data()); };
+    //     The tips take their turn in the window's start queue: the toast
+    //     they put up holds the next ask until it has gone.
+    side.in_turn = [w](const QString& name, int delay_ms, std::function<bool()> say_it) {
+        if (!w) return;
+        gui::startup_appearance::start_queue(w.data())
+            .arm(name, delay_ms, [w, say_it = std::move(say_it)]() -> QWidget* {
+                if (!w || !say_it()) return nullptr;
+                return gui::surfaces::current_toast(w.data());
+            });
+    };
     return side;
 }
 

@@ -1391,6 +1391,9 @@ void Program::make_the_asks() {
                                      *window_, *once_asks_);
     daily_asks_ = std::make_unique<gui::startup_appearance::DailyAsks>(*config_, *ask_facts_, ui_);
     asks_check_ = daily_asks_.get();
+    //     Every ask of the run takes its turn in the window's one queue.
+    start_asks_ = &app::start_asks(*window_);
+    daily_asks_->set_queue(start_asks_);
     daily_asks_->start();
     //     The developer section's previews reach the self-care breaks and
     //     the once-a-day asks through the window.
@@ -1466,15 +1469,13 @@ void Program::arm_the_start() {
     //     What the start says about the run before and the disk.
     gui::startup_appearance::arm_start_toasts(
         ui_, *window_, {.previous_unclean = previous_unclean_, .disk_low = disk_low_, .data_dir = data_dir_});
-    //     The start's asks come one at a time, in the order they fall due.
-    start_asks_ = &app::start_asks(*window_);
     //     What the start offers: the AI setup, screen awareness, and the
     //     administrator warning where a restart with those rights exists.
     const gui::startup_appearance::StartOffers start_offers{
         .window = window_.get(),
         .config = config_.get(),
         .onboarded = [p = stores_.profiles.get()] { return p->is_onboarded(); },
-        .offer_finish_setup = [d = daily_asks_.get()] { return d->offer("finish_setup"); },
+        .offer_finish_setup = [d = daily_asks_.get()] { return d->offer_capsule("finish_setup"); },
         .elevated = admin_,
         .can_restart_elevated = os::can_relaunch_elevated(),
         .restart_as_admin = [w = window_.get()] { w->restart_as_admin(); },

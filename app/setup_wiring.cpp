@@ -19,6 +19,8 @@
 #include "gui/day/day_page/day_pages.h"
 #include "gui/window/startup_appearance/daily_asks.h"
 #include "gui/window/startup_appearance/heard_from_runner.h"
+#include "gui/window/startup_appearance/start_queue.h"
+#include "gui/window/tour/tour.h"
 #include "gui/window/onboarding/wizard.h"
 
 namespace orvane::app {
@@ -88,13 +90,8 @@ void on_completed(const std::shared_ptr<FirstSetup>& in, QPointer<gui::onboardin
     if (tour) {
         in->steps.bring_forward();
         if (fully_local) finish_fully_local(in, wizard, 1);
-        in->later(daily_reminders::TOUR_NO_MISSION_DELAY_MS, [in] {
-            try {
-                in->steps.no_mission_reminder();
-            } catch (...) {
-                log::info("daily reminder no_mission skipped");
-            }
-        });
+        logged_failure("daily reminder no_mission skipped (%s)",
+                       [&] { in->steps.no_mission_reminder_in_turn(daily_reminders::TOUR_NO_MISSION_DELAY_MS); });
     } else {
         logged_failure("day page could not open (%s); Today instead", [&] { in->steps.open_day_page(); });
         in->steps.bring_forward();
@@ -131,9 +128,21 @@ public:
         request.takeover = true;
         if (!day_pages_->open_day_page(request)) throw std::runtime_error("the day page did not open");
     }
-    void start_tour() override { window_.start_dashboard_tour(); }
+    void tour_in_turn(int delay_ms) override {
+        QPointer<gui::dashboard::Dashboard> w(&window_);
+        gui::startup_appearance::start_queue(&window_).arm(
+            QStringLiteral("guided tour"), delay_ms,
+            [w]() -> QWidget* {
+                if (!w) return nullptr;
+                w->start_dashboard_tour();
+                // The dim over the window stays until the tour ends.
+                gui::tour::TourChipController* tour = gui::tour::tour_of(*w);
+                return tour && tour->running() ? tour->overlay() : nullptr;
+            },
+            true, gui::startup_appearance::StartQueue::Turn::First);
+    }
     bool apply_fully_local() override { return window_.apply_fully_local_choice_from_setup(); }
-    bool no_mission_reminder() override { return daily_.daily_reminder("no_mission"); }
+    void no_mission_reminder_in_turn(int delay_ms) override { daily_.reminder_in_turn("no_mission", delay_ms); }
 
 private:
     gui::dashboard::Dashboard& window_;
@@ -176,9 +185,7 @@ QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(gui::controls::UiP
                      [in, wizard](const QString&) { on_completed(in, wizard); });
     QObject::connect(raw, &gui::onboarding::OnboardingWizardV2::tour_requested, raw, [in](bool tour) {
         if (!tour) return;
-        in->later(TOUR_START_DELAY_MS, [in] {
-            logged_failure("guided tour not started (%s)", [&] { in->steps.start_tour(); });
-        });
+        logged_failure("guided tour not started (%s)", [&] { in->steps.tour_in_turn(TOUR_START_DELAY_MS); });
     });
     QObject::connect(raw, &QDialog::finished, raw, &QObject::deleteLater);
     raw->show();

@@ -54,9 +54,13 @@ public:
     virtual void draft_goals() = 0;    // the main window's goal drafts from the answers
     virtual void bring_forward() = 0;  // the main window forward
     virtual void open_day_page() = 0;  // Start your day, as a takeover of Today
-    virtual void start_tour() = 0;     // the guided tour of the window
+    // The guided tour of the window, `delay_ms` from now, ahead of every
+    // other ask of the start: nothing else comes up before it.
+    virtual void tour_in_turn(int delay_ms) = 0;
     virtual bool apply_fully_local() = 0;
-    virtual bool no_mission_reminder() = 0;
+    // The pointer to the mission box, `delay_ms` from now, in its turn
+    // among the start's asks.
+    virtual void no_mission_reminder_in_turn(int delay_ms) = 0;
 };
 
 // Builds the wizard, wires its `completed` and `tour_requested`, and shows

@@ -127,14 +127,16 @@ void queue_chat_at_start(StartQueue& asks, gui::chat::ChatWidget& chat, const Co
                          bool logon_over_fullscreen) {
     QPointer<gui::chat::ChatWidget> c(&chat);
     const ConfigManager* cfg = &config;
-    // Due just after What's new, so it never comes up beside it.
+    // Due just after What's new and behind every ask due with it, so it
+    // never comes up beside one: after a long setup the questions that
+    // waited for it come first.
     asks.arm(
         QStringLiteral("companion"), gui::whats_new::kShowAfterMs + 1,
         [c, cfg, quiet_start, logon_over_fullscreen]() -> QWidget* {
             if (!c) return nullptr;
             return show_chat_at_start(*c, *cfg, quiet_start, logon_over_fullscreen) ? c.data() : nullptr;
         },
-        false);
+        false, StartQueue::Turn::Last);
 }
 
 }  // namespace orvane::app

@@ -41,15 +41,12 @@ struct RecordedSteps final : SetupSteps {
         calls.push_back("day_page");
         if (day_page_fails) throw std::runtime_error("no page");
     }
-    void start_tour() override { calls.push_back("tour"); }
+    void tour_in_turn(int ms) override { calls.push_back("tour in turn " + std::to_string(ms)); }
     bool apply_fully_local() override {
         calls.push_back("fully_local");
         return true;
     }
-    bool no_mission_reminder() override {
-        calls.push_back("no_mission");
-        return true;
-    }
+    void no_mission_reminder_in_turn(int ms) override { calls.push_back("no_mission in turn " + std::to_string(ms)); }
 };
 
 struct SetupRig {
@@ -84,15 +81,11 @@ TEST(SetupWiring, TheFinishWithTheTour) {
     EXPECT_FALSE(monitoring_may_resume(&rig.window));
     w->finish(true);
     EXPECT_FALSE(setup_in_progress());
+    // The no-mission pointer 10 minutes on and the tour 700 ms on, each in
+    // its turn of the start's queue (the tour ahead of all).
     EXPECT_EQ(rig.calls, (std::vector<std::string>{"track onboarding_complete", "heard_from 20000", "draft_goals",
-                                                    "forward"}));
-    // The no-mission pointer 10 minutes on, the tour 700 ms on.
-    ASSERT_EQ(rig.timers(), 2u);
-    EXPECT_EQ(rig.fire(), 600000);
-    EXPECT_EQ(rig.fire(), 700);
-    EXPECT_EQ(rig.calls.back(), "tour");
-    EXPECT_NE(std::find(rig.calls.begin(), rig.calls.end(), "no_mission"), rig.calls.end());
-    EXPECT_EQ(std::find(rig.calls.begin(), rig.calls.end(), "day_page"), rig.calls.end());
+                                                    "forward", "no_mission in turn 600000", "tour in turn 700"}));
+    EXPECT_EQ(rig.timers(), 0u);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
     EXPECT_TRUE(monitoring_may_resume(&rig.window));

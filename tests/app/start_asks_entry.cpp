@@ -1,10 +1,11 @@
 // The whole program as it ships, with a driver that watches what a second
 // start puts on screen and answers it as a person would: Start your day
-// first with nothing over it, then What's new alone, then the floating
-// companion, then, 45 s in, the question about usage counts as a box that
-// holds nothing up.  It also checks the main window lies wholly on its
-// screen.  Every step's screen goes to ORVANE_SCREENSHOT_DIR.  The driver
-// prints "start asks e2e: PASSED" or its failures, then quits the program.
+// first with nothing over it, then What's new alone, then (after the
+// start-up tips) the floating companion, then, 45 s in, the question about
+// usage counts as a box that holds nothing up.  It also checks the main
+// window lies wholly on its screen.  Every step's screen goes to
+// ORVANE_SCREENSHOT_DIR.  The driver prints "start asks e2e: PASSED" or its
+// failures, then quits the program.
 //
 // Without ORVANE_START_ASKS_E2E set it is the program as it ships (the
 // first-config self-test runs that way).
@@ -140,11 +141,11 @@ void tick() {
             next_step();
         }
         break;
-    case 4:  // Then the companion.
+    case 4:  // Then the companion, after the start-up tips that waited with it.
         if (companion()) {
             QTimer::singleShot(600, qApp, [] { shot("start-asks-3-companion"); });
             next_step();
-        } else if (in_step > 15000) {
+        } else if (in_step > 35000) {
             fail("the companion did not come after What's new");
             return finish();
         }

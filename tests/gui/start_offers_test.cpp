@@ -119,7 +119,7 @@ TEST_F(OffersTest, FinishSetupOfferLeavesTheDayUnstamped) {
             return out;
         };
         StartOffers o = offers();
-        o.offer_finish_setup = [&asks] { return asks.offer("finish_setup"); };
+        o.offer_finish_setup = [&asks] { return asks.offer_capsule("finish_setup"); };
         test::FakeUiPorts timers;
         Lines lines;
         arm_start_offers(timers, o);
@@ -141,7 +141,7 @@ TEST_F(OffersTest, FinishSetupOfferLeavesTheDayUnstamped) {
     }
 
     StartOffers failing = offers();
-    failing.offer_finish_setup = []() -> bool { throw std::runtime_error("no capsule today"); };
+    failing.offer_finish_setup = []() -> QWidget* { throw std::runtime_error("no capsule today"); };
     offer_finish_setup(failing);
     EXPECT_TRUE(lines_.has("AI-setup offer skipped: no capsule today"));
 }

@@ -154,5 +154,55 @@ TEST(StartQueue, AWindowThatStaysHoldsNoLaterAskBackAndAnEmptyAskIsPassed) {
     EXPECT_TRUE(r.windows["companion"]->isVisible());
 }
 
+
+TEST(StartQueue, AfterALongHoldTheTourGoesFirstTheCompanionLastAndARepeatedCheckWaitsOnce) {
+    QueueRig r;
+    r.held = true;  // the setup, then Start your day
+    r.queue->arm("What's new", 1200, [] { return static_cast<QWidget*>(nullptr); });  // a fresh install
+    r.queue->arm("companion", 1201, r.ask("companion"), false, StartQueue::Turn::Last);
+    r.queue->arm("finish setup offer", 20000, r.ask("finish setup offer"));
+    r.queue->arm("usage ask", 45000, r.ask("usage ask"));
+    r.timers.advance(50000);
+    EXPECT_EQ(r.queue->waiting(), (QStringList{"What's new", "finish setup offer", "usage ask", "companion"}));
+    // The once-a-day check falls due twice while held: it waits once.
+    r.queue->arm("once-a-day asks", 0, r.ask("once-a-day asks"));
+    r.queue->arm("once-a-day asks", 0, r.ask("once-a-day asks"));
+    r.timers.advance(0);
+    EXPECT_EQ(r.queue->waiting().count("once-a-day asks"), 1);
+    EXPECT_EQ(r.queue->waiting().back(), "companion");
+
+    // The setup ends with "Show me around": the tour, 700 ms on, before all
+    // that waited, and nothing in the 700 ms before it.
+    r.queue->arm("guided tour", 700, r.ask("guided tour"), true, StartQueue::Turn::First);
+    r.held = false;
+    r.timers.advance(699);
+    EXPECT_TRUE(r.shown.empty());
+    r.timers.advance(1);
+    EXPECT_EQ(r.shown, std::vector<QString>{"guided tour"});
+    r.timers.advance(60000);
+    EXPECT_EQ(r.shown.size(), 1u);
+
+    // Each of the rest after the one before has gone, the companion last.
+    for (const char* next : {"finish setup offer", "usage ask", "once-a-day asks", "companion"}) {
+        r.windows[r.shown.back()]->close();
+        r.timers.advance(0);
+        r.timers.advance(kStartAskGapMs - 1);
+        EXPECT_EQ(r.on_screen(), 0) << next;
+        r.timers.advance(1);
+        EXPECT_EQ(r.shown.back(), next);
+        EXPECT_EQ(r.on_screen(), 1);
+    }
+    // The companion stays and holds nothing back, past the gap.
+    r.queue->arm("screen awareness", 0, r.ask("screen awareness"));
+    r.timers.advance(kStartAskGapMs - 1);
+    EXPECT_EQ(r.shown.back(), "companion");
+    r.timers.advance(1);
+    EXPECT_EQ(r.shown.back(), "screen awareness");
+    EXPECT_TRUE(r.windows["companion"]->isVisible());
+    r.queue->arm("administrator warning", 0, r.ask("administrator warning"));
+    r.timers.advance(kStartAskGapMs * 3);
+    EXPECT_EQ(r.shown.back(), "screen awareness");
+}
+
 }  // namespace
 }  // namespace orvane::gui::startup_appearance

@@ -465,22 +465,35 @@ void AnywhereFlows::toggle_companion() {
 
 // --- The one-time tips -----------------------------------------------------------
 
+void AnywhereFlows::tip_in_turn(const char* name, int ms, std::function<bool()> say_it) {
+    if (s_.window.in_turn) {
+        QPointer<AnywhereFlows> self(this);
+        s_.window.in_turn(QString::fromLatin1(name), ms, [self, say_it = std::move(say_it)] { return self && say_it(); });
+        return;
+    }
+    later(ms, [say_it = std::move(say_it)] { say_it(); });
+}
+
 void AnywhereFlows::schedule_tips() {
     if (!read_flag(settings::seen_powers_tip, s_.config))
-        later(kPowersTipMs, [this] {
+        tip_in_turn("powers tip", kPowersTipMs, [this] {
+            bool said = false;
             guarded("powers tip failed: %s", [&] {
-                if (s_.window.toast)
+                if (s_.window.toast) {
                     s_.window.toast(QString::fromLatin1(kPowersTip), QStringLiteral("info"), QStringLiteral("bottom-right"));
+                    said = true;
+                }
                 if (s_.config) settings::seen_powers_tip.set(*s_.config, true);
             });
+            return said;
         });
     if (!read_flag(settings::seen_features_directory, s_.config)) {
         tip_looks_ = 0;
-        later(features_directory::TIP_FIRST_LOOK_MS, [this] { features_tip_look(); });
+        tip_in_turn("features tip", features_directory::TIP_FIRST_LOOK_MS, [this] { return features_tip_look(); });
     }
 }
 
-void AnywhereFlows::features_tip_look() {
+bool AnywhereFlows::features_tip_look() {
     try {
         const WindowSide& w = s_.window;
         const bool onboarded = w.onboarded ? w.onboarded() : false;
@@ -489,14 +502,17 @@ void AnywhereFlows::features_tip_look() {
         const std::string due = features_directory::tip_due(onboarded, day_open, front, tip_looks_);
         if (due == features_directory::TIP_WAIT) {
             ++tip_looks_;
-            later(features_directory::TIP_RETRY_MS, [this] { features_tip_look(); });
-            return;
+            tip_in_turn("features tip", features_directory::TIP_RETRY_MS, [this] { return features_tip_look(); });
+            return false;
         }
-        if (due != features_directory::TIP_SHOW) return;  // skipped: the next start asks again
-        if (w.toast) w.toast(QString::fromLatin1(features_directory::ONCE_TIP), QStringLiteral("info"), QStringLiteral("top"));
+        if (due != features_directory::TIP_SHOW) return false;  // skipped: the next start asks again
         if (s_.config) settings::seen_features_directory.set(*s_.config, true);
+        if (!w.toast) return false;
+        w.toast(QString::fromLatin1(features_directory::ONCE_TIP), QStringLiteral("info"), QStringLiteral("top"));
+        return true;
     } catch (...) {
     }
+    return false;
 }
 
 }  // namespace orvane::gui::anywhere_flows

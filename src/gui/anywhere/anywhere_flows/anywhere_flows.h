@@ -101,6 +101,11 @@ struct WindowSide {
     std::function<bool()> onboarded;
     std::function<bool()> day_page_open;
     std::function<bool()> in_front;
+    // A tip in its turn among the start's asks, `delay_ms` from now:
+    // `say_it` runs when no other ask is on screen (nor the setup, nor
+    // Start your day) and answers whether it put a toast up, which the
+    // next ask then waits for.
+    std::function<void(const QString& name, int delay_ms, std::function<bool()> say_it)> in_turn;
 
     template <class Census>
     void describe(Census& c) const {
@@ -117,6 +122,7 @@ struct WindowSide {
         c.required("onboarded", onboarded);
         c.required("day_page_open", day_page_open);
         c.required("in_front", in_front);
+        c.required("in_turn", in_turn);
     }
 };
 
@@ -248,8 +254,11 @@ private:
     void on_quick_capture_saved(const QString& text, const QString& item_id);
     void on_quick_add_submitted(const QString& text);
     void on_transform_requested(const QString& text, const QString& instruction);
-    void features_tip_look();
+    // One look of the features tip; whether it put the toast up.
+    bool features_tip_look();
     void later(int ms, std::function<void()> fn);
+    // A tip in its turn of the start (on its own timer without a queue).
+    void tip_in_turn(const char* name, int ms, std::function<bool()> say_it);
     void floating(const QString& message, int duration_ms = 0);
     QString cloud_off_note() const;
     std::shared_ptr<ai::CaptureEngine> engine() const;

@@ -1,7 +1,10 @@
 #include "gui/window/startup_appearance/daily_asks.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
+#include <QWidget>
+#include <algorithm>
 #include <typeinfo>
 
 #include "core/clock.h"
@@ -10,6 +13,7 @@
 #include "core/log.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
+#include "gui/window/startup_appearance/start_queue.h"
 
 namespace orvane::gui::startup_appearance {
 
@@ -89,30 +93,64 @@ surfaces::DesktopCapsule* DailyAsks::show_capsule_of(const std::string& name) {
     return ui_.capsule(text, o);
 }
 
-bool DailyAsks::offer(const std::string& name) { return condition(name) && show_capsule_of(name) != nullptr; }
+bool DailyAsks::offer(const std::string& name) { return offer_capsule(name) != nullptr; }
 
-bool DailyAsks::daily_reminder(const std::string& name, bool force) {
+QWidget* DailyAsks::offer_capsule(const std::string& name) { return condition(name) ? show_capsule_of(name) : nullptr; }
+
+surfaces::DesktopCapsule* DailyAsks::reminder_capsule(const std::string& name, bool force) {
     try {
         if (!force) {
             const double last = daily_reminders::last_shown(config_, name);
-            if (!daily_reminders::should_show(orvane::now(), last, condition(name))) return false;
-            if (!can_ask_now()) return false;  // held for the next check, not spent
+            if (!daily_reminders::should_show(orvane::now(), last, condition(name))) return nullptr;
+            if (!can_ask_now()) return nullptr;  // held for the next check, not spent
         }
-        if (!show_capsule_of(name)) return false;
+        surfaces::DesktopCapsule* capsule = show_capsule_of(name);
+        if (!capsule) return nullptr;
         daily_reminders::stamp_shown(config_, name);
         log::infof("daily reminder shown: %s%s", name, force ? " (forced)" : "");
-        return true;
+        return capsule;
     } catch (const std::exception& e) {
         log::infof("daily reminder %s skipped: %s", name, std::string(typeid(e).name()));
-        return false;
+        return nullptr;
     }
 }
 
+bool DailyAsks::daily_reminder(const std::string& name, bool force) { return reminder_capsule(name, force) != nullptr; }
+
+void DailyAsks::reminder_in_turn(const std::string& name, int delay_ms) {
+    if (!queue_) {
+        QTimer::singleShot(delay_ms, this, [this, name] { daily_reminder(name); });
+        return;
+    }
+    QPointer<DailyAsks> self(this);
+    queue_->arm(QString::fromStdString(name), delay_ms,
+                [self, name]() -> QWidget* { return self ? self->reminder_capsule(name, false) : nullptr; });
+}
+
+QWidget* DailyAsks::check_now() {
+    if (QWidget* shown = reminder_capsule("finish_setup", false)) return shown;
+    if (QWidget* shown = reminder_capsule("sync_stuck", false)) return shown;
+    // The two once-asks answer only whether they showed: their capsule is
+    // the newest one on screen.
+    const std::vector<surfaces::DesktopCapsule*> before = surfaces::capsule_stack();
+    const auto newest = [&before]() -> QWidget* {
+        const std::vector<surfaces::DesktopCapsule*> now = surfaces::capsule_stack();
+        for (auto it = now.rbegin(); it != now.rend(); ++it)
+            if (std::find(before.begin(), before.end(), *it) == before.end()) return *it;
+        return nullptr;
+    };
+    if (holds([this] { return facts_.phone_app_intro(); })) return newest();
+    if (holds([this] { return facts_.review_ask(); })) return newest();
+    return nullptr;
+}
+
 void DailyAsks::check() {
-    if (daily_reminder("finish_setup")) return;
-    if (daily_reminder("sync_stuck")) return;
-    if (holds([this] { return facts_.phone_app_intro(); })) return;
-    holds([this] { return facts_.review_ask(); });
+    if (!queue_) {
+        check_now();
+        return;
+    }
+    QPointer<DailyAsks> self(this);
+    queue_->arm(QStringLiteral("once-a-day asks"), 0, [self]() -> QWidget* { return self ? self->check_now() : nullptr; });
 }
 
 }  // namespace orvane::gui::startup_appearance

@@ -9,6 +9,7 @@
 #include <string>
 
 class QTimer;
+class QWidget;
 
 namespace orvane {
 class ConfigManager;
@@ -21,6 +22,8 @@ class DesktopCapsule;
 }
 
 namespace orvane::gui::startup_appearance {
+
+class StartQueue;
 
 inline constexpr char FINISH_SETUP_TEXT[] =
     "Your AI companion isn't active yet. Sign in to finish setting it up.";
@@ -56,15 +59,26 @@ public:
     // A fact that fails reads as false.
     DailyAsks(ConfigManager& config, AskFacts& facts, controls::UiPorts& ui, QObject* parent = nullptr);
 
+    // The start's queue: from then on each check, and each reminder asked
+    // for in turn, waits there for its turn among the other asks (never
+    // over one, the setup or Start your day).  Null: at once.
+    void set_queue(StartQueue* queue) { queue_ = queue; }
+
     // Arms the check every CHECK_EVERY_MS.
     void start();
-    // One check: at most one capsule.
+    // One check in its turn (at once without a queue): at most one capsule.
     void check();
+    // The check itself: the capsule it showed, or null.
+    QWidget* check_now();
+    // A reminder (not forced) in its turn of the queue, `delay_ms` from now.
+    void reminder_in_turn(const std::string& name, int delay_ms);
     // Shows one reminder when due (or forced); whether it showed.
     bool daily_reminder(const std::string& name, bool force = false);
     // Shows a reminder's capsule when its condition holds, without stamping
     // the day (the next check may show it again); whether it showed.
     bool offer(const std::string& name);
+    // The same, answering the capsule it left on screen (null: none).
+    QWidget* offer_capsule(const std::string& name);
     // Not while a modal window is active, not while cards are held back.
     bool can_ask_now() const;
 
@@ -72,11 +86,14 @@ private:
     bool condition(const std::string& name) const;
     // Shows the reminder's capsule; null when it did not appear.
     surfaces::DesktopCapsule* show_capsule_of(const std::string& name);
+    // daily_reminder, answering its capsule.
+    surfaces::DesktopCapsule* reminder_capsule(const std::string& name, bool force);
 
     ConfigManager& config_;
     AskFacts& facts_;
     controls::UiPorts& ui_;
     QTimer* timer_ = nullptr;
+    StartQueue* queue_ = nullptr;
 };
 
 }  // namespace orvane::gui::startup_appearance

@@ -42,12 +42,15 @@ controls::MessageDialog* make_admin_block_box(QWidget* parent) {
     return make_box(parent, ADMIN_BLOCK_TITLE, ADMIN_BLOCK_TEXT, ADMIN_BLOCK_MORE, ADMIN_BLOCK_YES, ADMIN_BLOCK_NO);
 }
 
-void offer_finish_setup(const StartOffers& in) {
+QWidget* offer_finish_setup(const StartOffers& in) {
     try {
-        if (in.offer_finish_setup && in.offer_finish_setup()) log::info("offered AI setup (hosted, can_serve=False)");
+        QWidget* capsule = in.offer_finish_setup ? in.offer_finish_setup() : nullptr;
+        if (capsule) log::info("offered AI setup (hosted, can_serve=False)");
+        return capsule;
     } catch (const std::exception& e) {
         log::infof("AI-setup offer skipped: %s", e.what());
     }
+    return nullptr;
 }
 
 namespace {
@@ -110,14 +113,16 @@ QWidget* admin_block_warning(controls::UiPorts& ui, const StartOffers& in) {
 
 void arm_start_offers(controls::UiPorts& ui, const StartOffers& in) {
     QWidget* window = in.window.data();
-    ui.single_shot(FINISH_SETUP_OFFER_MS, window, [in] { offer_finish_setup(in); });
     if (in.queue) {
+        in.queue->arm(QStringLiteral("finish setup offer"), FINISH_SETUP_OFFER_MS,
+                      [in] { return offer_finish_setup(in); });
         in.queue->arm(QStringLiteral("screen awareness"), VISION_INVITE_MS,
                       [&ui, in] { return vision_invite(ui, in); });
         in.queue->arm(QStringLiteral("administrator warning"), ADMIN_BLOCK_WARNING_MS,
                       [&ui, in] { return admin_block_warning(ui, in); });
         return;
     }
+    ui.single_shot(FINISH_SETUP_OFFER_MS, window, [in] { offer_finish_setup(in); });
     ui.single_shot(VISION_INVITE_MS, window, [&ui, in] { vision_invite(ui, in); });
     ui.single_shot(ADMIN_BLOCK_WARNING_MS, window, [&ui, in] { admin_block_warning(ui, in); });
 }

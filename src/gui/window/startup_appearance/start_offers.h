@@ -59,8 +59,8 @@ struct StartOffers {
     // Setup finished; an empty or failing answer reads as not finished.
     std::function<bool()> onboarded;
     // Shows the finish-setup capsule when its condition holds, without
-    // stamping the day; answers whether it showed.
-    std::function<bool()> offer_finish_setup;
+    // stamping the day; answers the capsule it showed (null: none).
+    std::function<QWidget*()> offer_finish_setup;
     // This process runs with administrator rights.
     bool elevated = false;
     // Whether the program can restart itself elevated here (the OS
@@ -87,10 +87,10 @@ struct StartOffers {
 // outlive the timers and the queue.
 void arm_start_offers(controls::UiPorts& ui, const StartOffers& in);
 
-// The offers themselves, as their timers run them.  The two questions
-// answer the box they left on screen (null when they asked nothing, or when
-// the ports answered at once).
-void offer_finish_setup(const StartOffers& in);
+// The offers themselves, as their timers run them.  Each answers what it
+// left on screen: the capsule, or the question's box (null when it showed
+// nothing, or when the ports answered at once).
+QWidget* offer_finish_setup(const StartOffers& in);
 QWidget* vision_invite(controls::UiPorts& ui, const StartOffers& in);
 QWidget* admin_block_warning(controls::UiPorts& ui, const StartOffers& in);
 

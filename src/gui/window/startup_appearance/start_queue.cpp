@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <algorithm>
 
 #include "core/caught.h"
 #include "core/log.h"
@@ -19,13 +20,29 @@ StartQueue::StartQueue(QWidget* window) : QObject(window), window_(window) {
     setObjectName(QString::fromLatin1(kQueueName));
 }
 
-void StartQueue::arm(const QString& name, int delay_ms, Show show, bool blocks) {
+void StartQueue::arm(const QString& name, int delay_ms, Show show, bool blocks, Turn turn) {
     QPointer<StartQueue> self(this);
-    single_shot_or_window(single_shot_, window_)(delay_ms, [self, name, show = std::move(show), blocks]() mutable {
-        if (!self) return;
-        self->due_.push_back({name, std::move(show), blocks});
-        self->pump();
-    });
+    if (turn == Turn::First) ++firsts_waiting_;
+    single_shot_or_window(single_shot_, window_)(delay_ms,
+                                                 [self, ask = Ask{name, std::move(show), blocks, turn}]() mutable {
+                                                     if (self) self->fall_due(std::move(ask));
+                                                 });
+}
+
+void StartQueue::fall_due(Ask ask) {
+    if (ask.turn == Turn::First) firsts_waiting_ = std::max(0, firsts_waiting_ - 1);
+    const bool waiting = std::any_of(due_.begin(), due_.end(), [&](const Ask& a) { return a.name == ask.name; });
+    if (!waiting) {
+        // Firsts go ahead of all, lasts behind all, the rest in the order
+        // they fell due (ahead of the lasts already waiting).
+        auto at = due_.end();
+        if (ask.turn == Turn::First)
+            at = std::find_if(due_.begin(), due_.end(), [](const Ask& a) { return a.turn != Turn::First; });
+        else if (ask.turn == Turn::Due)
+            at = std::find_if(due_.begin(), due_.end(), [](const Ask& a) { return a.turn == Turn::Last; });
+        due_.insert(at, std::move(ask));
+    }
+    pump();
 }
 
 QStringList StartQueue::waiting() const {
@@ -36,6 +53,9 @@ QStringList StartQueue::waiting() const {
 
 bool StartQueue::held() const {
     if (QApplication::activeModalWidget()) return true;
+    // A first ask not yet due: nothing goes before it.  Once due it heads
+    // the queue and the queue is free again.
+    if (firsts_waiting_ > 0) return true;
     return holds(held_);
 }
 
@@ -53,6 +73,7 @@ void StartQueue::later(int ms) {
 void StartQueue::pump() {
     while (!due_.empty()) {
         if (showing_ && showing_->isVisible()) return;  // its close runs the next
+        if (resting_) return;                           // the gap's end runs the next
         if (held()) {
             later(kStartAskPollMs);
             return;
@@ -67,7 +88,12 @@ void StartQueue::pump() {
         }
         if (!shown || !shown->isVisible()) continue;
         log::infof("start ask shown: %s (%d waiting)", next.name.toStdString(), static_cast<int>(due_.size()));
-        if (!next.blocks) continue;
+        if (!next.blocks) {
+            // It stays, and holds nothing back: the next one past the gap,
+            // so two never come up in the same instant.
+            rest();
+            return;
+        }
         showing_ = shown;
         showing_name_ = next.name;
         shown->installEventFilter(this);
@@ -92,8 +118,20 @@ bool StartQueue::eventFilter(QObject* watched, QEvent* event) {
 void StartQueue::gone() {
     if (showing_) showing_->removeEventFilter(this);
     showing_ = nullptr;
-    if (due_.empty()) return;
-    later(kStartAskGapMs);
+    rest();
+}
+
+void StartQueue::rest() {
+    // The latest rest counts: a close and a hide of the same window each
+    // end it, and an earlier gap must not cut a later one short.
+    resting_ = true;
+    const int turn = ++rests_;
+    QPointer<StartQueue> self(this);
+    single_shot_or_window(single_shot_, window_)(kStartAskGapMs, [self, turn] {
+        if (!self || self->rests_ != turn) return;
+        self->resting_ = false;
+        self->pump();
+    });
 }
 
 StartQueue& start_queue(QWidget* window) {

@@ -41,10 +41,24 @@ public:
     void set_hold(std::function<bool()> held) { held_ = std::move(held); }
     void set_single_shot(SingleShot single_shot) { single_shot_ = std::move(single_shot); }
 
+    // Where an ask stands among those due with it.
+    enum class Turn {
+        // In the order the asks fell due.
+        Due,
+        // Ahead of every other: from the moment it is armed nothing else
+        // shows until it has (the guided tour the setup's end asked for).
+        First,
+        // After every other ask due with it (the companion's first showing
+        // comes after the questions).
+        Last,
+    };
+
     // Due `delay_ms` from now; shown in the order the asks fell due.  An
     // ask that does not `block` (a window that stays, such as the floating
-    // companion) waits its turn but holds no later ask back once shown.
-    void arm(const QString& name, int delay_ms, Show show, bool blocks = true);
+    // companion) waits its turn but holds no later ask back once shown,
+    // past the gap.  An ask armed again under a name still waiting is the
+    // one already waiting (a check that repeats never piles up).
+    void arm(const QString& name, int delay_ms, Show show, bool blocks = true, Turn turn = Turn::Due);
 
     // The asks due and waiting, in order; the one on screen.
     QStringList waiting() const;
@@ -61,10 +75,14 @@ private:
         QString name;
         Show show;
         bool blocks = true;
+        Turn turn = Turn::Due;
     };
+    void fall_due(Ask ask);
     bool held() const;
     void later(int ms);
     void gone();
+    // The gap after an ask: nothing shows until it has passed.
+    void rest();
 
     QPointer<QWidget> window_;
     std::function<bool()> held_;
@@ -73,6 +91,10 @@ private:
     QPointer<QWidget> showing_;
     QString showing_name_;
     bool poll_armed_ = false;
+    // Asks armed first whose time has not come yet: they hold the rest.
+    int firsts_waiting_ = 0;
+    bool resting_ = false;
+    int rests_ = 0;
 };
 
 // The window's queue, made as its child on first use.
