@@ -77,6 +77,13 @@ int main(int argc, char** argv) {
     p->input()->setText(QStringLiteral("agent"));
     settle(400);
     orvane::test::shots::save_area(area, QStringLiteral("palette-agent"));
+    // What a person types: the best match first, no internal codes.
+    p->input()->setText(QStringLiteral("block youtube.com"));
+    settle(400);
+    orvane::test::shots::save_area(area, QStringLiteral("palette-block-a-site"));
+    p->input()->setText(QStringLiteral("dark mode"));
+    settle(400);
+    orvane::test::shots::save_area(area, QStringLiteral("palette-dark-mode"));
     p->input()->setText(QStringLiteral("zzqx"));
     settle(400);
     orvane::test::shots::save_area(area, QStringLiteral("palette-no-matches"));

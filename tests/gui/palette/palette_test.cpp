@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cstdlib>
@@ -165,7 +166,8 @@ TEST(CommandPalette, EveryPlaceIsFoundByItsNameAndNothingFoundSaysSo) {
         {"stopwatch", "Open Stopwatch"},
         {"alarm", "Open Alarms"},
         {"account", "Settings: Account"},
-        {"privacy", "Settings: Privacy & data"},
+        {"privacy", "Settings: Privacy"},
+        {"privacy data", "Settings: Privacy & data"},
         {"backup", "Settings: Backup & restore"},
         {"api key", "Settings: Anthropic API key"},
         {"block websites", "Block websites"},
@@ -272,7 +274,7 @@ TEST(CommandPalette, OwnThingsAreClippedBoundedAndPlain) {
     ASSERT_TRUE(f.brain_search);
     EXPECT_EQ(f.brain_search->text(), QString(30, QLatin1Char('b')));
     f.open();
-    f.type(p, "idea");
+    f.type(p, "aaaa idea");
     QTest::keyClick(p.input(), Qt::Key_Return);
     EXPECT_EQ(f.brain_search->text(), QString(30, QLatin1Char('a')));
     EXPECT_EQ(f.window->tabs()->tabText(f.window->tabs()->currentIndex()), QStringLiteral("Brain Dump"));
@@ -347,4 +349,95 @@ TEST(CommandPalette, AGroupThatFailsKeepsWhatCameBeforeAndAfter) {
     QTest::keyClick(p.input(), Qt::Key_Return);
     EXPECT_FALSE(p.isVisible());
     EXPECT_EQ(chosen, 1);
+}
+
+// What people type, and the entry each must put first: the pages and every
+// Settings place by their common words, the phrases that stand for one of
+// them, and the best match ahead of the rest.  The index is the window's
+// own with the day's actions it lists when the Today page has them.
+TEST(CommandPalette, WhatPeopleTypeFindsTheRightEntryFirst) {
+    PaletteFrame f;
+    Dashboard& w = f.make();
+    std::vector<palette::IndexGroup> groups = palette::index_groups();
+    groups.insert(groups.begin() + 1, {"day actions as the Today page has them",
+                                       [](Dashboard&, std::vector<CommandPaletteItem>& out) {
+                                           for (const CommandPaletteItem& item : palette::day_action_texts())
+                                               out.push_back(item);
+                                       }});
+    CommandPalette& p = f.open();
+    p.set_items(palette::build_index(w, groups));
+    struct Case {
+        const char* typed;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"quit", "Quit Orvane"},
+        {"Quit", "Quit Orvane"},
+        {"exit", "Quit Orvane"},
+        {"quit orvane", "Quit Orvane"},
+        {"shut down", "Quit Orvane"},
+        {"dark mode", "Settings: Theme (dark / light)"},
+        {"light mode", "Settings: Theme (dark / light)"},
+        {"theme", "Settings: Theme (dark / light)"},
+        {"block", "Go to Apps & Sites"},
+        {"block youtube.com", "Go to Apps & Sites"},
+        {"block Steam", "Go to Apps & Sites"},
+        {"unblock reddit.com", "Go to Apps & Sites"},
+        {"distractions", "Go to Apps & Sites"},
+        {"export", "Settings: Backup & restore"},
+        {"backup", "Settings: Backup & restore"},
+        {"restore", "Settings: Backup & restore"},
+        {"break", "Settings: Self-care"},
+        {"shortcuts", "Settings: Keyboard shortcuts"},
+        {"keyboard shortcuts", "Settings: Keyboard shortcuts"},
+        {"hotkeys", "Settings: Keyboard shortcuts"},
+        {"sign in", "Go to Account"},
+        {"login", "Go to Account"},
+        {"api key", "Settings: Anthropic API key"},
+        {"privacy", "Settings: Privacy"},
+        {"privacy data", "Settings: Privacy & data"},
+        {"appearance", "Settings: Appearance"},
+        {"companion", "Go to Companion"},
+        {"history", "Go to History"},
+        {"flashcards", "Go to Learning"},
+        {"anki", "Go to Learning"},
+        {"timer", "Open Timers"},
+        {"reminders", "Open Reminders"},
+        {"dictation", "Settings: Voice input"},
+        {"microphone", "Settings: Voice input"},
+        {"sounds", "Settings: Sounds"},
+        {"mute", "Settings: Sounds"},
+        {"font size", "Settings: Accessibility"},
+        {"sync", "Settings: Sync across devices"},
+        {"claude", "Settings: Agent access (MCP)"},
+        {"memory", "Settings: What Orvane remembers"},
+        {"co-working", "Start co-working session"},
+        {"calm down", "Take a breath (calm down)"},
+        {"version", "Settings: About & advanced"},
+        {"onboarding", "Settings: Re-run onboarding & profile"},
+        {"settings", "Go to Settings"},
+        {"brain dump", "Go to Brain Dump"},
+        {"inbox", "Go to Brain Dump"},
+    };
+    for (const Case& c : cases) {
+        f.type(p, QString::fromLatin1(c.typed));
+        ASSERT_GT(p.list()->count(), 0) << c.typed;
+        EXPECT_EQ(p.shown_labels().first(), QString::fromLatin1(c.first))
+            << c.typed << " -> " << p.shown_labels().mid(0, 4).join(" | ").toStdString();
+    }
+    // "block" puts the rules page ahead of co-working, whose keywords know
+    // the word too.
+    f.type(p, "block");
+    const QStringList blocks = p.shown_labels();
+    ASSERT_TRUE(blocks.contains("Start co-working session"));
+    EXPECT_LT(blocks.indexOf("Go to Apps & Sites"), blocks.indexOf("Start co-working session"));
+
+    // No entry shows an internal code: no function-key names ("F7
+    // body-doubling") in a label or a subtitle.
+    const QRegularExpression code(QStringLiteral("\\bF\\d+\\b"));
+    f.type(p, "");
+    for (const CommandPaletteItem& item : p.items()) {
+        EXPECT_FALSE(code.match(item.label).hasMatch()) << item.label.toStdString();
+        EXPECT_FALSE(code.match(item.subtitle).hasMatch()) << item.subtitle.toStdString();
+    }
 }

@@ -8,8 +8,11 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "gui/theme/tokens.h"
+#include "gui/window/palette/palette_words.h"
 
 namespace orvane::gui::palette {
 
@@ -28,13 +31,64 @@ QString palette_qss() {
 
 }  // namespace
 
-bool CommandPaletteItem::matches(const QString& query) const {
-    const QString q = query.trimmed().toLower();
-    if (q.isEmpty()) return true;
-    const QString haystack = (label + QLatin1Char(' ') + subtitle + QLatin1Char(' ') + keywords).toLower();
-    const QStringList words = q.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    return std::all_of(words.begin(), words.end(), [&](const QString& w) { return haystack.contains(w); });
+namespace {
+
+constexpr int kWholeWord = 100;
+constexpr int kWordStart = 70;
+constexpr int kCommonStart = 60;
+constexpr int kInLabel = 40;
+constexpr int kInSubtitle = 25;
+constexpr int kKeyword = 20;
+constexpr int kAnywhere = 10;
+constexpr int kWholeLabel = 50;
+
+QStringList words_of(const QString& text) {
+    static const QRegularExpression apart(QStringLiteral("[^\\w'-]+"), QRegularExpression::UseUnicodePropertiesOption);
+    return text.toLower().split(apart, Qt::SkipEmptyParts);
 }
+
+bool has_word(const QStringList& words, const QString& w) { return words.contains(w); }
+bool has_start(const QStringList& words, const QString& w) {
+    return std::any_of(words.begin(), words.end(), [&](const QString& x) { return x.startsWith(w); });
+}
+
+// The label without the word that says what kind of entry it is.
+QString bare_label(const QString& label) {
+    QString l = label.toLower();
+    for (const char* lead : {"go to ", "settings: ", "open "})
+        if (l.startsWith(QLatin1String(lead))) return l.mid(static_cast<qsizetype>(std::strlen(lead)));
+    return l;
+}
+
+}  // namespace
+
+int CommandPaletteItem::score(const QString& query) const {
+    const QString q = search_words(query);
+    if (q.isEmpty()) return 1;
+    const QStringList label_words = words_of(label);
+    const QStringList common_list = words_of(common);
+    const QStringList subtitle_words = words_of(subtitle);
+    const QStringList keyword_words = words_of(keywords);
+    const QString haystack =
+        (label + QLatin1Char(' ') + subtitle + QLatin1Char(' ') + keywords + QLatin1Char(' ') + common).toLower();
+    int total = 0;
+    for (const QString& w : q.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        int best = 0;
+        if (has_word(label_words, w) || has_word(common_list, w)) best = kWholeWord;
+        else if (has_start(label_words, w)) best = kWordStart;
+        else if (has_start(common_list, w)) best = kCommonStart;
+        else if (label.toLower().contains(w)) best = kInLabel;
+        else if (has_start(subtitle_words, w)) best = kInSubtitle;
+        else if (has_word(keyword_words, w)) best = kKeyword;
+        else if (haystack.contains(w)) best = kAnywhere;
+        if (best == 0) return 0;
+        total += best;
+    }
+    if (bare_label(label) == q) total += kWholeLabel;
+    return total;
+}
+
+bool CommandPaletteItem::matches(const QString& query) const { return score(query) > 0; }
 
 CommandPalette::CommandPalette(QWidget* parent)
     : PanelDialog(QString::fromLatin1(kPaletteTitle), {.parent = parent, .modal = true, .extra_flags = Qt::Tool}) {
@@ -84,9 +138,13 @@ void CommandPalette::set_items(std::vector<CommandPaletteItem> items) {
 void CommandPalette::render() {
     list_->clear();
     const QString query = input_->text();
-    for (std::size_t i = 0; i < items_.size(); ++i) {
+    // The best match first; equals keep the order of the index.
+    std::vector<std::pair<int, std::size_t>> found;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (const int score = items_[i].score(query); score > 0) found.emplace_back(score, i);
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [score, i] : found) {
         const CommandPaletteItem& item = items_[i];
-        if (!item.matches(query)) continue;
         // The person's own text stays plain: a list row draws no markup.
         const QString text =
             item.subtitle.isEmpty() ? item.label : item.label + QStringLiteral("\n  ") + item.subtitle;

@@ -1,7 +1,8 @@
 // One search panel over the main window: typing filters the index (every
 // word of the query must occur in an entry's label, subtitle or hidden
-// keywords), the arrows move the selection while the input keeps the
-// focus, and Enter or a click runs the chosen entry and hides the panel.
+// keywords) and puts the best match first, the arrows move the selection
+// while the input keeps the focus, and Enter or a click runs the chosen
+// entry and hides the panel.
 // The index is handed over at each opening, so it reflects the stores and
 // the pages as they are then.
 #pragma once
@@ -29,10 +30,19 @@ struct CommandPaletteItem {
     QString subtitle;
     std::function<void()> action = [] {};
     QString keywords;
+    // The words people use for it (palette_words.h), searched like the
+    // keywords but ranked with the label.
+    QString common;
 
-    // Every word of the query (lower-cased, trimmed) occurs somewhere in the
-    // label, subtitle and keywords; a blank query matches everything.
+    // Every word of the query (as search_words reads it) occurs somewhere
+    // in the label, subtitle, keywords and common words; a blank query
+    // matches everything.
     bool matches(const QString& query) const;
+    // How well it answers the query: 0 when it does not match, more the
+    // better each word is met (a whole word of the label or of the common
+    // words first, then the start of one, then the subtitle, then the
+    // keywords, then anywhere).
+    int score(const QString& query) const;
 };
 
 class CommandPalette : public surfaces::PanelDialog {

@@ -1,5 +1,8 @@
 #include "gui/window/palette/palette_index.h"
 
+#include "gui/preferences/settings/memory_profile.h"
+#include "gui/window/palette/palette_words.h"
+
 #include <QLineEdit>
 #include <algorithm>
 
@@ -64,13 +67,18 @@ void pages_group(Dashboard& w, Items& out) {
         const QString shown = QString(raw).replace(QStringLiteral("&&"), QStringLiteral("&"));
         if (shown.isEmpty()) continue;
         QString keywords = QStringLiteral("tab navigate open");
-        if (const QString former = former_names(raw); !former.isEmpty()) keywords += QLatin1Char(' ') + former;
-        out.push_back({QStringLiteral("Go to ") + shown, QStringLiteral("Tab"),
+        const QString former = former_names(raw);
+        if (!former.isEmpty()) keywords += QLatin1Char(' ') + former;
+        const QString label = QStringLiteral("Go to ") + shown;
+        // A former name is a name the person knows the page by.
+        QString common = common_words(label);
+        if (!former.isEmpty()) common += QLatin1Char(' ') + former;
+        out.push_back({label, QStringLiteral("Tab"),
                        [&w, i] {
                            select_page(w, i);
                            w.show_and_raise();
                        },
-                       keywords});
+                       keywords, common.trimmed()});
     }
     if (w.tab_labels().contains(QStringLiteral("Settings")))
         out.push_back({QStringLiteral("Go to History"), QStringLiteral("Settings, History"),
@@ -81,13 +89,23 @@ void pages_group(Dashboard& w, Items& out) {
                        QStringLiteral("insights history past days missions app time co-working sessions")});
 }
 
+// The day's actions by their label in day_action_texts().
+const CommandPaletteItem& day_text(const char* label) {
+    for (const CommandPaletteItem& item : day_action_texts())
+        if (item.label == QLatin1String(label)) return item;
+    return day_action_texts().front();
+}
+
 void day_actions_group(Dashboard& w, Items& out) {
+    const auto add = [&out](const char* label, std::function<void()> action) {
+        CommandPaletteItem item = day_text(label);
+        item.action = std::move(action);
+        out.push_back(std::move(item));
+    };
     if (day_page::day_pages_of(w))
-        out.push_back({QStringLiteral("Add or edit today's mission"), QStringLiteral("Mission"),
-                       [&w] {
-                           if (auto* pages = day_page::day_pages_of(w)) pages->open_daily_mission_prompt();
-                       },
-                       QStringLiteral("goal new mission edit set why start your day")});
+        add("Add or edit today's mission", [&w] {
+            if (auto* pages = day_page::day_pages_of(w)) pages->open_daily_mission_prompt();
+        });
     today::TodayPage* today = today_page(w);
     const auto today_action = [&w](today::PageAction today::TodayActions::*slot) -> std::function<void()> {
         return [&w, slot] {
@@ -95,23 +113,15 @@ void day_actions_group(Dashboard& w, Items& out) {
         };
     };
     if (today && today->actions().reset_today_mission)
-        out.push_back({QStringLiteral("Reset today"), QStringLiteral("Today"),
-                       today_action(&today::TodayActions::reset_today_mission),
-                       QStringLiteral("clear delete drop start over mission tasks list")});
+        add("Reset today", today_action(&today::TodayActions::reset_today_mission));
     if (w.coworking())
-        out.push_back({QStringLiteral("Start co-working session"), QStringLiteral("F7 body-doubling"),
-                       [&w] {
-                           if (dashboard::CoworkLink* link = w.coworking()) link->open_cowork_dialog();
-                       },
-                       QStringLiteral("focus pomodoro timer block body doubling coworking co-work together")});
+        add("Start co-working session", [&w] {
+            if (dashboard::CoworkLink* link = w.coworking()) link->open_cowork_dialog();
+        });
     if (today && today->actions().open_calm_down_dialog)
-        out.push_back({QStringLiteral("Take a breath (calm down)"), QStringLiteral("F9 reset mode"),
-                       today_action(&today::TodayActions::open_calm_down_dialog),
-                       QStringLiteral("pause break overwhelmed stressed quiet")});
+        add("Take a breath (calm down)", today_action(&today::TodayActions::open_calm_down_dialog));
     if (today && today->actions().open_share_week_dialog)
-        out.push_back({QStringLiteral("Share my week"), QStringLiteral("F10 partner share"),
-                       today_action(&today::TodayActions::open_share_week_dialog),
-                       QStringLiteral("export markdown report")});
+        add("Share my week", today_action(&today::TodayActions::open_share_week_dialog));
 }
 
 void settings_group(Dashboard& w, Items& out) {
@@ -146,6 +156,8 @@ QString sentence_case(const QString& title) {
         const QString bare = QString(word).remove(QLatin1Char('(')).remove(QLatin1Char(')'));
         if (bare == QLatin1String("ai") || bare == QLatin1String("api") || bare == QLatin1String("mcp"))
             word = word.toUpper();
+        // The program's own name keeps its capital.
+        if (bare == QLatin1String("orvane")) word[0] = word[0].toUpper();
     }
     QString out = words.join(QLatin1Char(' '));
     if (!out.isEmpty()) out[0] = out[0].toUpper();
@@ -217,6 +229,12 @@ void window_group(Dashboard& w, Items& out) {
     if (w.chat_widget())
         out.push_back({QStringLiteral("Open companion chat"), QStringLiteral("Chat surface"), [&w] { show_chat(w); },
                        QStringLiteral("chat companion talk message")});
+    // The same question as the button under Settings, About & advanced.
+    out.push_back({QStringLiteral("Quit Orvane"), QStringLiteral("Settings, About & advanced"),
+                   [&w] {
+                       if (auto* settings = w.memory_profile()) settings->quit_app();
+                   },
+                   QStringLiteral("quit end close")});
 }
 
 void developer_group(Dashboard& w, Items& out) {
@@ -388,6 +406,24 @@ const std::vector<IndexGroup>& index_groups() {
     return groups;
 }
 
+const std::vector<CommandPaletteItem>& day_action_texts() {
+    // The subtitles say what the action is about in words: the function
+    // keys the actions once had are no names a person knows.
+    static const std::vector<CommandPaletteItem> texts = {
+        {QStringLiteral("Add or edit today's mission"), QStringLiteral("Mission"), {},
+         QStringLiteral("goal new mission edit set why start your day")},
+        {QStringLiteral("Reset today"), QStringLiteral("Today"), {},
+         QStringLiteral("clear delete drop start over mission tasks list")},
+        {QStringLiteral("Start co-working session"), QStringLiteral("Co-working"), {},
+         QStringLiteral("focus pomodoro timer block body doubling body-doubling coworking co-work together")},
+        {QStringLiteral("Take a breath (calm down)"), QStringLiteral("Calm down"), {},
+         QStringLiteral("pause break overwhelmed stressed quiet reset")},
+        {QStringLiteral("Share my week"), QStringLiteral("Your week"), {},
+         QStringLiteral("export markdown report partner share")},
+    };
+    return texts;
+}
+
 std::vector<CommandPaletteItem> build_index(Dashboard& window, const std::vector<IndexGroup>& groups) {
     Items out;
     for (const IndexGroup& g : groups) {
@@ -397,6 +433,8 @@ std::vector<CommandPaletteItem> build_index(Dashboard& window, const std::vector
             log_caught(std::string("palette index: ") + g.name);
         }
     }
+    for (CommandPaletteItem& item : out)
+        if (item.common.isEmpty()) item.common = common_words(item.label);
     return out;
 }
 

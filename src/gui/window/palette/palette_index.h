@@ -34,6 +34,10 @@ struct IndexGroup {
     std::function<void(dashboard::Dashboard&, std::vector<CommandPaletteItem>&)> fill;
 };
 
+// The day's actions as the palette lists them (label, subtitle, keywords;
+// no action): the index adds each one the window has.
+const std::vector<CommandPaletteItem>& day_action_texts();
+
 // The window's groups, in index order.
 const std::vector<IndexGroup>& index_groups();
 // Runs each group inside its own guard.
