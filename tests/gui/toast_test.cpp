@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
+#include <vector>
 
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/theme/motion.h"
@@ -236,4 +238,68 @@ TEST(Toast, ReducedMotionShowsAtOnceAndVanishesAtOnce) {
     t->dismiss();  // only once
     flush();
     EXPECT_TRUE(t.isNull());
+}
+
+// A toast never covers a button of the page it is shown on: at its corner
+// when that is clear, moved aside when a button stands there (a hidden or
+// scrolled-away button does not count), and on a page whose every place
+// holds a button, where it covers least.
+TEST(Toast, MovesAsideFromThePagesButtons) {
+    QWidget page;
+    page.resize(900, 600);
+    page.show();
+    const auto card = [](Toast* t) {
+        return t->geometry().adjusted(SHADOW_PAD, SHADOW_PAD, -SHADOW_PAD, -SHADOW_PAD);
+    };
+    const auto clear_of = [&](Toast* t, const std::vector<QPushButton*>& buttons) {
+        for (QPushButton* b : buttons)
+            if (b->isVisible() && card(t).intersects(b->geometry())) return false;
+        return true;
+    };
+    // Nothing in the corner: the toast stands where it was asked.
+    Toast* plain = show_toast(&page, QStringLiteral("Saved"), QStringLiteral("success"));
+    const QPoint corner = plain->pos();
+    EXPECT_EQ(corner, QPoint(page.width() - plain->width() - EDGE_MARGIN + SHADOW_PAD,
+                             page.height() - plain->height() - EDGE_MARGIN + SHADOW_PAD));
+    flush();
+
+    // Start your day's buttons along the bottom right: it rises above them.
+    QPushButton confirm(QStringLiteral("Confirm & Start"), &page);
+    confirm.setGeometry(page.width() - 220, page.height() - 70, 200, 44);
+    QPushButton skip(QStringLiteral("Skip for today"), &page);
+    skip.setGeometry(page.width() - 440, page.height() - 70, 200, 44);
+    confirm.show();
+    skip.show();
+    Toast* t = show_toast(&page, QStringLiteral("Nice work. Outline the report is done."), QStringLiteral("success"));
+    EXPECT_TRUE(clear_of(t, {&confirm, &skip}));
+    EXPECT_EQ(t->x(), corner.x() + plain->width() - t->width());  // still at the right edge
+    EXPECT_LT(t->y(), confirm.y());
+    // A hidden button holds no place.
+    confirm.hide();
+    skip.hide();
+    Toast* back = show_toast(&page, QStringLiteral("Saved"), QStringLiteral("success"));
+    EXPECT_EQ(back->pos(), corner);
+
+    // At the top: moved down past a row of header buttons.
+    QPushButton header(QStringLiteral("Search"), &page);
+    header.setGeometry(0, 0, page.width(), 40);
+    header.show();
+    ToastOptions top;
+    top.position = QStringLiteral("top");
+    Toast* up = show_toast(&page, QStringLiteral("Welcome back."), QStringLiteral("info"), top);
+    EXPECT_TRUE(clear_of(up, {&header}));
+    EXPECT_GE(card(up).top(), header.geometry().bottom());
+
+    // Buttons everywhere: the least covered place, never off the page.
+    header.hide();
+    std::vector<std::unique_ptr<QPushButton>> wall;
+    for (int y = 0; y < page.height(); y += 50)
+        for (int x = 0; x < page.width(); x += 120) {
+            wall.push_back(std::make_unique<QPushButton>(QStringLiteral("b"), &page));
+            wall.back()->setGeometry(x, y, 20, 20);
+            wall.back()->show();
+        }
+    Toast* crowded = show_toast(&page, QStringLiteral("Saved"), QStringLiteral("success"));
+    EXPECT_TRUE(page.rect().contains(crowded->geometry().adjusted(SHADOW_PAD, SHADOW_PAD, -SHADOW_PAD, -SHADOW_PAD)));
+    flush();
 }

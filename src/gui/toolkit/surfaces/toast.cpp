@@ -1,5 +1,6 @@
 #include "gui/toolkit/surfaces/toast.h"
 
+#include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 #include "core/caught.h"
@@ -281,6 +283,75 @@ Toast* current_toast(QWidget* parent) {
     return nullptr;
 }
 
+namespace {
+
+// The buttons of what `parent` shows now, in its coordinates: visible,
+// not clipped away by a scroll area, and none of a toast's own.
+std::vector<QRect> shown_buttons(QWidget* parent) {
+    std::vector<QRect> out;
+    for (QAbstractButton* b : parent->findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(parent)) continue;
+        bool in_toast = false;
+        for (QWidget* up = b->parentWidget(); up && up != parent; up = up->parentWidget())
+            if (qobject_cast<Toast*>(up)) {
+                in_toast = true;
+                break;
+            }
+        if (in_toast) continue;
+        const QRect seen = b->visibleRegion().boundingRect();
+        if (seen.isEmpty()) continue;
+        out.emplace_back(b->mapTo(parent, seen.topLeft()), seen.size());
+    }
+    return out;
+}
+
+long long covered(const QRect& card, const std::vector<QRect>& buttons) {
+    long long area = 0;
+    for (const QRect& b : buttons) {
+        const QRect both = card.intersected(b);
+        if (!both.isEmpty()) area += static_cast<long long>(both.width()) * both.height();
+    }
+    return area;
+}
+
+}  // namespace
+
+QPoint clear_place(QWidget* parent, const QSize& size, const QPoint& asked) {
+    if (!parent) return asked;
+    const std::vector<QRect> buttons = shown_buttons(parent);
+    // The card itself, without the room its shadow takes.
+    const auto card_at = [&size](const QPoint& at) {
+        return QRect(at, size).adjusted(SHADOW_PAD, SHADOW_PAD, -SHADOW_PAD, -SHADOW_PAD);
+    };
+    if (covered(card_at(asked), buttons) == 0) return asked;
+    const int right = parent->width() - size.width() - EDGE_MARGIN + SHADOW_PAD;
+    const int left = EDGE_MARGIN - SHADOW_PAD;
+    const int centre = static_cast<int>(std::floor((parent->width() - size.width()) / 2.0));
+    const int bottom = parent->height() - size.height() - EDGE_MARGIN + SHADOW_PAD;
+    const int top = 0;
+    // From the asked edge towards the other one, on the asked side first,
+    // then the other side and the middle.
+    const bool from_top = asked.y() <= top;
+    std::vector<int> columns{asked.x()};
+    for (int x : {right, left, centre})
+        if (std::find(columns.begin(), columns.end(), x) == columns.end()) columns.push_back(x);
+    constexpr int kStep = 8;
+    QPoint best = asked;
+    long long least = covered(card_at(asked), buttons);
+    for (int x : columns) {
+        if (x < 0 || x > std::max(0, parent->width() - size.width() + SHADOW_PAD)) continue;
+        for (int y = from_top ? top : bottom; from_top ? y <= bottom : y >= top; y += from_top ? kStep : -kStep) {
+            const long long c = covered(card_at(QPoint(x, y)), buttons);
+            if (c == 0) return QPoint(x, y);
+            if (c < least) {
+                least = c;
+                best = QPoint(x, y);
+            }
+        }
+    }
+    return best;
+}
+
 Toast* show_toast(QWidget* parent, const QString& message, const QString& kind, const ToastOptions& options) {
     if (!parent) return nullptr;
     try {
@@ -297,11 +368,12 @@ Toast* show_toast(QWidget* parent, const QString& message, const QString& kind, 
     toast->adjustSize();
     const QSize size = toast->sizeHint().expandedTo(toast->size());
     toast->resize(size);
-    if (options.position == QStringLiteral("top"))
-        toast->move(static_cast<int>(std::floor((parent->width() - size.width()) / 2.0)), 0);
-    else
-        toast->move(parent->width() - size.width() - EDGE_MARGIN + SHADOW_PAD,
-                    parent->height() - size.height() - EDGE_MARGIN + SHADOW_PAD);
+    const QPoint asked = options.position == QStringLiteral("top")
+                             ? QPoint(static_cast<int>(std::floor((parent->width() - size.width()) / 2.0)), 0)
+                             : QPoint(parent->width() - size.width() - EDGE_MARGIN + SHADOW_PAD,
+                                      parent->height() - size.height() - EDGE_MARGIN + SHADOW_PAD);
+    // Never over a button of the page it is shown on: it moves aside.
+    toast->move(clear_place(parent, size, asked));
     toast->fade_in();
     return toast;
 }

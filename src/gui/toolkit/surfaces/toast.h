@@ -111,7 +111,14 @@ private:
     int duration_ms_ = 0;
 };
 
-// The one operation behind the four below.
+// Where a toast of `size` asked at `asked` stands over `parent`: there when
+// its card covers no button the parent shows now, else the nearest place
+// that covers none, first along the asked edge's side, then the other side
+// and the middle; where every place covers one, the one covering least.
+QPoint clear_place(QWidget* parent, const QSize& size, const QPoint& asked);
+
+// The one operation behind the four below; the toast moves aside from the
+// parent's buttons (clear_place).
 Toast* show_toast(QWidget* parent, const QString& message, const QString& kind, const ToastOptions& options = {});
 Toast* toast_success(QWidget* parent, const QString& message = QStringLiteral("Saved"), const ToastOptions& options = {});
 Toast* toast_info(QWidget* parent, const QString& message, const ToastOptions& options = {});
