@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "core/json.h"
@@ -13,21 +13,28 @@
 namespace orvane::bench {
 
 // The folder to write in: ORVANE_BENCH_DIR when set (bench/run points it at
-// the folder where the Python reference writes too), else a temporary one.
+// the folder where the Python reference writes too), else one temporary
+// folder for the whole run of the program, so that the files a benchmark
+// makes once (the store at its caps, the statistics) are still there for
+// the benchmarks after it.
 class WorkDir {
 public:
     WorkDir() {
         if (const char* d = std::getenv("ORVANE_BENCH_DIR"); d && *d) {
             path_ = d;
-        } else {
-            tmp_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/orvane-bench-XXXXXX"));
-            path_ = tmp_->path().toStdString();
+            return;
         }
+        static QTemporaryDir run(QDir::tempPath() + QStringLiteral("/orvane-bench-XXXXXX"));
+        if (!run.isValid()) {
+            std::fprintf(stderr, "orvane bench: no temporary folder for the benchmark's files (%s)\n",
+                         qPrintable(run.errorString()));
+            std::exit(2);
+        }
+        path_ = run.path().toStdString();
     }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 
 private:
-    std::unique_ptr<QTemporaryDir> tmp_;
     std::string path_;
 };
 

@@ -1,12 +1,13 @@
 // One mission store save at its caps: 60 days of records with realistic
 // tasks, 200 activity lines a day, 7 days of breakdowns with 300 nudges
-// each, full tombstone lists and field times.  A save settles today's list,
-// runs both stampings over every day and task, serialises the whole file and
-// writes it atomically with fsync.
+// each, full tombstone lists and field times.  Each save follows a change of
+// today's record, settles today's list, runs both stampings over every day
+// and task, serialises the whole file and writes it atomically with fsync.
 //
-// Beside it in bench/run's table, the Python reference: json.dumps(indent=2,
-// ensure_ascii=False) of the same document, written to a temporary file,
-// fsynced, renamed and the folder fsynced; and for the load, json.load.
+// Beside it in bench/run's table, the Python reference: the same change of
+// the tree, json.dumps(indent=2, ensure_ascii=False) of the document,
+// written to a temporary file, fsynced, renamed and the folder fsynced; and
+// for the load, json.load.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -35,15 +36,29 @@ std::string caps_file(const bench::WorkDir& dir) {
     return path;
 }
 
-// One save: settle, both stampings over every day and task, the streamed
-// text, and the atomic write with fsync of the file and its folder.
+// One save of a change the person made, as the program makes it: today's
+// reason changed (so the file's text differs from the last write), settled
+// and both stampings run over every day and task, then the wait until the
+// store's writer has streamed the text and written it atomically with fsync
+// of the file and its folder.  A save that found the file
+// already holding its text would time no write at all: the run stops then.
 void BM_MissionStoreSaveAtCaps(benchmark::State& state) {
     bench::WorkDir dir;
     const std::string path = dir.file("missions-save.json");
     std::filesystem::copy_file(caps_file(dir), path, std::filesystem::copy_options::overwrite_existing);
     MissionStore store(path);
-    for (auto _ : state) store.save();
+    store.flush();
+    const auto writes = store.writer().writes(), unchanged = store.writer().unchanged();
+    long long n = 0;
+    for (auto _ : state) {
+        store.update(today_str(), [&](DailyMission& d) { d.why = "The launch depends on it, take " + std::to_string(++n); });
+        store.flush();
+    }
+    if (store.writer().unchanged() != unchanged)
+        state.SkipWithError("a save found nothing changed and wrote nothing");
     state.counters["file_MB"] = static_cast<double>(store.document_text().size()) / 1e6;
+    state.counters["writes_per_save"] =
+        n ? static_cast<double>(store.writer().writes() - writes) / static_cast<double>(n) : 0.0;
 }
 
 // One load at start-up: read, parse, decode every record, prune, snapshots.

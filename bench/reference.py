@@ -95,13 +95,18 @@ def config_write(doc, workdir):
 
 
 def missions_save(doc, workdir):
-    """The mission store's file at its caps (written by the C++ side),
-    dumped and written atomically."""
+    """The mission store's file at its caps (written by the C++ side): today's
+    reason changed, as the C++ side changes it before each save, then the
+    tree dumped and written atomically."""
     with open(os.path.join(workdir, "missions-caps.json"), encoding="utf-8") as f:
         tree = json.load(f)
     path = os.path.join(workdir, "missions-caps-reference.json")
+    today = max(tree["missions"])
+    counter = [0]
 
     def once():
+        counter[0] += 1
+        tree["missions"][today]["why"] = "The launch depends on it, take %d" % counter[0]
         atomic_write(path, json.dumps(tree, indent=2, ensure_ascii=False), "utf-8")
 
     return once
@@ -139,12 +144,15 @@ def stats_month_load(doc, workdir):
 
 
 def stats_save(doc, workdir):
-    """stats.json is written without forcing it to disk."""
+    """A second counted for one application, then stats.json written without
+    forcing it to disk (as the C++ side does)."""
     with open(os.path.join(workdir, "stats-10k.json"), encoding="utf-8") as f:
         tree = json.load(f)
     path = os.path.join(workdir, "stats-reference.json")
+    today = next(iter(tree))
 
     def once():
+        tree[today]["tool-7.exe"] = tree[today].get("tool-7.exe", 0) + 1.0
         atomic_write(path, json.dumps(tree, indent=2, ensure_ascii=True), "ascii", fsync=False)
 
     return once
@@ -303,6 +311,13 @@ REFERENCES = {
 }
 
 
+# The saves, each writing a changed store to disk as the program does; each
+# must take at most this share of its Python reference's time.
+SAVES = {"BM_ConfigSet", "BM_WriteTextAtomic/plain", "BM_WriteTextAtomic/encrypted", "BM_MissionStoreSaveAtCaps",
+         "BM_StatsSave10k"}
+SAVE_GOAL = 0.2
+
+
 def to_ms(value, unit):
     return value * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}[unit]
 
@@ -373,13 +388,20 @@ def run(bench, workdir, doc_path, args):
         sys.stdout.flush()
     print()
     print("%-40s %12s %12s %8s" % ("benchmark (median)", "ours ms", "python ms", "ratio"))
+    missed = []
     for name, ours, ref_ms, counters in rows:
         extra = "  " + ", ".join("%s=%.4g" % kv for kv in sorted(counters.items())) if counters else ""
         if ref_ms is None:
             print("%-40s %12.3f %12s %8s%s" % (name, ours, "-", "-", extra))
         else:
-            print("%-40s %12.3f %12.3f %7.2fx%s" % (name, ours, ref_ms, ours / ref_ms, extra))
+            ratio = ours / ref_ms
+            if name in SAVES and ratio > SAVE_GOAL:
+                missed.append(name)
+                extra += "  (missed: a save at most %.2fx)" % SAVE_GOAL
+            print("%-40s %12.3f %12.3f %7.2fx%s" % (name, ours, ref_ms, ratio, extra))
     print("(ratio = ours / python; below 1 is faster; %d turns of %d runs each)" % (ROUNDS, PER_ROUND))
+    print("(goal: every save at least %.0fx faster than Python's dump + fsync, ratio at most %.2fx: %s)"
+          % (1 / SAVE_GOAL, SAVE_GOAL, "missed by " + ", ".join(missed) if missed else "met"))
 
 
 def main(argv):

@@ -95,7 +95,12 @@ void BM_StatsSave10k(benchmark::State& state) {
     const std::string copy = dir.file("stats-save.json");
     std::ofstream(copy) << std::ifstream(stats_file(dir)).rdbuf();
     StatsManager stats(copy);
-    for (auto _ : state) stats.save();
+    // Each save follows a tick's counting, as the monitor's minute does, so
+    // every write carries a text the file does not hold yet.
+    for (auto _ : state) {
+        stats.record("tool-7.exe", 1.0);
+        if (!stats.save()) state.SkipWithError("the save failed");
+    }
 }
 BENCHMARK(BM_StatsSave10k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
