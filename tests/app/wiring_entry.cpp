@@ -13,8 +13,8 @@
 //           Dump entry puts the cursor in the capture box.
 //   wizard  A first run: the wizard offers the browser extension and its
 //           button opens the browser picker.
-//   hidden  A start into the tray: the overview tick runs although the
-//           window was never shown, and starts the blocks planned for now.
+//   hidden  A start into the tray: the window, never shown, runs no
+//           overview tick; its first show starts the blocks planned for now.
 //   alarm   The Clock panel cannot be built: an alarm still rings.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -217,16 +217,21 @@ bool wizard() {
 bool hidden() {
     gui::dashboard::Dashboard* w = main_window();
     if (w->isVisible()) return fail("a start into the tray showed the window");
-    // The blocks planned for now start on the overview tick.
-    const bool started = wait_for(
-        [&] {
-            const json active = w->config()->data()["state"].value("tb_active", json(false));
-            return active.is_boolean() && active.get<bool>();
-        },
-        12000);
-    if (!started) return fail("the blocks planned for now did not start while the window stayed hidden");
-    if (w->isVisible()) return fail("the window came up");
-    say("the overview tick started the planned blocks with the window never shown");
+    const auto blocks_active = [&] {
+        const json active = w->config()->data()["state"].value("tb_active", json(false));
+        return active.is_boolean() && active.get<bool>();
+    };
+    // A window never shown runs no refresh: what hangs on it waits, as for
+    // a window shown and closed.
+    if (!w->refresh_timer() || w->refresh_timer()->isActive())
+        return fail("the window's refresh runs although the window was never shown");
+    if (blocks_active()) return fail("the blocks planned for now started with the window never shown");
+    say("the window never shown runs no refresh");
+    // The first show refreshes at once: the blocks planned for now start.
+    w->show_and_raise();
+    if (!wait_for(blocks_active, 12000)) return fail("the blocks planned for now did not start when the window showed");
+    if (!w->refresh_timer()->isActive()) return fail("the shown window runs no refresh");
+    say("the first show started the planned blocks and the refresh");
     return true;
 }
 

@@ -3,8 +3,9 @@
 # fresh private home, with the driver of tests/app/wiring_entry.cpp using the
 # objects its start-up made: Delete all data stops agent access before the
 # first file goes, the sync-stuck ask and Take me there, the tray's launch
-# mode and Brain Dump, the wizard's extension offer, the overview tick after
-# a start into the tray, and an alarm with no Clock panel.  Then the real
+# mode and Brain Dump, the wizard's extension offer, no overview tick after
+# a start into the tray until the window shows, and an alarm with no Clock
+# panel.  Then the real
 # program quits with its window open (no close notice, nothing marked) and
 # is closed by the person (the notice, marked once).
 # Skips (77) where Xvfb, openbox, xdotool or xprop is missing.
@@ -108,7 +109,8 @@ printf '%s\n' '{"profile": {"onboarding_completed": false, "display_name": "Sam"
   >"$root/data/profile.json"
 drive wizard
 
-# 5. A start into the tray with blocks planned for now.
+# 5. A start into the tray with blocks planned for now: they wait for the
+#    window's first show.
 fresh_home hidden
 first_config "$program"
 today_mission

@@ -226,9 +226,9 @@ TEST(DashboardFrame, CloseWritesWhereTheWindowIsAndAReopenLandsThere) {
 TEST(DashboardFrame, CloseOnlyHidesAndShowRefreshesAtOnce) {
     Frame f;
     auto w = f.make();
-    // The refresh runs from the window's construction: a start into the
-    // tray never shows it, and its planned blocks and check-in still run.
-    EXPECT_TRUE(w->refresh_timer()->isActive());
+    // A window never shown (a start into the tray) runs no refresh, as one
+    // shown and closed does not; the first show starts it.
+    EXPECT_FALSE(w->refresh_timer()->isActive());
     EXPECT_EQ(w->refresh_timer()->interval(), 3000);
     EXPECT_EQ(f.refreshes, 0);
     w->show_and_raise();

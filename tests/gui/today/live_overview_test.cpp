@@ -491,25 +491,27 @@ TEST(TimeBlocksCard, FailuresAreLoggedByKindOnly) {
     EXPECT_TRUE(rig.live()->start_check_failed());
 }
 
-TEST(Overview, RunsOnTheWindowsRefreshUntilTheWindowIsHidden) {
+TEST(Overview, RunsOnTheWindowsRefreshOnlyWhileTheWindowIsShown) {
     OverviewRig rig;
     rig.recorder->visible = {"alpha"};
     rig.recorder->front = "chrome";
     OnYourScreenCard* card = rig.page()->on_your_screen_card();
     int checks = 0;
     rig.live()->start_check = [&checks] { ++checks; };
-    // Running before the first show: a start into the tray ticks too, and
-    // its planned blocks are checked, but nothing is listed for the cards
-    // nobody sees yet.
-    EXPECT_TRUE(rig.window->refresh_timer()->isActive());
-    ASSERT_TRUE(QMetaObject::invokeMethod(rig.window->refresh_timer(), "timeout"));
-    EXPECT_EQ(checks, 1);
+    // A window never shown (a start into the tray) runs no refresh: nothing
+    // is checked or listed until it shows.
+    EXPECT_FALSE(rig.window->refresh_timer()->isActive());
+    QTest::qWait(50);
+    EXPECT_EQ(checks, 0);
     EXPECT_EQ(rig.recorder->listings, 0);
     EXPECT_TRUE(card->app_label()->text().contains(QString::fromLatin1(NOTHING_FOCUSED)));
     rig.window->show();
-    const int after_show = rig.recorder->listings;
-    EXPECT_EQ(after_show, 1);  // a show refreshes at once
+    EXPECT_TRUE(rig.window->refresh_timer()->isActive());
+    EXPECT_EQ(checks, 1);  // a show refreshes at once
+    EXPECT_EQ(rig.recorder->listings, 1);
     EXPECT_EQ(card->app_label()->text(), QStringLiteral("Google Chrome"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(rig.window->refresh_timer(), "timeout"));
+    EXPECT_EQ(checks, 2);
     rig.window->hide();
     EXPECT_FALSE(rig.window->refresh_timer()->isActive());
 }

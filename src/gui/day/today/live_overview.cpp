@@ -431,10 +431,8 @@ void LiveOverview::refresh_overview() {
     } catch (const std::exception&) {
         log_caught("status word");
     }
-    // 10. On your screen and the open apps: nobody sees them before the
-    // window first shows (which lists them at once), so a start into the
-    // tray does not ask the window system for its windows every few seconds.
-    if (!window_.refreshing_unseen()) refresh_on_your_screen();
+    // 10. On your screen and the open apps.
+    refresh_on_your_screen();
 }
 
 void LiveOverview::refresh_time_blocks_card() {

@@ -166,10 +166,11 @@ Dashboard::Dashboard(controls::UiPorts& ui, FrameParts& frame, ConfigManager* co
         // Controls follow what the companion or an agent changed meanwhile.
         if (settings_page_) settings_page_->refresh_controls();
     });
-    // The refresh runs from here on (a start into the tray too: planned
-    // blocks start and the quiet check-in runs before the window is ever
-    // shown); each hide stops it and each show starts it again at once.
-    refresh_timer_->start();
+    // The refresh runs only while the window is on screen: the first show
+    // starts it (and refreshes at once), each hide stops it.  A start into
+    // the tray leaves it stopped, as a window shown and closed does: what
+    // hangs on it (the planned blocks' start check, the quiet check-in)
+    // waits for the next show.
     // Runs while the window is hidden too: the heartbeat shows a live run.
     sync_timer_ = new QTimer(this);
     sync_timer_->setInterval(kSyncCadenceMs);
@@ -529,13 +530,11 @@ bool Dashboard::show_clock_page(const QString& page) {
 }
 
 void Dashboard::refresh_now() {
-    refreshing_unseen_ = !isVisible();
     try {
         refresh_overview();
     } catch (const std::exception& e) {
         log::debug(std::string("refresh skipped: ") + e.what());
     }
-    refreshing_unseen_ = false;
     // After the overview: the Focus pill (which also polls the setting
     // conflict notes) and the honesty check-in.
     pause_->on_refresh();

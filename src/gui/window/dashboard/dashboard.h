@@ -446,10 +446,6 @@ public:
     // without a Today page.
     void refresh_today();
     void refresh_overview();
-    // True while the refresh runs with the window never shown (a start into
-    // the tray): what only the page shows waits for the show, which
-    // refreshes at once.
-    bool refreshing_unseen() const { return refreshing_unseen_; }
     // Every list of Apps & Sites repopulated; nothing before that page.
     void refresh_all_lists();
     // The Clock page's sub-page by name; false without a Clock page or
@@ -750,7 +746,6 @@ private:
     HeaderParts header_parts_;
     BellInbox bell_inbox_;
     QTimer* refresh_timer_ = nullptr;
-    bool refreshing_unseen_ = false;
     QTimer* sync_timer_ = nullptr;
     QPointer<QPropertyAnimation> fade_;
     QStringList tab_help_order_;
