@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <stdexcept>
+#include <thread>
 
 #include "fakes/log_watch.h"
 #include "gui/window/shell/tray.h"
@@ -27,11 +28,11 @@ struct TrayRig {
     std::vector<std::pair<QString, int>> balloons;
     std::unique_ptr<Tray> tray;
 
-    // `host_ready`: the look for a tray (default: the real one, which is
-    // always yes offscreen).
-    explicit TrayRig(std::function<bool()> host_ready = {}) {
+    // `look`: how the tray finds a tray host (default: the desktop's, which
+    // is always there offscreen).
+    explicit TrayRig(TrayHostLook look = {}) {
         a.refuse_indefinite = true;
-        tray = std::make_unique<Tray>(a, nullptr, std::move(host_ready));
+        tray = std::make_unique<Tray>(a, nullptr, std::move(look));
         tray->balloon_sink = [this](const QString&, const QString& text, int ms) { balloons.emplace_back(text, ms); };
     }
 
@@ -168,29 +169,49 @@ TEST(Tray, LaunchModeChosenTwiceStaysChecked) {
     EXPECT_FALSE(rig.tray->mode_action("tray")->isChecked());
 }
 
+// A watch that records what the tray handed it and whether it still runs.
+struct ScriptedWatch final : os::TrayHostWatch {
+    explicit ScriptedWatch(bool& running) : running_(running) { running_ = true; }
+    ~ScriptedWatch() override { running_ = false; }
+    std::uint64_t display_requests() const override { return 0; }
+    bool& running_;
+};
+
 // The toolkit settles the kind of icon when the first one is made: with no
-// tray on the desktop yet the icon waits, the tray keeps looking, and the
-// icon made once a tray is there carries what changed meanwhile.
+// tray on the desktop yet the icon waits, without asking again, until the
+// desktop's watch says one appeared (from its own thread); the icon made
+// then carries what changed meanwhile, and the watch ends.
 TEST(Tray, TheIconWaitsForATrayAndCarriesWhatChangedMeanwhile) {
-    bool there = false;
     int looks = 0;
-    TrayRig rig([&] {
+    bool watching = false;
+    std::function<void()> found;
+    TrayHostLook look;
+    look.now = [&] {
         ++looks;
-        return there;
-    });
+        return false;
+    };
+    look.watch = [&](std::function<void()> f) {
+        found = std::move(f);
+        return std::make_unique<ScriptedWatch>(watching);
+    };
+    TrayRig rig(look);
     QSignalSpy made(rig.tray.get(), &Tray::icon_made);
     orvane::test::LogWatch log;
     EXPECT_EQ(rig.tray->icon(), nullptr);
+    EXPECT_TRUE(watching);
+    EXPECT_TRUE(rig.tray->waiting_for_host());
     rig.tray->show();
     EXPECT_NE(log.line_with(kNoTrayHost), "");
     rig.paused = true;
     rig.listener(true);
-    const int first = looks;
-    QTRY_VERIFY_WITH_TIMEOUT(looks >= first + 2, 5000);
+    QTest::qWait(300);
+    EXPECT_EQ(looks, 1);  // one look, then only the watch
     EXPECT_EQ(rig.tray->icon(), nullptr);
     EXPECT_EQ(made.count(), 0);
 
-    there = true;
+    ASSERT_TRUE(found);
+    std::thread from_the_watch([&] { found(); });
+    from_the_watch.join();
     QTRY_COMPARE_WITH_TIMEOUT(made.count(), 1, 5000);
     QSystemTrayIcon* icon = rig.tray->icon();
     ASSERT_NE(icon, nullptr);
@@ -201,18 +222,29 @@ TEST(Tray, TheIconWaitsForATrayAndCarriesWhatChangedMeanwhile) {
     EXPECT_NE(log.line_with(kTrayHostFound), "");
     emit icon->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_EQ(rig.calls, std::vector<std::string>{"raise"});
-    // Found once, it stops looking.
-    const int after = looks;
-    QTest::qWait(2 * kTrayHostPollMs + 200);
-    EXPECT_EQ(looks, after);
+    // Found once, the watch is over; a second word from it changes nothing.
+    EXPECT_FALSE(watching);
+    EXPECT_FALSE(rig.tray->waiting_for_host());
+    found();
+    QTest::qWait(50);
     EXPECT_EQ(made.count(), 1);
+    EXPECT_EQ(looks, 1);
 }
 
-// A look that fails makes the icon at once, as the toolkit alone would.
-TEST(Tray, ALookThatFailsMakesTheIconAtOnce) {
-    TrayRig rig([]() -> bool { throw std::runtime_error("no display"); });
-    ASSERT_NE(rig.tray->icon(), nullptr);
-    EXPECT_EQ(rig.tray->icon()->toolTip(), "Orvane - Active");
+// A look that fails, or a desktop that cannot be watched, makes the icon at
+// once, as the toolkit alone would.
+TEST(Tray, ALookThatFailsOrNothingToWatchMakesTheIconAtOnce) {
+    TrayHostLook failing;
+    failing.now = []() -> bool { throw std::runtime_error("no display"); };
+    TrayHostLook unwatched;
+    unwatched.now = [] { return false; };
+    unwatched.watch = [](std::function<void()>) { return std::unique_ptr<os::TrayHostWatch>(); };
+    for (const TrayHostLook& look : {failing, unwatched}) {
+        TrayRig rig(look);
+        ASSERT_NE(rig.tray->icon(), nullptr);
+        EXPECT_EQ(rig.tray->icon()->toolTip(), "Orvane - Active");
+        EXPECT_FALSE(rig.tray->waiting_for_host());
+    }
 }
 
 TEST(Tray, QuitRunsTheQuitOperation) {

@@ -57,22 +57,29 @@ int g_icons = 0;
 
 }  // namespace
 
-bool tray_host_ready() {
+TrayHostLook desktop_tray_host_look() {
     const QString platform = QGuiApplication::platformName();
     const bool xcb = platform == QLatin1String("xcb");
     const bool wayland = platform.startsWith(QLatin1String("wayland"));
+    TrayHostLook look;
     // Elsewhere the toolkit's own choice is the only one there is.
-    if (!xcb && !wayland) return true;
-    const os::TrayHosts hosts = os::tray_hosts();
-    return hosts.status_notifier || (xcb && hosts.xembed);
+    if (!xcb && !wayland) {
+        look.now = [] { return true; };
+        return look;
+    }
+    look.now = [xcb] { return xcb && os::tray_hosts().xembed; };
+    look.watch = [xcb](std::function<void()> found) {
+        return os::watch_tray_hosts([xcb, found = std::move(found)](const os::TrayHosts& hosts) {
+            if (hosts.status_notifier || (xcb && hosts.xembed)) found();
+        });
+    };
+    return look;
 }
 
 bool tray_available() { return g_icons > 0 && QSystemTrayIcon::isSystemTrayAvailable(); }
 
-Tray::Tray(TrayActions& actions, QObject* parent, std::function<bool()> host_ready)
-    : QObject(parent),
-      a_(actions),
-      host_ready_(host_ready ? std::move(host_ready) : std::function<bool()>(tray_host_ready)) {
+Tray::Tray(TrayActions& actions, QObject* parent, TrayHostLook look)
+    : QObject(parent), a_(actions), look_(look.now ? std::move(look) : desktop_tray_host_look()) {
     mark_ = theme::icons::icon_zuveve(64);
     QApplication::setWindowIcon(mark_);
     build_menu();
@@ -86,25 +93,46 @@ Tray::Tray(TrayActions& actions, QObject* parent, std::function<bool()> host_rea
             log::infof("tray activation failed: %s", std::string(e.what()));
         }
     });
-    host_poll_.setInterval(kTrayHostPollMs);
-    connect(&host_poll_, &QTimer::timeout, this, &Tray::look_for_host);
-    if (host_ready_now()) make_icon();
+    if (host_there_now()) make_icon();
+    else wait_for_host();
 }
 
 Tray::~Tray() {
+    watch_.reset();  // its thread ends before anything it could call goes
     if (icon_) icon_->setContextMenu(nullptr);
     if (icon_counted_) --g_icons;
     delete menu_;
 }
 
-bool Tray::host_ready_now() {
+bool Tray::host_there_now() {
     try {
-        return host_ready_();
+        return look_.now();
     } catch (...) {
         // A look that fails makes the icon as the toolkit would have.
         log_caught("tray: look for a system tray");
         return true;
     }
+}
+
+void Tray::wait_for_host() {
+    try {
+        // From the watch's thread, which ends before this tray goes: the
+        // icon is made on the tray's own thread (a posted call the tray's
+        // end drops).
+        if (look_.watch)
+            watch_ = look_.watch([this] { QMetaObject::invokeMethod(this, [this] { host_found(); }, Qt::QueuedConnection); });
+    } catch (...) {
+        log_caught("tray: watch for a system tray");
+    }
+    // Nothing to wait on: the icon as the toolkit alone would make it.
+    if (!watch_) make_icon();
+}
+
+void Tray::host_found() {
+    if (icon_ || !watch_) return;
+    watch_.reset();
+    make_icon();
+    log::info(kTrayHostFound);
 }
 
 void Tray::make_icon() {
@@ -117,17 +145,6 @@ void Tray::make_icon() {
     icon_counted_ = true;
     if (shown_) icon_->show();
     emit icon_made(icon_);
-}
-
-void Tray::look_for_host() {
-    if (icon_) {
-        host_poll_.stop();
-        return;
-    }
-    if (!host_ready_now()) return;
-    host_poll_.stop();
-    make_icon();
-    log::info(kTrayHostFound);
 }
 
 void Tray::build_menu() {
@@ -217,7 +234,6 @@ void Tray::show() {
     shown_ = true;
     if (!icon_) {
         log::info(kNoTrayHost);
-        host_poll_.start();
         return;
     }
     if (!QSystemTrayIcon::isSystemTrayAvailable()) log::info(kNoTrayHost);

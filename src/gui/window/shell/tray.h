@@ -11,9 +11,10 @@
 // (a StatusNotifierItem on the session bus or an XEmbed icon) once, when
 // the first icon is made, so on a desktop with no tray yet (a panel that
 // starts after the program at log-on) the icon is made only once a tray
-// is there: the tray looks for one every second and makes the icon as
-// soon as one appears.  A tray that goes and comes back later finds the
-// icon again by itself.  GUI thread only.
+// is there: the tray waits for the desktop to say that one appeared (the
+// OS layer's watch, oslayer/tray_host.h; nothing is asked again meanwhile)
+// and makes the icon then.  A tray that goes and comes back later finds
+// the icon again by itself.  GUI thread only.
 #pragma once
 
 #include <QIcon>
@@ -24,7 +25,10 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+
+#include "oslayer/tray_host.h"
 
 class QAction;
 class QMenu;
@@ -64,12 +68,22 @@ inline constexpr int kModeBalloonMs = 3000;
 inline constexpr char kNoTrayHost[] =
     "Tray: no system tray on this desktop yet; the icon shows up once one appears";
 inline constexpr char kTrayHostFound[] = "Tray: a system tray appeared; the icon is in it now";
-inline constexpr int kTrayHostPollMs = 1000;
 
-// Whether the desktop has a tray for the icon now (oslayer/tray_host.h):
-// always on a platform where the toolkit's own answer is final (Windows,
-// the offscreen platform of the tests).
-bool tray_host_ready();
+// How the tray learns that the desktop has a tray for its icon.  `now`: a
+// quick look, asking no process but the display (true: make the icon at
+// once).  `watch(found)`: otherwise, a watch that calls `found`, from any
+// thread, once a tray is there; it is ended when the icon is made.  A null
+// watch (nothing can be watched) makes the icon at once, as the toolkit
+// alone would.
+struct TrayHostLook {
+    std::function<bool()> now;
+    std::function<std::unique_ptr<os::TrayHostWatch>(std::function<void()> found)> watch;
+};
+// The desktop's (oslayer/tray_host.h): on a platform where the toolkit's
+// own answer is final (Windows, the offscreen platform of the tests) there
+// is always a tray; on X the display's tray manager or a StatusNotifier
+// host, on Wayland only the latter.
+TrayHostLook desktop_tray_host_look();
 // Whether the program's icon exists and the desktop shows tray icons, the
 // test of a surface that wants a balloon.  Never asks the toolkit before
 // the icon is made (its answer would settle the kind of icon too early).
@@ -108,9 +122,9 @@ public:
 class Tray : public QObject {
     Q_OBJECT
 public:
-    // Builds the menu, and the icon once `host_ready` (default:
-    // tray_host_ready) answers yes; `show` puts it in the tray.
-    Tray(TrayActions& actions, QObject* parent = nullptr, std::function<bool()> host_ready = {});
+    // Builds the menu, and the icon once `look` (default: the desktop's)
+    // finds a tray; `show` puts it in the tray.
+    Tray(TrayActions& actions, QObject* parent = nullptr, TrayHostLook look = {});
     ~Tray() override;
 
     // Null until a tray was there (icon_made says when).
@@ -137,8 +151,8 @@ public:
     void refresh_mode_checks();
     void refresh_pause_row(bool paused);
     void quit();
-    // One look for a tray while the icon waits for one (the timer's work).
-    void look_for_host();
+    // Whether the tray still waits for the desktop to say a tray appeared.
+    bool waiting_for_host() const { return watch_ != nullptr; }
 
 signals:
     // The icon exists now (made when a tray appeared after the start).
@@ -150,16 +164,18 @@ private:
     void show_balloon(const QString& title, const QString& text, int ms, bool own_words);
 
     void build_menu();
-    bool host_ready_now();
+    bool host_there_now();
+    void wait_for_host();
+    void host_found();
     void make_icon();
 
     TrayActions& a_;
-    std::function<bool()> host_ready_;
+    TrayHostLook look_;
+    std::unique_ptr<os::TrayHostWatch> watch_;
     QIcon mark_;
     QPointer<QSystemTrayIcon> icon_;
     bool icon_counted_ = false;
     bool shown_ = false;
-    QTimer host_poll_;
     QMenu* menu_ = nullptr;
     QMenu* dnd_menu_ = nullptr;
     QMenu* logon_menu_ = nullptr;
