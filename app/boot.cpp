@@ -1340,6 +1340,14 @@ void Program::start_the_jobs_and_the_tray() {
     if (instance_server_)
         QObject::connect(instance_server_.get(), &gui::shell::InstanceServer::raise_requested, window_.get(), [this] {
             log::info("Single instance: another launch asked for the window");
+            // While the first-run setup is up it is what comes forward:
+            // the window behind it waits for its end.
+            if (QWidget* setup = app::first_setup_on_screen()) {
+                if (setup->isMinimized()) setup->showNormal();
+                setup->raise();
+                setup->activateWindow();
+                return;
+            }
             window_->show_and_raise();
         });
 }

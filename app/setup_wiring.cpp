@@ -168,6 +168,10 @@ std::unique_ptr<SetupSteps> make_setup_steps(gui::dashboard::Dashboard& window,
 
 bool setup_in_progress() { return g_setup && !g_setup_done; }
 
+QWidget* first_setup_on_screen() {
+    return setup_in_progress() && g_setup->isVisible() ? g_setup.data() : nullptr;
+}
+
 bool monitoring_may_resume(const QWidget* main_window) {
     if (setup_in_progress()) return false;
     return !gui::controls::modal_besides(main_window);

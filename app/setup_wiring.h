@@ -96,6 +96,9 @@ void rerun_onboarding_wizard(gui::dashboard::Dashboard& window);
 // True from run_first_setup until the wizard's finish, whether the wizard
 // is on screen or hidden behind its sample card.
 bool setup_in_progress();
+// The first-run wizard while it is on screen (not behind its sample card),
+// else null: what a second start brings forward instead of the window.
+QWidget* first_setup_on_screen();
 
 // Whether the monitoring may resume now: no setup under way and no visible
 // modal top-level window other than `main_window`.

@@ -235,6 +235,47 @@ TEST(Instance, SecondCopyStandsDownAndTheFirstComesForward) {
     EXPECT_EQ(first.stop(), 0);
 }
 
+// A second start while the first-run wizard is up brings the wizard
+// forward, not the main window behind it.
+TEST(Instance, ASecondStartDuringTheSetupRaisesTheWizard) {
+    orvane::test::XSession x;
+    const std::string why = x.start();
+    if (!why.empty()) GTEST_SKIP() << why;
+    if (orvane::test::find_program("xdotool").empty()) GTEST_SKIP() << "xdotool not installed";
+    Home home(false);
+    // No splash and the maker's note seen: the wizard is the first window.
+    QDir().mkpath(QString::fromStdString(home.path() + "/share/Vardenne"));
+    QFile config(QString::fromStdString(home.path() + "/share/Vardenne/config.json"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("{\"settings\": {\"show_launch_splash\": false}, \"state\": {\"feedback_welcome_shown\": true}}\n");
+    config.close();
+    Launch first({}, home.env("xcb"));
+    std::optional<std::string> wizard =
+        xdotool({"search", "--sync", "--onlyvisible", "--name", "^Welcome to Orvane$"});
+    ASSERT_TRUE(wizard) << home.log();
+    wizard = wizard->substr(0, wizard->find('\n'));
+    xdotool({"windowminimize", "--sync", *wizard});
+
+    Launch second({}, home.env("xcb"));
+    EXPECT_EQ(second.wait(30s), 0);
+    EXPECT_TRUE(home.wait_for(kAsked));
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    std::optional<std::string> active;
+    while (std::chrono::steady_clock::now() < deadline) {
+        active = xdotool({"getactivewindow"});
+        if (active && active->substr(0, active->find('\n')) == *wizard) break;
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->substr(0, active->find('\n')), *wizard);
+    // The main window stays behind the setup, unshown (given the time a
+    // window takes to map).
+    std::this_thread::sleep_for(1500ms);
+    const std::optional<std::string> main_window = xdotool({"search", "--onlyvisible", "--name", "^Orvane$"});
+    EXPECT_TRUE(!main_window || main_window->empty()) << *main_window;
+    EXPECT_EQ(first.stop(), 0);
+}
+
 TEST(Instance, TenPairsStartedAtOnceGiveOnePrimaryEach) {
     constexpr int kPairs = 10;
     std::vector<std::unique_ptr<Home>> homes;
