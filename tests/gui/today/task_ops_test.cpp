@@ -219,6 +219,19 @@ TEST_F(TaskOpsTest, CompletingCountsTheUsageEventFirstAndTellsWhatIsNext) {
     EXPECT_EQ(store().today_stats().tasks_completed, 1);
 }
 
+TEST_F(TaskOpsTest, ADoneToastEndsACutTitleWithAnEllipsis) {
+    // A long title is cut with an ellipsis, the next one too.
+    const std::string long_a(50, 'a'), long_b = std::string(39, 'b') + "\U0001F600" + "bb";
+    store().set_mission(day({task(long_a), task(long_b), task("C")}));
+    ops().complete_task_by_index(0);
+    EXPECT_EQ(last_toast(), QStringLiteral("\u2713 ") + QString(40, QLatin1Char('a')) + QStringLiteral("\u2026   \u00b7   Next: ") +
+                                QString(39, QLatin1Char('b')) + QStringLiteral("\U0001F600\u2026"));
+    // One that fits stays whole.
+    store().set_mission(day({task(std::string(40, 'c'))}));
+    ops().complete_task_by_index(0);
+    EXPECT_EQ(last_toast(), QStringLiteral("\u2713 ") + QString(40, QLatin1Char('c')));
+}
+
 TEST_F(TaskOpsTest, TheLastOpenTaskBesideASkippedOneIsNotAllDone) {
     test::ManualDelays delays;
     store().set_mission(day({task("A"), task("S", "skipped")}));

@@ -69,6 +69,11 @@ QString cut_code_points(const QString& text, int n) {
     return text;
 }
 
+QString clip_code_points(const QString& text, int n) {
+    const QString head = cut_code_points(text, n);
+    return head.size() < text.size() ? head + QStringLiteral("\u2026") : head;
+}
+
 TaskOps::TaskOps(TodayPage& page) : QObject(&page), page_(page) {}
 
 std::optional<DailyMission> TaskOps::today() const {
@@ -152,7 +157,7 @@ void TaskOps::start_task_by_index(int index, const std::string& id) {
     const Task chosen = record->tasks[static_cast<std::size_t>(i)];
     store->update(record->date, [&](DailyMission& day) { day.tasks = start_task(std::move(day.tasks), chosen.id); });
     repaint();
-    toast(QStringLiteral("info"), QString::fromLatin1(IN_HAND_NOW) + cut_code_points(qs(chosen.title), kInHandEcho));
+    toast(QStringLiteral("info"), QString::fromLatin1(IN_HAND_NOW) + clip_code_points(qs(chosen.title), kInHandEcho));
 }
 
 void TaskOps::complete_now_task() {
@@ -194,10 +199,10 @@ void TaskOps::complete_task_by_index(int index, const std::string& id) {
     run_or_log("task completed count", [&] { store->increment({{"tasks_completed", 1}}); });
     repaint();
 
-    QString message = QStringLiteral("\u2713 ") + cut_code_points(qs(title), kDoneEcho);
+    QString message = QStringLiteral("\u2713 ") + clip_code_points(qs(title), kDoneEcho);
     if (!all_done && stored) {
         if (auto next = now_task(stored->tasks))
-            message += QString::fromUtf8(NEXT_SEPARATOR) + cut_code_points(qs(next->title), kDoneEcho);
+            message += QString::fromUtf8(NEXT_SEPARATOR) + clip_code_points(qs(next->title), kDoneEcho);
     }
     toast(QStringLiteral("success"), message);
     if (!all_done) return;

@@ -53,6 +53,9 @@ inline constexpr int kDoneEcho = 40;
 
 // The first n characters (code points, a surrogate pair is never split).
 QString cut_code_points(const QString& text, int n);
+// The same, ending with "…" when something was cut: a toast that echoes a
+// title shows it was shortened.
+QString clip_code_points(const QString& text, int n);
 
 // The fields an edit wrote, as they stood (for its undo and redo).
 struct EditedFields {
