@@ -403,6 +403,8 @@ TEST_F(TodayPageTest, ControlsWithoutAHandlerStayHiddenAndHandlersTurnThemOn) {
     EXPECT_FALSE(page->mission_tools_shelf()->isHidden());
     EXPECT_FALSE(page->delete_all_tasks_btn()->isHidden());
     EXPECT_TRUE(page->delete_all_tasks_btn()->isEnabled());
+    // Drawn as a destructive action, not as the page's primary button.
+    EXPECT_TRUE(page->delete_all_tasks_btn()->property("danger").toBool());
     page->now_done_btn()->click();
     page->suggest_tasks_btn()->click();
     EXPECT_EQ(done, 1);

@@ -499,6 +499,9 @@ QWidget* TodayPage::build_tasks_card() {
     bottom->addStretch(1);
     delete_all_btn_ = new QPushButton(QStringLiteral("Delete all"), tasks_box_);
     delete_all_btn_->setObjectName(QStringLiteral("deleteAllTasksBtn"));
+    // It takes the whole list away: drawn as a destructive action, never as
+    // the page's main one.
+    delete_all_btn_->setProperty("danger", true);
     delete_all_btn_->setToolTip(
         QStringLiteral("Delete every task on today's list.  Asks first, and offers a few seconds to undo."));
     delete_all_btn_->setAccessibleName(QStringLiteral("Delete all tasks"));
