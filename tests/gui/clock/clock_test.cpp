@@ -2,6 +2,8 @@
 // this machine's clock and the shared clock both held by the test.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +34,7 @@
 #include "gui/calendar_clock/clock_panel/clock_panel.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/calendar_clock/timer_pill/timer_pill.h"
+#include "gui/theme/typography.h"
 #include "oslayer/fake/fake_os.h"
 
 namespace orvane::gui {
@@ -297,6 +300,31 @@ TEST_F(ClockTab, TheAlarmFormStartsFromTheTimeItOpens) {
 // ------------------------------------------------------------------ pill
 
 struct Pill : ClockTest {};
+
+// The header's buttons beside the pill must not move as the seconds tick:
+// in the window's own font (Inter, whose digits differ in width) the
+// clock keeps one width while it keeps its shape, and grows only when an
+// hour digit joins.
+TEST_F(Pill, KeepsItsWidthAsTheDigitsChange) {
+    if (!theme::typography::load_app_fonts() || !theme::typography::is_inter_loaded())
+        GTEST_SKIP() << "the Inter font files are not here";
+    countdown(20 * 60, "Write");
+    TimerPill pill(ui, &store);
+    pill.setStyleSheet(QStringLiteral("QWidget { font-family: \"%1\"; }").arg(theme::typography::resolve_family()));
+    pill.refresh();
+    std::set<int> widths;
+    QStringList seen;
+    // 20:00, 19:11, 18:48, 11:11, 10:00, 09:59, 01:10 on the clock.
+    for (double step : {0.0, 49.0, 23.0, 457.0, 71.0, 1.0, 529.0}) {
+        clock.advance(step);
+        pill.tick();
+        QLabel* label = pill.clock_label();
+        seen << label->text();
+        // The room the pill's row gives the clock.
+        widths.insert(std::max(label->sizeHint().width(), label->minimumWidth()));
+    }
+    EXPECT_EQ(widths.size(), 1u) << seen.join(QStringLiteral(", ")).toStdString();
+}
 
 TEST_F(Pill, IdleMenuStartsPresetsAndAnyNumberOfMinutes) {
     TimerPill pill(ui, &store);

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -120,6 +121,8 @@ TimerPill::TimerPill(controls::UiPorts& ui, TimerStore* store, QWidget* parent)
     mono.setFamilies({QStringLiteral("Cascadia Mono"), QStringLiteral("Consolas"), QStringLiteral("monospace")});
     mono.setStyleHint(QFont::Monospace);
     clock_->setFont(mono);
+    // Right-aligned in the room it keeps, so the seconds stand still.
+    clock_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     pause_ = new QToolButton(frame);
     pause_->setObjectName(QStringLiteral("timerPillPause"));
     pause_->setIconSize(QSize(14, 14));
@@ -186,6 +189,22 @@ std::optional<int> TimerPill::ask_minutes() {
     return minutes->value();
 }
 
+// The clock keeps the width of its widest digits: "1:11" and "0:00" take
+// the same room, so the header's buttons beside the pill never move as the
+// seconds go by (the stylesheet's font draws digits of different widths).
+// Only a clock of another shape (a digit more, an hour added) changes it.
+void TimerPill::hold_clock_width() {
+    clock_->ensurePolished();
+    const QFontMetrics fm = clock_->fontMetrics();
+    int digit = 0;
+    for (char c = '0'; c <= '9'; ++c) digit = std::max(digit, fm.horizontalAdvance(QLatin1Char(c)));
+    int width = 0;
+    for (const QChar ch : clock_->text()) width += ch.isDigit() ? digit : fm.horizontalAdvance(ch);
+    // A little for the rounding of advances added one by one.
+    width += 2;
+    if (clock_->minimumWidth() != width) clock_->setMinimumWidth(width);
+}
+
 void TimerPill::tick() {
     std::vector<Timer> changed;
     if (store_) {
@@ -246,6 +265,9 @@ void TimerPill::refresh() {
     if (name_->text() != name) name_->setText(name);
     name_->setVisible(!collapsed_);
     if (clock_->text() != clock) clock_->setText(clock);
+    // Measured at each refresh: a change of font (the theme, the text
+    // size) takes effect at the next second.
+    hold_clock_width();
     if (count > 1) {
         chip_->setText(more_label(count));
         chip_->setAccessibleName(QStringLiteral("%1 timers are running. See them all.").arg(count));

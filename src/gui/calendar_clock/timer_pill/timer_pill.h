@@ -108,6 +108,7 @@ private:
     QLabel* name_ = nullptr;
     QPushButton* chip_ = nullptr;
     QLabel* clock_ = nullptr;
+    void hold_clock_width();
     QToolButton* pause_ = nullptr;
     QToolButton* stop_ = nullptr;
     QTimer* tick_timer_ = nullptr;
