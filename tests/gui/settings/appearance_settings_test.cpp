@@ -680,3 +680,19 @@ TEST(AppearanceSettingsWindow, TheWindowReachesTheCategoryWithItsHotkeysAndCompa
     w.set_chat_widget(nullptr);
     w.set_hotkey_manager(nullptr);
 }
+
+// The "Saved ✓" chip comes and goes in a place kept for it: the search field
+// and everything under it stay where they are.
+TEST(AppearanceSettings, TheSavedChipMovesNothingWhenItShows) {
+    AppearanceRig rig;
+    rig.hide_pill();
+    QCoreApplication::processEvents();
+    const QPoint before = rig.page->settings_search->mapTo(rig.root, QPoint(0, 0));
+    rig.page->show_saved_toast();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(rig.pill_showing());
+    EXPECT_EQ(rig.page->settings_search->mapTo(rig.root, QPoint(0, 0)), before);
+    rig.hide_pill();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.page->settings_search->mapTo(rig.root, QPoint(0, 0)), before);
+}

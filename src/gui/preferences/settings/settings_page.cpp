@@ -381,6 +381,11 @@ QWidget* SettingsPage::make_settings_tab() {
     page->setContentsMargins(24, 24, 24, 24);
     page->setSpacing(12);
     settings_toast = new SavedToast(root);
+    // Its place is kept while it is hidden: the page below never moves when
+    // it comes and goes.
+    QSizePolicy keep = settings_toast->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    settings_toast->setSizePolicy(keep);
     page->addWidget(settings_toast, 0, Qt::AlignRight);
 
     auto* search = new QLineEdit(root);
