@@ -705,10 +705,15 @@ TEST(SparklineWidget, PointsFollowTheFormulaAndDegenerateSeriesDrawWhatTheySay) 
     EXPECT_TRUE(is_background(img.pixel(14, 8)));    // above the line
     EXPECT_TRUE(is_background(img.pixel(1, 1)));     // the padding
 
-    // One value: the background alone.
-    img = paint(s, {5.0});
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) ASSERT_TRUE(is_background(img.pixel(x, y))) << x << "," << y;
+    // One value draws no line: the strip folds away rather than stand
+    // empty under the totals, and comes back with a second day.
+    s.set_values({5.0});
+    EXPECT_EQ(s.maximumHeight(), 0);
+    s.set_values({});
+    EXPECT_EQ(s.maximumHeight(), 0);
+    s.set_values({5.0, 6.0});
+    EXPECT_EQ(s.minimumHeight(), 36);
+    EXPECT_EQ(s.maximumHeight(), 44);
 
     // All zeros: a flat line on the bottom edge of the drawing area.
     img = paint(s, {0.0, 0.0, 0.0});
@@ -720,12 +725,6 @@ TEST(SparklineWidget, PointsFollowTheFormulaAndDegenerateSeriesDrawWhatTheySay) 
     s.set_values({-3.0, 2.0});
     EXPECT_EQ(s.values(), (std::vector<double>{0.0, 2.0}));
 
-    // No values: the words, centred.
-    img = paint(s, {});
-    bool words = false;
-    for (int x = 30; x < 80 && !words; ++x)
-        for (int y = 14; y < 30 && !words; ++y) words = !is_background(img.pixel(x, y));
-    EXPECT_TRUE(words);
 }
 
 // ------------------------------------------------------------------ readings

@@ -361,7 +361,7 @@ long long self_care_breaks_today(const ConfigManager* config) {
 
 // ---------------------------------------------------------------- Sparkline
 
-Sparkline::Sparkline(int height, QWidget* parent) : QWidget(parent) {
+Sparkline::Sparkline(int height, QWidget* parent) : QWidget(parent), height_(height) {
     setMinimumHeight(height);
     setMaximumHeight(height + 8);
 }
@@ -370,6 +370,11 @@ void Sparkline::set_values(const std::vector<double>& values) {
     values_.clear();
     values_.reserve(values.size());
     for (double v : values) values_.push_back(v > 0 ? v : 0.0);  // NaN reads as 0 too
+    // Fewer than two days draw no line: the strip folds away instead of
+    // standing empty under the totals, which already say there is none.
+    const bool line = values_.size() >= 2;
+    setMinimumHeight(line ? height_ : 0);
+    setMaximumHeight(line ? height_ + 8 : 0);
     update();
 }
 
@@ -377,11 +382,7 @@ void Sparkline::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), QColor(0x13, 0x16, 0x1B));
-    if (values_.empty()) {
-        p.setPen(QColor(0x55, 0x55, 0x55));
-        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("no data yet"));
-        return;
-    }
+    if (values_.size() < 2) return;
     double largest = *std::max_element(values_.begin(), values_.end());
     if (largest <= 0) largest = 1.0;
     const double pad = 4.0;

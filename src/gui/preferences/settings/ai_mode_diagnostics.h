@@ -202,7 +202,8 @@ class Sparkline : public QWidget {
     Q_OBJECT
 public:
     explicit Sparkline(int height = 36, QWidget* parent = nullptr);
-    // Negative values count as 0.
+    // Negative values count as 0.  Fewer than two values fold it to no
+    // height (there is no line to draw).
     void set_values(const std::vector<double>& values);
     const std::vector<double>& values() const { return values_; }
 
@@ -210,6 +211,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int height_ = 36;
     std::vector<double> values_;
 };
 
