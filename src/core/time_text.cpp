@@ -1,6 +1,8 @@
 #include "core/time_text.h"
 
+#include <QLocale>
 #include <cmath>
+#include <cstdio>
 
 #include "core/clock.h"
 #include "core/rounding.h"
@@ -62,6 +64,19 @@ std::string clock_of(const QTime& tm) {
 }
 
 }  // namespace
+
+bool twelve_hour_clock() {
+    const QString form = QLocale().timeFormat(QLocale::ShortFormat);
+    return form.contains(QLatin1Char('a'), Qt::CaseInsensitive);
+}
+
+std::string clock_time(const QTime& t) {
+    if (!t.isValid()) return {};
+    if (twelve_hour_clock()) return clock_of(t);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d", t.hour(), t.minute());
+    return buf;
+}
 
 std::string format_time_hhmm(double ts) {
     if (!std::isfinite(ts) || std::fabs(ts) > 1e13) return "soon";

@@ -2,6 +2,7 @@
 // tooltips.  Always English, whatever the system locale.
 #pragma once
 
+#include <QTime>
 #include <optional>
 #include <string>
 
@@ -21,5 +22,14 @@ std::string exact_time(const json& ts, bool date_only = false);
 // The local clock time alone, hour without a leading zero ("3:45 PM");
 // "soon" when the stamp cannot be read as a time.
 std::string format_time_hhmm(double ts);
+
+// Whether the system shows times in the 12-hour form: the default
+// locale's short time format (the system's unless a test set another)
+// carries an AM/PM mark.
+bool twelve_hour_clock();
+// A clock time the way the system shows it, the one form the chat and the
+// companion's activity share: "9:05 AM" in the 12-hour form (the marks in
+// English whatever the language), "09:05" in the 24-hour one.
+std::string clock_time(const QTime& t);
 
 }  // namespace orvane

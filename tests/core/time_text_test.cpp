@@ -8,7 +8,9 @@
 
 using orvane::exact_time;
 using orvane::json;
+using orvane::clock_time;
 using orvane::relative_time;
+using orvane::twelve_hour_clock;
 
 namespace {
 double local_stamp(int y, int mo, int d, int h, int mi) {
@@ -81,4 +83,32 @@ TEST(TimeText, ClockTimeAloneReadsHourAndMinuteOrSoon) {
     EXPECT_EQ(format_time_hhmm(std::numeric_limits<double>::quiet_NaN()), "soon");
     EXPECT_EQ(format_time_hhmm(std::numeric_limits<double>::infinity()), "soon");
     EXPECT_EQ(format_time_hhmm(1e300), "soon");
+}
+
+// The chat's and the activity's clock times: the system's 12 or 24 hours
+// (a test sets the default locale), English marks either way.
+TEST(TimeText, ClockTimeTakesTheSystemsForm) {
+    const QLocale before;
+    struct Case {
+        QLocale locale;
+        bool twelve;
+        QTime at;
+        const char* want;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), true, QTime(9, 5), "9:05 AM"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), true, QTime(0, 7), "12:07 AM"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), true, QTime(21, 40), "9:40 PM"},
+        {QLocale(QLocale::German, QLocale::Germany), false, QTime(9, 5), "09:05"},
+        {QLocale(QLocale::German, QLocale::Germany), false, QTime(0, 7), "00:07"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), false, QTime(21, 40), "21:40"},
+        {QLocale::c(), false, QTime(13, 0), "13:00"},
+    };
+    for (const Case& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(twelve_hour_clock(), c.twelve) << c.want;
+        EXPECT_EQ(clock_time(c.at), c.want);
+    }
+    EXPECT_EQ(clock_time(QTime()), "");
+    QLocale::setDefault(before);
 }

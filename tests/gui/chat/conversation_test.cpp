@@ -196,10 +196,14 @@ TEST_F(ConversationTest, QuoteTimesCopyAndFailureSentences) {
     EXPECT_EQ(quoted, QStringLiteral("> ") + QString(157, QLatin1Char('x')) + QStringLiteral("\u2026\n\nmy reply"));
     EXPECT_EQ(quote_into(QStringLiteral("  short  "), QString()), QStringLiteral("> short\n\n"));
 
-    // English whatever the locale.
+    // The system's 12 or 24 hours, the words in English whatever the language.
     const QLocale before;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const double at = QDateTime(QDate(2027, 5, 3), QTime(9, 5)).toSecsSinceEpoch();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(format_timestamp(at), QStringLiteral("09:05"));
+    EXPECT_EQ(format_timestamp(at, true), QStringLiteral("Mon May 3, 09:05"));
+    EXPECT_EQ(format_timestamp(at + 12 * 3600), QStringLiteral("21:05"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(format_timestamp(at), QStringLiteral("9:05 AM"));
     EXPECT_EQ(format_timestamp(at, true), QStringLiteral("Mon May 3, 9:05 AM"));
     EXPECT_EQ(format_timestamp(at + 12 * 3600), QStringLiteral("9:05 PM"));

@@ -95,7 +95,11 @@ TEST_F(ActivityDialog, DayHeadingsAndTimesInEnglishUnderAnyLocale) {
         }
         // Newest first by when they were logged.
         EXPECT_EQ(order, QStringList({"Just after midnight", "This morning", "Yesterday", "Three days ago"}));
-        EXPECT_EQ(times, QStringList({"12:07 AM", "9:05 AM", "1:00 PM", "9:40 PM"})) << locale;
+        // The system's 12 or 24 hours, the same form as the chat's.
+        const QStringList want = std::string(locale) == "en_US"
+                                     ? QStringList({"12:07 AM", "9:05 AM", "1:00 PM", "9:40 PM"})
+                                     : QStringList({"00:07", "09:05", "13:00", "21:40"});
+        EXPECT_EQ(times, want) << locale;
         EXPECT_FALSE(w->clear_button()->isHidden());
     }
     EXPECT_EQ(companion_activity::day_heading(json("x")), "");

@@ -298,12 +298,13 @@ TEST_F(TabTest, QuoteCopyAndTimes) {
     EXPECT_TRUE(t->input()->text().endsWith("my words"));
 
     const QLocale before;
-    for (const char* lang : {"en_US", "de_DE"}) {
+    // The system's 12 or 24 hours, English words either way.
+    for (const auto& [lang, clock] : {std::pair{"en_US", "3:05 PM"}, std::pair{"de_DE", "15:05"}}) {
         SCOPED_TRACE(lang);
         QLocale::setDefault(QLocale(QString::fromLatin1(lang)));
         const double at = QDateTime(QDate(2026, 6, 9), QTime(15, 5)).toSecsSinceEpoch();
-        EXPECT_EQ(format_chat_timestamp(at), "3:05 PM");
-        EXPECT_EQ(format_chat_timestamp(at, true), "Tue Jun 9, 3:05 PM");
+        EXPECT_EQ(format_chat_timestamp(at), clock);
+        EXPECT_EQ(format_chat_timestamp(at, true), QStringLiteral("Tue Jun 9, ") + clock);
         conversation.add("assistant", std::string("at ") + lang);
         // The stored time is now; the label and its tooltip read from it.
         QLabel* time = t->bubbles().last()->findChild<QLabel*>(QStringLiteral("assistantTime"));

@@ -13,6 +13,7 @@
 #include "core/config_manager.h"
 #include "core/rule_words.h"
 #include "core/text.h"
+#include "core/time_text.h"
 #include "data/task_match.h"
 #include "data/triggered_nudges.h"
 #include "gui/companion_chat/chat_widget/chat_helpers.h"
@@ -100,8 +101,10 @@ QString format_timestamp(double ts, bool absolute) {
     if (!std::isfinite(ts) || ts < 0 || ts > 253402300799.0) return {};
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ts * 1000.0)).toLocalTime();
     if (!at.isValid()) return {};
+    const QString time = QString::fromStdString(clock_time(at.time()));
+    if (!absolute) return time;
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(at, absolute ? QStringLiteral("ddd MMM d, h:mm AP") : QStringLiteral("h:mm AP"));
+    return english.toString(at.date(), QStringLiteral("ddd MMM d, ")) + time;
 }
 
 QString quote_into(const QString& text, const QString& before) {

@@ -19,6 +19,7 @@
 #include "core/caught.h"
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/time_text.h"
 #include "gui/toolkit/controls/empty_state.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
@@ -189,12 +190,8 @@ QString day_heading(const json& ts, QDate today) {
 QString time_text(const json& ts) {
     const auto local = local_of(ts);
     if (!local) return {};
-    const QTime t = local->time();
-    const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-    return QStringLiteral("%1:%2 %3")
-        .arg(h12)
-        .arg(t.minute(), 2, 10, QLatin1Char('0'))
-        .arg(t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    // The same form as the chat's times: the system's 12 or 24 hours.
+    return QString::fromStdString(clock_time(local->time()));
 }
 
 // ------------------------------------------------------------------ window

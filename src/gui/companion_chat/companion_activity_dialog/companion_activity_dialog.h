@@ -68,7 +68,8 @@ QString day_key(const json& ts);
 // language); empty when the stamp cannot be read.  A null `today` is the
 // current local date.
 QString day_heading(const json& ts, QDate today = {});
-// "9:05 AM"; empty when the stamp cannot be read.
+// The clock time in the system's form ("9:05 AM" or "09:05", clock_time);
+// empty when the stamp cannot be read.
 QString time_text(const json& ts);
 
 class CompanionActivityDialog : public QDialog {
