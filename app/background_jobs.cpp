@@ -31,9 +31,12 @@ std::vector<std::string> text_list(const json& value) {
     return out;
 }
 
-std::string days_text(double days) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", days);
+// "last run 7 days ago", or "first run" for a job that never ran (its
+// stamp unset: week_passed's -1 days).
+std::string last_run_text(double days) {
+    if (days < 0) return "first run";
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "last run %.0f days ago", days);
     return buf;
 }
 
@@ -178,7 +181,7 @@ void BackgroundJobs::memory_consolidation() {
             const double started = now();
             double days = -1;
             if (!week_passed(settings::last_memory_consolidation_at.get(*config), started, &days)) return;
-            log::infof("Running memory consolidation (last run %s days ago)", days_text(days));
+            log::infof("Running memory consolidation (%s)", last_run_text(days));
             if (engine->consolidate_memories()) settings::last_memory_consolidation_at.set(*config, started);
         } catch (const std::exception& e) {
             log::infof("Memory consolidation skipped: %s", std::string(e.what()));
@@ -215,7 +218,7 @@ void BackgroundJobs::adaptive_tuning() {
         try {
             double days = -1;
             if (!week_passed(settings::last_adaptive_run_at.get(*config), now(), &days)) return;
-            log::infof("Running adaptive tuning pass (mode=%s, last run %s days ago)", mode, days_text(days));
+            log::infof("Running adaptive tuning pass (mode=%s, %s)", mode, last_run_text(days));
             engine->adaptive_tuning(apply);
         } catch (const std::exception& e) {
             log::infof("Adaptive tuning skipped: %s", std::string(e.what()));
@@ -237,7 +240,7 @@ void BackgroundJobs::rhythm_refresh() {
             const double started = now();
             double days = -1;
             if (!week_passed(settings::last_rhythm_refresh_at.get(*config), started, &days)) return;
-            log::infof("Refreshing rhythm (last run %s days ago)", days_text(days));
+            log::infof("Refreshing rhythm (%s)", last_run_text(days));
             if (engine->refresh_rhythm()) settings::last_rhythm_refresh_at.set(*config, started);
         } catch (const std::exception& e) {
             log::infof("Rhythm refresh skipped: %s", std::string(e.what()));

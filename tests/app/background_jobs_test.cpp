@@ -17,6 +17,7 @@
 #include "core/config_manager.h"
 #include "core/handover.h"
 #include "core/settings.h"
+#include "fakes/log_watch.h"
 #include "fakes/test_util.h"
 #include "monitor/quieting.h"
 
@@ -135,14 +136,16 @@ TEST(BackgroundJobs, AWeekBetweenRunsAndStampsOnlyWithAResult) {
         bool result;
         bool runs;
         bool stamped;
+        const char* said;  // the log's line, "" when it does not run
     };
     const Case cases[] = {
-        {"never ran", -1, true, true, true},
-        {"six days ago", 6, true, false, false},
-        {"seven days ago", 7, true, true, true},
-        {"an empty result", -1, false, true, false},
+        {"never ran", -1, true, true, true, "Running memory consolidation (first run)"},
+        {"six days ago", 6, true, false, false, ""},
+        {"seven days ago", 7, true, true, true, "Running memory consolidation (last run 7 days ago)"},
+        {"an empty result", -1, false, true, false, "Running memory consolidation (first run)"},
     };
     for (const Case& c : cases) {
+        test::LogWatch log;
         JobsRig rig;
         const double before = c.days_since < 0 ? 0 : rig.clock.now() - c.days_since * kJobsDay;
         settings::last_memory_consolidation_at.set(rig.config, before);
@@ -154,6 +157,8 @@ TEST(BackgroundJobs, AWeekBetweenRunsAndStampsOnlyWithAResult) {
         const double want = c.stamped ? rig.clock.now() : before;
         EXPECT_EQ(settings::last_memory_consolidation_at.get(rig.config), want) << c.name;
         EXPECT_EQ(settings::last_rhythm_refresh_at.get(rig.config), want) << c.name;
+        EXPECT_NE(log.line_with("Running memory consolidation").find(c.said), std::string::npos) << c.name;
+        if (!*c.said) EXPECT_EQ(log.line_with("Running memory consolidation"), "") << c.name;
     }
 }
 
