@@ -148,6 +148,36 @@ std::string damaged(const std::string& base) {
     return base + " in this backup is damaged, so it can't be put back. Nothing has been changed.";
 }
 
+// The name a person may know a zip compression by.
+std::string compression_name(zip_int32_t method) {
+    switch (method) {
+        case ZIP_CM_DEFLATE64:
+            return "Deflate64";
+        case ZIP_CM_LZMA:
+            return "LZMA";
+        case ZIP_CM_LZMA2:
+            return "LZMA2";
+        case ZIP_CM_XZ:
+            return "XZ";
+        case ZIP_CM_BZIP2:
+            return "bzip2";
+        case ZIP_CM_IMPLODE:
+            return "Implode";
+        case ZIP_CM_PPMD:
+            return "PPMd";
+        default:
+            return "compression method " + std::to_string(method);
+    }
+}
+
+// An entry packed in a way this build cannot unpack is not damaged: the
+// person is told which packing it is and how to get a readable archive.
+std::string unreadable_packing(const std::string& base, zip_int32_t method) {
+    return base + " in this backup is packed with " + compression_name(method) +
+           ", which this build of Orvane cannot unpack, so it can't be put back. Pack the backup again as an "
+           "ordinary zip (Deflate) and try again. Nothing has been changed.";
+}
+
 // WinZip AES entries hold the salt (its length set by the key's strength),
 // two bytes that check the password, the encrypted data and the first ten
 // bytes of an HMAC-SHA1 over that data; the keys come from the password and
@@ -545,6 +575,8 @@ std::map<std::string, std::string> read_backup(const std::string& zip_path, cons
         zip_stat_init(&st);
         const bool stated = zip_stat_index(za, w.index, 0, &st) == 0;
         if (stated && (st.valid & ZIP_STAT_SIZE) && st.size > kStoreFileCap) throw BackupUnreadable(damaged(w.base));
+        if (stated && (st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
+            throw BackupUnreadable(unreadable_packing(w.base, static_cast<zip_int32_t>(st.comp_method)));
         // Only an encrypted entry needs the AES facility.
         if (!aes && (!stated || !(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method != ZIP_EM_NONE))
             throw EncryptionUnavailable();
@@ -552,6 +584,8 @@ std::map<std::string, std::string> read_backup(const std::string& zip_path, cons
         if (!f) {
             const int code = zip_error_code_zip(zip_get_error(za));
             if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD) throw BackupPasswordNeeded();
+            if (code == ZIP_ER_COMPNOTSUPP && stated && (st.valid & ZIP_STAT_COMP_METHOD))
+                throw BackupUnreadable(unreadable_packing(w.base, static_cast<zip_int32_t>(st.comp_method)));
             throw BackupUnreadable(damaged(w.base));
         }
         std::string bytes;

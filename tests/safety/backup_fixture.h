@@ -49,19 +49,22 @@ print(json.dumps([[i.filename, i.compress_type] for i in z.infolist()]))
 }
 
 // A plain (unencrypted) ZIP written by Python's zipfile, entries in order.
-inline void python_plain_zip(const std::string& zip, const std::vector<std::pair<std::string, std::string>>& entries) {
+// `packing` names the zipfile module's compression ("ZIP_DEFLATED",
+// "ZIP_STORED", "ZIP_LZMA", "ZIP_BZIP2").
+inline void python_plain_zip(const std::string& zip, const std::vector<std::pair<std::string, std::string>>& entries,
+                             const char* packing = "ZIP_DEFLATED") {
     json encoded = json::array();
     for (const auto& [name, bytes] : entries)
         encoded.push_back({name, QByteArray::fromStdString(bytes).toBase64().toStdString()});
     static const char* script = R"PY(
 import base64, json, sys, zipfile
-with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+with zipfile.ZipFile(sys.argv[1], "w", getattr(zipfile, sys.argv[3])) as z:
     for name, data in json.loads(sys.argv[2]):
         z.writestr(name, base64.b64decode(data))
 )PY";
     QProcess p;
     p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), QString::fromStdString(zip),
-                                        QString::fromStdString(encoded.dump())});
+                                        QString::fromStdString(encoded.dump()), QString::fromLatin1(packing)});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         ADD_FAILURE() << "python3 could not write the archive: " << p.readAllStandardError().toStdString();
 }

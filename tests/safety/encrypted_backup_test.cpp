@@ -351,6 +351,26 @@ TEST_F(EncryptedBackupTest, ReadingIsAllOrNothing) {
 
     const std::string at_rest = write_encrypted("data/profile.json", kProfileText);
     python_plain_zip(root.file("at_rest.zip"), {{"profile.json", at_rest}});
+    // Packings this build cannot unpack: LZMA as another writer packs it,
+    // and an entry marked Deflate64 (method 9 in its local and central
+    // headers; no writer at hand makes it).
+    python_plain_zip(root.file("lzma.zip"), {{"missions.json", kMissions}}, "ZIP_LZMA");
+    python_plain_zip(root.file("deflate64.zip"), {{"missions.json", kMissions}}, "ZIP_STORED");
+    {
+        std::string bytes = bytes_of(root.file("deflate64.zip"));
+        for (const auto& [mark, at] : {std::pair{std::string("PK\x03\x04"), 8}, std::pair{std::string("PK\x01\x02"), 10}}) {
+            const std::size_t found = bytes.find(mark);
+            ASSERT_NE(found, std::string::npos);
+            bytes[found + at] = 9;
+            bytes[found + at + 1] = 0;
+        }
+        test::write_bytes(root.file("deflate64.zip"), QByteArray::fromStdString(bytes));
+    }
+    const auto packed_with = [](const char* packing) {
+        return std::string("missions.json in this backup is packed with ") + packing +
+               ", which this build of Orvane cannot unpack, so it can't be put back. Pack the backup again as an "
+               "ordinary zip (Deflate) and try again. Nothing has been changed.";
+    };
 
     struct Case {
         const char* name;
@@ -367,6 +387,7 @@ TEST_F(EncryptedBackupTest, ReadingIsAllOrNothing) {
          "been changed."},
         {"a flipped byte", damaged_zip, kPassword, {},
          "missions.json in this backup is damaged, so it can't be put back. Nothing has been changed."},
+        {"Deflate64", root.file("deflate64.zip"), "", {}, packed_with("Deflate64")},
         {"no password", good, "", {}, ""},
         {"wrong password", good, "not it", {}, ""},
         {"non-JSON entry refuses the whole backup", root.file("not_json.zip"), "", {},
@@ -380,6 +401,13 @@ TEST_F(EncryptedBackupTest, ReadingIsAllOrNothing) {
          "profile.json in this backup was saved while local encryption was on with a different key, so it can't be "
          "read. Nothing has been changed."},
     };
+    // LZMA is read where this build's libzip unpacks it, and refused for
+    // that reason where it cannot: never called damaged.
+    try {
+        EXPECT_EQ(read_backup(root.file("lzma.zip"), "").count("missions.json"), 1u);
+    } catch (const BackupUnreadable& e) {
+        EXPECT_EQ(std::string(e.what()), packed_with("LZMA"));
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.before) c.before();
