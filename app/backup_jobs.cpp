@@ -26,13 +26,16 @@ std::vector<JobRow> backup_job_rows(const BackupJobParts& p, JobWorkers& workers
                             }
                         });
                     }});
-    rows.push_back({safety::kEncryptedBackupJob, p.backup_first_ms, p.backup_every_ms, [config, base, w] {
+    const std::function<void()> written = p.backup_written;
+    rows.push_back({safety::kEncryptedBackupJob, p.backup_first_ms, p.backup_every_ms, [config, base, w, written] {
                         if (!config) return;
-                        w->start(safety::kEncryptedBackupJob, [config, base] {
+                        w->start(safety::kEncryptedBackupJob, [config, base, written] {
                             // run_scheduled logs its own skip with the cause.
                             const std::string data = (std::filesystem::path(base) / "data").string();
-                            if (auto path = safety::run_scheduled(*config, data, base))
+                            if (auto path = safety::run_scheduled(*config, data, base)) {
                                 log::infof("Encrypted backup written: %s", *path);
+                                if (written) written();
+                            }
                         });
                     }});
     return rows;

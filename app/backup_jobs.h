@@ -25,6 +25,14 @@ struct BackupJobParts {
     int snapshot_first_ms = 90000;
     int backup_first_ms = 120000;
     int backup_every_ms = 21600000;
+    // Told on the worker after a scheduled backup was written, so what
+    // shows its time (Settings' "Last backup") reads it again.
+    std::function<void()> backup_written;
+
+    template <class Census>
+    void describe(Census& c) const {
+        c.required("backup_written", backup_written);
+    }
 };
 
 // The two rows over the table's workers.

@@ -1317,7 +1317,18 @@ void Program::start_the_jobs_and_the_tray() {
     }
     //     The weekly snapshot and the scheduled encrypted backup, each on
     //     its own worker.
-    if (!selftest_) app::add_backup_jobs(*jobs_, {.config = config_.get(), .base_dir = root_});
+    if (!selftest_) {
+        //     A scheduled backup shows at once under Settings' "Last backup".
+        const app::BackupJobParts backups{
+            .config = config_.get(),
+            .base_dir = root_,
+            .backup_written =
+                [w = QPointer<gui::dashboard::Dashboard>(window_.get())] {
+                    on_gui_while(w, [w] { gui::dashboard::refresh_backup_status(*w); });
+                }};
+        wiring::note("BackupJobParts", backups);
+        app::add_backup_jobs(*jobs_, backups);
+    }
     jobs_->arm();
     companion_jobs_->arm();
 

@@ -4,6 +4,8 @@
 // never on the GUI thread, and say so in the log.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
@@ -89,8 +91,10 @@ TEST(BackupJobs, BothRunOffTheGuiThreadOnTheirOwnWorkers) {
     s.timers = qt_job_timers;
     quiet::set_all(config, true);  // the weekly AI jobs stay out of it
     BackgroundJobs jobs(std::move(s));
+    // What shows the last backup's time hears of each one written.
+    std::atomic<int> told{0};
     add_backup_jobs(jobs, {.config = &config, .base_dir = dir.path(), .snapshot_first_ms = 40,
-                           .backup_first_ms = 80, .backup_every_ms = 300});
+                           .backup_first_ms = 80, .backup_every_ms = 300, .backup_written = [&told] { ++told; }});
     jobs.arm();
 
     QTRY_VERIFY_WITH_TIMEOUT(log_lines.find("Weekly data snapshot: ") && log_lines.find("Encrypted backup written: "),
@@ -104,12 +108,14 @@ TEST(BackupJobs, BothRunOffTheGuiThreadOnTheirOwnWorkers) {
     EXPECT_EQ(backup->name, QStringLiteral("encrypted-backup"));
     EXPECT_EQ(safety::list_backups(safety::default_backup_dir(dir.path())).size(), 1u);
     EXPECT_TRUE(fs::is_directory(dir.file("backups/data")));
+    QTRY_COMPARE_WITH_TIMEOUT(told.load(), 1, 5000);
 
     // The next ticks find it not due yet (weekly): nothing more is written,
     // and the snapshot does not come again.
     QTest::qWait(800);
     EXPECT_EQ(safety::list_backups(safety::default_backup_dir(dir.path())).size(), 1u);
     EXPECT_EQ(log_lines.count("Weekly data snapshot: "), 1);
+    EXPECT_EQ(told.load(), 1);  // a tick that wrote nothing tells nothing
     EXPECT_FALSE(log_lines.find("\"pw\"") || log_lines.find(": pw"));
     while (jobs.workers().running() > 0) QTest::qWait(20);
 }

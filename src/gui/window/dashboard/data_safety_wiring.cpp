@@ -1,5 +1,7 @@
 #include "gui/window/dashboard/data_safety_wiring.h"
 
+#include "gui/preferences/settings/backup_settings.h"
+
 #include <filesystem>
 
 #include "ai/local/model_catalog.h"
@@ -44,6 +46,12 @@ std::string models_folder() {
 }
 
 }  // namespace
+
+void refresh_backup_status(Dashboard& w) {
+    auto* made = w.findChild<settings_page::DataSafety*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!made) return;
+    if (settings_page::EncBackupBlock* backups = made->controls().backups) backups->refresh_enc_backup_status();
+}
 
 settings_page::DataSafety& data_safety(Dashboard& w) {
     if (auto* made = w.findChild<settings_page::DataSafety*>(QString(), Qt::FindDirectChildrenOnly)) return *made;

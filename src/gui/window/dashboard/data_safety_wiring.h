@@ -31,6 +31,10 @@ void wipe_all_data(Dashboard& window);
 // The wipe without a question: the account deletion calls it after its own.
 void perform_wipe(Dashboard& window);
 
+// Settings' backup status (its "Last backup") read again, when the section
+// exists; nothing is made for it.
+void refresh_backup_status(Dashboard& window);
+
 // Files the BACKUP & RESTORE section into the Settings page's table.
 void install_backup_restore_section(Dashboard& window, settings_page::SettingsServices& services);
 
