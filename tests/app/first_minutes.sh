@@ -37,14 +37,7 @@ out="$tmp/driver.out"
 ORVANE_FIRST_MINUTES="$walk" ORVANE_SCREENSHOT_DIR="$shots" "$orvane" >"$out" 2>&1 &
 app=$!
 pids+=($app)
-deadline=$((SECONDS + 150))
-while ((SECONDS < deadline)); do
-  grep -q "first minutes e2e: PASSED\|first minutes e2e: FAILED (" "$out" && break
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.5
-done
-grep "first minutes e2e:" "$out" || true
-grep -q "first minutes e2e: PASSED" "$out" || {
+wait_for_verdict "$out" "first minutes e2e" "$app" 150 || {
   echo "the $walk walk's asks did not come one at a time"
   grep "start ask\|Setup\|tour" "$root/logs/app.log" | tail -n 30
   exit 1

@@ -41,6 +41,7 @@
 #include "boot.h"
 #include "fakes/entry_shell.h"
 #include "fakes/screenshots.h"
+#include "start_screen.h"
 #include "gui/anywhere/anywhere_flows/anywhere_flows.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/day/day_page/day_pages.h"
@@ -87,35 +88,20 @@ void fail(const std::string& s) {
     say("FAILED: " + s);
 }
 
-template <class T>
-T* shown() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) return t;
-    return nullptr;
-}
+using test::start_screen::companion;
+using test::start_screen::day_form;
+using test::start_screen::shown;
+using test::start_screen::usage_box;
+using test::start_screen::whats_new;
+
+// The main window, shown or not.
 gui::dashboard::Dashboard* window() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<gui::dashboard::Dashboard*>(w)) return d;
     return nullptr;
 }
-gui::daily_mission::MissionForm* day_form() {
-    gui::dashboard::Dashboard* w = window();
-    if (!w || !w->isVisible()) return nullptr;
-    for (auto* f : w->findChildren<gui::daily_mission::MissionForm*>())
-        if (f->isVisible()) return f;
-    return nullptr;
-}
 gui::onboarding::OnboardingWizardV2* wizard() { return shown<gui::onboarding::OnboardingWizardV2>(); }
 gui::feedback::welcome::FeedbackWelcomeDialog* note() { return shown<gui::feedback::welcome::FeedbackWelcomeDialog>(); }
-gui::whats_new::ChangelogDialog* whats_new() { return shown<gui::whats_new::ChangelogDialog>(); }
-gui::chat::ChatWidget* companion() { return shown<gui::chat::ChatWidget>(); }
-gui::controls::MessageDialog* usage_box() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* b = qobject_cast<gui::controls::MessageDialog*>(w);
-            b && b->isVisible() && b->windowTitle() == "Help improve Orvane?")
-            return b;
-    return nullptr;
-}
 gui::surfaces::DesktopCapsule* capsule() {
     for (gui::surfaces::DesktopCapsule* c : gui::surfaces::capsule_stack())
         if (c && c->isVisible() && !c->closing()) return c;
@@ -171,9 +157,7 @@ const char* walk_name() {
 }
 
 void shot(const std::string& name) {
-    if (QScreen* s = QGuiApplication::primaryScreen())
-        test::shots::save_area(s->geometry(),
-                               QString::fromStdString(std::string("first-minutes-") + walk_name() + "-" + name));
+    test::start_screen::shot(QString::fromStdString(std::string("first-minutes-") + walk_name() + "-" + name));
 }
 
 void next_step() {

@@ -26,12 +26,5 @@ out="$tmp/driver.out"
 ORVANE_START_ASKS_E2E=1 ORVANE_SCREENSHOT_DIR="$shots" "$orvane" >"$out" 2>&1 &
 app=$!
 pids+=($app)
-deadline=$((SECONDS + 120))
-while ((SECONDS < deadline)); do
-  grep -q "start asks e2e: PASSED\|start asks e2e: FAILED (" "$out" && break
-  kill -0 "$app" 2>/dev/null || break
-  sleep 0.5
-done
-grep "start asks e2e:" "$out" || true
-grep -q "start asks e2e: PASSED" "$out" || { echo "the start's asks did not come one at a time"; tail -n 40 "$root/logs/app.log"; exit 1; }
+wait_for_verdict "$out" "start asks e2e" "$app" 120 || { echo "the start's asks did not come one at a time"; tail -n 40 "$root/logs/app.log"; exit 1; }
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done

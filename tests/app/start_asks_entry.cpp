@@ -26,6 +26,7 @@
 #include "boot.h"
 #include "fakes/entry_shell.h"
 #include "fakes/screenshots.h"
+#include "start_screen.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/day/daily_mission/mission_form.h"
@@ -53,32 +54,13 @@ void fail(const std::string& s) {
     say("FAILED: " + s);
 }
 
-template <class T>
-T* shown() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) return t;
-    return nullptr;
-}
-gui::dashboard::Dashboard* window() { return shown<gui::dashboard::Dashboard>(); }
-gui::daily_mission::MissionForm* day_form() {
-    gui::dashboard::Dashboard* w = window();
-    if (!w) return nullptr;
-    for (auto* f : w->findChildren<gui::daily_mission::MissionForm*>())
-        if (f->isVisible()) return f;
-    return nullptr;
-}
-gui::whats_new::ChangelogDialog* whats_new() { return shown<gui::whats_new::ChangelogDialog>(); }
-gui::chat::ChatWidget* companion() { return shown<gui::chat::ChatWidget>(); }
-gui::controls::MessageDialog* usage_box() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* b = qobject_cast<gui::controls::MessageDialog*>(w); b && b->isVisible() && b->windowTitle() == "Help improve Orvane?")
-            return b;
-    return nullptr;
-}
+using test::start_screen::companion;
+using test::start_screen::day_form;
+using test::start_screen::usage_box;
+using test::start_screen::whats_new;
+using test::start_screen::window;
 
-void shot(const char* name) {
-    if (QScreen* s = QGuiApplication::primaryScreen()) test::shots::save_area(s->geometry(), QString::fromLatin1(name));
-}
+void shot(const char* name) { test::start_screen::shot(QString::fromLatin1(name)); }
 
 void next_step() {
     ++run_->step;

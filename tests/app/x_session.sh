@@ -167,3 +167,20 @@ wait_for_log() {
   cat "$1"
   exit 1
 }
+
+# wait_for_verdict FILE PREFIX PID SECONDS
+# A driver inside the program prints "PREFIX: ..." lines and ends with
+# "PREFIX: PASSED" or "PREFIX: FAILED (n)".  Waits for that line (or for the
+# program to end, or SECONDS), prints the driver's lines and answers whether
+# it passed.
+wait_for_verdict() {
+  local file="$1" prefix="$2" pid="$3" limit="$4"
+  local deadline=$((SECONDS + limit))
+  while ((SECONDS < deadline)); do
+    grep -q "$prefix: PASSED\|$prefix: FAILED (" "$file" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  grep "$prefix:" "$file" || true
+  grep -q "$prefix: PASSED" "$file"
+}
