@@ -776,7 +776,8 @@ gui::dashboard::PageBuilders Program::page_builders() {
     //     The companion's two pages: About me and the Companion tab.
     pages.goals = [](gui::dashboard::Dashboard& w) { return gui::companion_pages::make_goals_tab(w); };
     pages.assistant = [](gui::dashboard::Dashboard& w) { return gui::companion_pages::make_assistant_tab(w); };
-    pages.clock = app::clock_page(config_.get(), stores_.clock_engine.get(), stores_.timers.get());
+    pages.clock = app::clock_page(config_.get(), stores_.clock_engine.get(), stores_.timers.get(),
+                                  options_.fail_clock_panel);
     pages.calendar = app::make_calendar_tab(app::CalendarStores{.config = config_.get(),
                                                                 .missions = stores_.missions.get(),
                                                                 .goals = stores_.goals.get(),

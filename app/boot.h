@@ -34,6 +34,9 @@ struct BootOptions {
     // Told of every part made and let go (a test reads the order); empty
     // in the program as it ships.
     PartTrace part_trace;
+    // A test entry's Clock page whose panel fails to build (the Reminders
+    // page alone stands in).
+    bool fail_clock_panel = false;
 };
 
 // Starts the program (or the desktop bridge), runs its event loop and shuts

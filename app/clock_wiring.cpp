@@ -43,11 +43,6 @@ public:
 
 }  // namespace
 
-bool& fail_clock_panel_for_tests() {
-    static bool fail = false;
-    return fail;
-}
-
 QWidget* make_reminders_tab(Dashboard& window, ConfigManager* config) {
     QPointer<Dashboard> w(&window);
     gui::reminders::RemindersWindow hooks;
@@ -59,8 +54,9 @@ QWidget* make_reminders_tab(Dashboard& window, ConfigManager* config) {
     return new gui::reminders::RemindersPage(window.ui(), config, window.stores().reminder_store, std::move(hooks));
 }
 
-gui::dashboard::PageBuilder clock_page(ConfigManager* config, ClockEngine* engine, TimerStore* store) {
-    return [config, engine, store](Dashboard& window) -> QWidget* {
+gui::dashboard::PageBuilder clock_page(ConfigManager* config, ClockEngine* engine, TimerStore* store,
+                                       bool fail_panel) {
+    return [config, engine, store, fail_panel](Dashboard& window) -> QWidget* {
         QWidget* reminders = nullptr;
         try {
             reminders = make_reminders_tab(window, config);
@@ -76,7 +72,7 @@ gui::dashboard::PageBuilder clock_page(ConfigManager* config, ClockEngine* engin
             };
             hooks.open_clock_tab = [w](const QString& page) { return w && w->open_clock_tab(page); };
             wiring::note("ClockWindow", hooks);
-            if (fail_clock_panel_for_tests()) throw std::runtime_error("clock panel");
+            if (fail_panel) throw std::runtime_error("clock panel");
             auto* panel = new gui::clock_panel::ClockPanel(config, engine, reminders, store, std::move(hooks));
             auto* link = new ClockPanelForWindow(*panel);
             window.attach_clock(*link, *link);

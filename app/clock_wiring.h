@@ -21,10 +21,9 @@ QWidget* make_reminders_tab(gui::dashboard::Dashboard& window, ConfigManager* co
 // with the window's way to report a local timer change and to come forward
 // on a page, and the Reminders page as its Reminders sub-tab.  A panel that
 // cannot be built logs "Clock tab build failed: %s" and the Reminders page
-// alone stands as the Clock tab.
-gui::dashboard::PageBuilder clock_page(ConfigManager* config, ClockEngine* engine, TimerStore* store);
-
-// Tests: set to make the next panel builds fail.
-bool& fail_clock_panel_for_tests();
+// alone stands as the Clock tab (`fail_panel`: a test makes every panel's
+// build fail so).
+gui::dashboard::PageBuilder clock_page(ConfigManager* config, ClockEngine* engine, TimerStore* store,
+                                       bool fail_panel = false);
 
 }  // namespace orvane::app

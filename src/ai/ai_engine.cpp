@@ -48,12 +48,6 @@ constexpr std::string_view kScreenKeywords[] = {
 
 bool is_small_model(const std::string& model) { return model == MODEL_VISION || model == MODEL_NUDGE; }
 
-// The self-knowledge text shared by every engine.
-std::mutex g_sk_mu;
-std::optional<std::string> g_sk_cache;
-std::string g_sk_source;  // empty: the document shipped with the program
-std::atomic<int> g_sk_reads{0};
-
 }  // namespace
 
 bool address_allowed(std::string_view url) {
@@ -303,19 +297,10 @@ json AIEngine::stream_message(json body, const std::function<void(std::string_vi
 }
 
 std::string AIEngine::load_self_knowledge() {
-    std::lock_guard lock(g_sk_mu);
-    if (g_sk_cache) return *g_sk_cache;
-    const QString path = g_sk_source.empty() ? QStringLiteral(":/orvane/ai/") + QLatin1String(SELF_KNOWLEDGE_FILE)
-                                             : QString::fromStdString(g_sk_source);
-    ++g_sk_reads;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
-        g_sk_cache = QString::fromUtf8(f.readAll()).trimmed().toStdString();
-    } else {
-        log::info("Self-knowledge document not found; using the placeholder");
-        g_sk_cache = SELF_KNOWLEDGE_PLACEHOLDER;
-    }
-    return *g_sk_cache;
+    // Read once, shared by every engine: the document is built into the program.
+    static const std::string text =
+        detail::read_self_knowledge(std::string(":/orvane/ai/") + SELF_KNOWLEDGE_FILE);
+    return text;
 }
 
 const GoalReader& AIEngine::goals() const {
@@ -349,14 +334,12 @@ std::shared_ptr<::orvane::AIEngine> make_engine(ConfigManager& config) { return 
 
 namespace detail {
 
-void set_self_knowledge_source(const std::string& path) {
-    std::lock_guard lock(g_sk_mu);
-    g_sk_source = path;
-    g_sk_cache.reset();
-    g_sk_reads = 0;
+std::string read_self_knowledge(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (f.open(QIODevice::ReadOnly)) return QString::fromUtf8(f.readAll()).trimmed().toStdString();
+    log::info("Self-knowledge document not found; using the placeholder");
+    return SELF_KNOWLEDGE_PLACEHOLDER;
 }
-
-int self_knowledge_reads() { return g_sk_reads.load(); }
 
 }  // namespace detail
 

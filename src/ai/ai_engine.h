@@ -460,11 +460,9 @@ bool address_allowed(std::string_view url);
 std::shared_ptr<::orvane::AIEngine> make_engine(ConfigManager& config);
 
 namespace detail {
-// Tests: read the self-knowledge text from this file instead, and forget
-// what was read.
-void set_self_knowledge_source(const std::string& path);
-// How often the document was read from its file.
-int self_knowledge_reads();
+// The self-knowledge text in this file, or the placeholder (logged) when it
+// cannot be read.  load_self_knowledge reads the built-in one once.
+std::string read_self_knowledge(const std::string& path);
 }  // namespace detail
 
 }  // namespace orvane::ai

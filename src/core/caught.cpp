@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <map>
-#include <mutex>
 
 #include "core/log.h"
 #include "oslayer/os.h"
@@ -13,9 +11,6 @@
 namespace orvane {
 
 namespace {
-
-std::mutex g_mu;
-std::map<std::string, std::uint64_t, std::less<>> g_counts;
 
 bool power_of_ten(std::uint64_t n) {
     std::uint64_t p = 1;
@@ -30,13 +25,8 @@ std::string caught_kind() { return os::current_exception_type(); }
 void log_caught(std::string_view what) noexcept {
     try {
         const std::string kind = caught_kind();
-        std::uint64_t n = 0;
-        {
-            std::lock_guard lock(g_mu);
-            auto it = g_counts.find(what);
-            if (it == g_counts.end()) it = g_counts.emplace(std::string(what), 0).first;
-            n = ++it->second;
-        }
+        const std::uint64_t n = log::times_asked(std::string("caught: ") + std::string(what));
+        if (n == 0) os::note_failure("log_caught");
         if (!power_of_ten(n)) return;
         if (n == 1) log::warningf("%s failed (%s); going on", std::string(what), kind);
         else log::warningf("%s failed (%s), %s times so far; going on", std::string(what), kind, n);

@@ -38,16 +38,16 @@ std::atomic<const Clock*> g_clock{nullptr};
 // never dies under a reader.  Both sides use sequentially consistent
 // operations: either the remover sees the caller counted, or the caller
 // sees the new clock.
-std::atomic<int> g_inflight{0};
-std::mutex g_installed_mu;
-std::vector<const Clock*> g_installed;
+std::atomic<int> g_clock_calls{0};
+std::mutex g_clock_mu;
+std::vector<const Clock*> g_clocks;
 
 template <class Read>
 double read_current(Read read) {
-    g_inflight.fetch_add(1);
+    g_clock_calls.fetch_add(1);
     const Clock* c = g_clock.load();
     const double value = read(c ? *c : static_cast<const Clock&>(system_clock_instance()));
-    g_inflight.fetch_sub(1);
+    g_clock_calls.fetch_sub(1);
     return value;
 }
 
@@ -78,12 +78,12 @@ const Clock& clock() {
 // fixture's).
 void set_clock(const Clock* c) {
     {
-        std::lock_guard lock(g_installed_mu);
-        if (c) g_installed.push_back(c);
-        else if (!g_installed.empty()) g_installed.pop_back();
-        g_clock.store(g_installed.empty() ? nullptr : g_installed.back());
+        std::lock_guard lock(g_clock_mu);
+        if (c) g_clocks.push_back(c);
+        else if (!g_clocks.empty()) g_clocks.pop_back();
+        g_clock.store(g_clocks.empty() ? nullptr : g_clocks.back());
     }
-    while (g_inflight.load() != 0) std::this_thread::yield();
+    while (g_clock_calls.load() != 0) std::this_thread::yield();
 }
 
 double now() { return clock().now(); }

@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::array<const char*, 4> kCategories = {"bug", "feature", "praise", "other"};
 
-std::atomic<int> g_timeout_ms{TIMEOUT_MS};
-
 // The server's own words for a refusal: {"error": {"message": ...}}.
 std::string server_message(const std::string& body) {
     const json answer = parse_or_discarded(body);
@@ -29,8 +27,6 @@ std::string server_message(const std::string& body) {
 }
 
 }  // namespace
-
-void set_timeout_ms(int ms) { g_timeout_ms.store(ms > 0 ? ms : TIMEOUT_MS); }
 
 bool is_category(const std::string& key) {
     for (const char* c : kCategories)
@@ -76,8 +72,8 @@ PostResult post_feedback(const std::string& base_url, const json& body) {
         req.headers = {{"User-Agent", auth::USER_AGENT}, {"content-type", "application/json"}};
         req.body = body.dump();
         http::Options o;
-        o.connect_timeout_ms = g_timeout_ms.load();
-        o.total_timeout_ms = g_timeout_ms.load();
+        o.connect_timeout_ms = TIMEOUT_MS;
+        o.total_timeout_ms = TIMEOUT_MS;
         // A message that reached the server once is not sent twice.
         o.max_retries = 0;
         o.follow_redirects = false;

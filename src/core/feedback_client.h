@@ -39,7 +39,5 @@ struct PostResult {
 // clear (plain http to anything but this machine) is refused unsent.
 PostResult post_feedback(const std::string& base_url, const json& body);
 
-// Tests shorten the time-out; the program never changes it.
-void set_timeout_ms(int ms);
 
 }  // namespace orvane::feedback

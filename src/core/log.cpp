@@ -65,6 +65,8 @@ struct State {
     QDate covers;  // the local day the open app.log holds
     std::map<int, Sink> sinks;
     int next_sink = 1;
+    std::map<std::string, std::uint64_t, std::less<>> asked;  // of times_asked
+    std::map<std::string, std::string, std::less<>> last_state;  // of state_changed
 };
 
 State& state() {
@@ -240,6 +242,46 @@ void remove_sink(int id) {
     State& s = state();
     std::lock_guard lock(s.mu);
     s.sinks.erase(id);
+}
+
+std::uint64_t times_asked(std::string_view key) {
+    try {
+        State& s = state();
+        std::lock_guard lock(s.mu);
+        auto it = s.asked.find(key);
+        if (it == s.asked.end()) it = s.asked.emplace(std::string(key), 0).first;
+        return ++it->second;
+    } catch (...) {
+        return 0;
+    }
+}
+
+bool first_time(std::string_view key) { return times_asked(key) == 1; }
+
+bool state_changed(std::string_view key, std::string_view now) {
+    try {
+        State& s = state();
+        std::lock_guard lock(s.mu);
+        auto it = s.last_state.find(key);
+        if (it == s.last_state.end()) {
+            s.last_state.emplace(std::string(key), std::string(now));
+            return false;
+        }
+        if (it->second == now) return false;
+        it->second = std::string(now);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void forget_state(std::string_view key) {
+    try {
+        State& s = state();
+        std::lock_guard lock(s.mu);
+        if (auto it = s.last_state.find(key); it != s.last_state.end()) s.last_state.erase(it);
+    } catch (...) {
+    }
 }
 
 }  // namespace orvane::log

@@ -11,6 +11,7 @@
 // credential material.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -75,5 +76,16 @@ void errorf(std::string_view pattern, A&&... a) { write(Level::Error, pformat(pa
 using Sink = std::function<void(Level, const std::string& message)>;
 int add_sink(Sink sink);
 void remove_sink(int id);
+
+// How many times this run `key` was asked about, this time included (0
+// when it cannot tell): a line said once a run, or at each power of ten, is
+// written only when the count says so.  first_time: the count is 1.
+std::uint64_t times_asked(std::string_view key);
+bool first_time(std::string_view key);
+// Whether `state` differs from the one last given under `key` (false the
+// first time): a line that says a change is written only when this answers
+// true.  forget_state makes the next one a first time again.
+bool state_changed(std::string_view key, std::string_view state);
+void forget_state(std::string_view key);
 
 }  // namespace orvane::log

@@ -17,8 +17,6 @@ namespace orvane::notify {
 
 namespace {
 
-std::atomic<int> g_timeout_ms{TIMEOUT_MS};
-
 bool starts_with(const std::string& text, std::string_view head) { return text.rfind(head, 0) == 0; }
 
 std::string text_field(const json& note, const char* key) {
@@ -59,16 +57,14 @@ std::string query_value(const std::string& url, const std::string& key) {
 
 http::Options request_options() {
     http::Options o;
-    o.connect_timeout_ms = g_timeout_ms.load();
-    o.total_timeout_ms = g_timeout_ms.load();
+    o.connect_timeout_ms = TIMEOUT_MS;
+    o.total_timeout_ms = TIMEOUT_MS;
     o.max_retries = 0;
     o.follow_redirects = false;
     return o;
 }
 
 }  // namespace
-
-void set_timeout_ms(int ms) { g_timeout_ms.store(ms > 0 ? ms : TIMEOUT_MS); }
 
 std::string note_id(const json& note) {
     if (!note.is_object()) return {};

@@ -89,7 +89,5 @@ enum class PollOutcome { NoSession, Empty, NotDelivered, Acknowledged, AckFailed
 // throws (a failure is logged "notification poll failed: ...").
 PollOutcome poll_once(ConfigManager& config, const Deliver& deliver);
 
-// Tests shorten the time-out; the program never changes it.
-void set_timeout_ms(int ms);
 
 }  // namespace orvane::notify

@@ -14,8 +14,6 @@ namespace orvane::review {
 
 namespace {
 
-std::atomic<int> g_timeout_ms{TIMEOUT_MS};
-
 std::string first_chars(const std::string& text, int n) {
     const QList<uint> points = QString::fromStdString(text).toUcs4();
     if (points.size() <= n) return text;
@@ -25,8 +23,6 @@ std::string first_chars(const std::string& text, int n) {
 void log_failure(const std::string& why) { log::info("review send failed: " + why); }
 
 }  // namespace
-
-void set_timeout_ms(int ms) { g_timeout_ms.store(ms > 0 ? ms : TIMEOUT_MS); }
 
 std::optional<int> clean_rating(const json& value) {
     double d = 0;
@@ -66,8 +62,8 @@ std::optional<json> submit_review(const std::string& backend_url, const std::str
                        {"Content-Type", "application/json"}};
         req.body = build_body(rating, note, publish_note, app_version).dump();
         http::Options o;
-        o.connect_timeout_ms = g_timeout_ms.load();
-        o.total_timeout_ms = g_timeout_ms.load();
+        o.connect_timeout_ms = TIMEOUT_MS;
+        o.total_timeout_ms = TIMEOUT_MS;
         o.max_retries = 0;
         o.follow_redirects = false;
         const http::Response r = http::HttpClient(o).send(req);

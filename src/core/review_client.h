@@ -34,7 +34,5 @@ json build_body(int rating, const std::string& note, bool publish_note, const st
 std::optional<json> submit_review(const std::string& backend_url, const std::string& session_token, int rating,
                                   const std::string& note, bool publish_note, const std::string& app_version);
 
-// Tests shorten the time-out; the program never changes it.
-void set_timeout_ms(int ms);
 
 }  // namespace orvane::review

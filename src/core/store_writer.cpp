@@ -50,7 +50,7 @@ namespace {
 
 // Every live writer, for flush_all_store_writers.  Never destroyed: a
 // writer that outlives the statics still finds it.
-std::mutex& live_mu() {
+std::mutex& live_writers_mu() {
     static auto* m = new std::mutex;
     return *m;
 }
@@ -62,7 +62,7 @@ std::vector<StoreWriter*>& live_writers() {
 }  // namespace
 
 void flush_all_store_writers() {
-    std::lock_guard lock(live_mu());
+    std::lock_guard lock(live_writers_mu());
     for (StoreWriter* w : live_writers()) w->flush();
 }
 
@@ -72,13 +72,13 @@ StoreWriter::StoreWriter(std::string path, Snapshot snapshot, Options options)
     : path_(std::move(path)), snapshot_(std::move(snapshot)), options_(std::move(options)) {
     if (const auto stamp = file_stamp(path_)) file_size_ = stamp->size;
     thread_ = std::thread([this] { run(); });
-    std::lock_guard lock(live_mu());
+    std::lock_guard lock(live_writers_mu());
     live_writers().push_back(this);
 }
 
 StoreWriter::~StoreWriter() {
     {
-        std::lock_guard lock(live_mu());
+        std::lock_guard lock(live_writers_mu());
         std::erase(live_writers(), this);
     }
     {

@@ -16,8 +16,6 @@ namespace orvane::survey {
 
 namespace {
 
-std::atomic<int> g_timeout_ms{TIMEOUT_MS};
-
 // A text field: anything but a text reads as empty; trimmed, then cut.
 std::string text_of(const json& obj, const char* key, int limit) {
     if (!obj.is_object()) return {};
@@ -44,8 +42,8 @@ std::optional<int> rating_of(const json& v) {
 
 http::Options request_options() {
     http::Options o;
-    o.connect_timeout_ms = g_timeout_ms.load();
-    o.total_timeout_ms = g_timeout_ms.load();
+    o.connect_timeout_ms = TIMEOUT_MS;
+    o.total_timeout_ms = TIMEOUT_MS;
     o.max_retries = 0;
     o.follow_redirects = false;
     return o;
@@ -70,8 +68,6 @@ std::optional<json> answer_object(const http::Response& r, std::string* why) {
 }
 
 }  // namespace
-
-void set_timeout_ms(int ms) { g_timeout_ms.store(ms > 0 ? ms : TIMEOUT_MS); }
 
 std::string clean_id(const json& value) {
     if (!value.is_string()) return {};

@@ -82,7 +82,5 @@ enum class PollOutcome { NoSession, Failed, Delivered };
 // Never throws (a failure is logged "survey poll failed: ...").
 PollOutcome poll_once(ConfigManager& config, const std::function<void(const json& surveys)>& deliver);
 
-// Tests shorten the time-out; the program never changes it.
-void set_timeout_ms(int ms);
 
 }  // namespace orvane::survey

@@ -7,7 +7,7 @@
 namespace orvane {
 
 namespace {
-std::atomic<const SyncClock*> installed{nullptr};
+std::atomic<const SyncClock*> g_sync_clock{nullptr};
 }  // namespace
 
 double SyncClock::now() const {
@@ -25,10 +25,10 @@ OffsetSyncClock& default_sync_clock() {
 }
 
 const SyncClock& sync_clock() {
-    const SyncClock* c = installed.load(std::memory_order_acquire);
+    const SyncClock* c = g_sync_clock.load(std::memory_order_acquire);
     return c ? *c : default_sync_clock();
 }
 
-void set_sync_clock(const SyncClock* c) { installed.store(c, std::memory_order_release); }
+void set_sync_clock(const SyncClock* c) { g_sync_clock.store(c, std::memory_order_release); }
 
 }  // namespace orvane

@@ -18,8 +18,6 @@ namespace orvane::dns_apply {
 
 namespace {
 
-std::atomic<long long> g_pause_ms{500};
-
 using Record = std::map<std::string, std::vector<std::string>>;
 using AutoFlags = std::map<std::string, bool>;
 
@@ -135,7 +133,7 @@ bool verify(os::DnsSettings& dns) {
     for (int attempt = 0; attempt < LOOKUP_ATTEMPTS; ++attempt) {
         dns.flush();
         if (dns.resolve(LOOKUP_HOST)) return true;
-        if (attempt + 1 < LOOKUP_ATTEMPTS) std::this_thread::sleep_for(std::chrono::milliseconds(g_pause_ms.load()));
+        if (attempt + 1 < LOOKUP_ATTEMPTS) std::this_thread::sleep_for(dns.lookup_pause());
     }
     return false;
 }
@@ -184,7 +182,6 @@ void prefer_protected_copy(ConfigManager& config, os::DnsSettings& dns) {
 
 }  // namespace
 
-void set_lookup_pause(std::chrono::milliseconds pause) { g_pause_ms.store(pause.count()); }
 
 std::string not_said() {
 #ifdef _WIN32

@@ -70,8 +70,6 @@ inline constexpr const char* STATUS_NO_ADAPTER =
 // The well-known public name the lookup check resolves.
 inline constexpr const char* LOOKUP_HOST = "example.com";
 inline constexpr int LOOKUP_ATTEMPTS = 3;
-// The wait between two lookup attempts (500 ms; tests shorten it).
-void set_lookup_pause(std::chrono::milliseconds pause);
 
 // This system's words for what names its own steps.
 std::string not_said();

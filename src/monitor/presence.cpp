@@ -59,10 +59,6 @@ public:
     }
 };
 
-std::recursive_mutex g_call_mu;
-bool g_in_call = false;
-double g_since = 0.0;
-
 std::recursive_mutex g_cool_mu;
 double g_last_fired = 0.0;
 
@@ -71,6 +67,13 @@ double g_last_fired = 0.0;
 std::unique_ptr<PresenceReader> make_os_presence_reader() { return std::make_unique<OsPresenceReader>(); }
 
 namespace call_state {
+
+namespace {
+// Whether the person is in a call, and since when: one microphone.
+std::recursive_mutex g_call_mu;
+bool g_in_call = false;
+double g_since = 0.0;
+}  // namespace
 
 void set_in_call(bool value) {
     std::lock_guard lock(g_call_mu);

@@ -119,8 +119,7 @@ std::string clock_text(double epoch) {
     return std::to_string(h) + ":" + (m < 10 ? "0" : "") + std::to_string(m) + (dt.time().hour() < 12 ? " AM" : " PM");
 }
 
-// -1 unknown, 0 not quiet, 1 quiet.
-std::atomic<int> g_gate_state{-1};
+constexpr const char* kGateKey = "quiet gate";
 
 }  // namespace
 
@@ -338,9 +337,7 @@ bool background_ai_allowed(ConfigManager& config) {
         log_caught("quieting: background_ai_allowed");
         return true;
     }
-    const int now_state = q ? 1 : 0;
-    const int before = g_gate_state.exchange(now_state);
-    if (before != -1 && before != now_state)
+    if (log::state_changed(kGateKey, q ? "quiet" : "not quiet"))
         log::infof("all quiet %s: background AI %s", q ? "on" : "off", q ? "paused" : "resumed");
     return !q;
 }
@@ -382,6 +379,6 @@ std::string report(ConfigManager& config) {
     return out;
 }
 
-void reset_gate_memory() { g_gate_state = -1; }
+void reset_gate_memory() { log::forget_state(kGateKey); }
 
 }  // namespace orvane::quiet

@@ -3,6 +3,7 @@
 // from os.h: only the DNS filter uses it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -78,6 +79,8 @@ public:
     virtual void flush() = 0;
     // Whether the system's resolver finds an address for the host name now.
     virtual bool resolve(const std::string& host) = 0;
+    // How long the resolver is let settle between two lookups of a check.
+    virtual std::chrono::milliseconds lookup_pause() { return std::chrono::milliseconds(500); }
     // A copy of the way back kept where only administrators can write
     // (Windows: a file under ProgramData whose access list admits only
     // administrators and the system).  Nothing where there is no such place.

@@ -7,16 +7,13 @@ namespace orvane::os {
 
 namespace {
 std::mutex g_mu;
-std::optional<OsVersion>& installed() {
-    static std::optional<OsVersion> v;
-    return v;
-}
+std::optional<OsVersion> g_version_for_tests;
 }  // namespace
 
 OsVersion os_version() {
     {
         std::lock_guard lock(g_mu);
-        if (installed()) return *installed();
+        if (g_version_for_tests) return *g_version_for_tests;
     }
     try {
         return native_os_version();
@@ -27,7 +24,7 @@ OsVersion os_version() {
 
 void set_os_version_for_tests(std::optional<OsVersion> version) {
     std::lock_guard lock(g_mu);
-    installed() = std::move(version);
+    g_version_for_tests = std::move(version);
 }
 
 }  // namespace orvane::os

@@ -21,18 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex g_hook_mu;
-std::function<void(const std::string&)> g_before_copy;
-
-void before_copy(const std::string& source) {
-    std::function<void(const std::string&)> hook;
-    {
-        std::lock_guard lock(g_hook_mu);
-        hook = g_before_copy;
-    }
-    if (hook) hook(source);
-}
-
 // Every secret key taken out, wherever it stands.
 json without_secrets(const json& data) {
     if (data.is_object()) {
@@ -98,14 +86,7 @@ void prune(const fs::path& root) {
 
 }  // namespace
 
-namespace data_backup_detail {
-void set_before_copy(std::function<void(const std::string& source)> hook) {
-    std::lock_guard lock(g_hook_mu);
-    g_before_copy = std::move(hook);
-}
-}  // namespace data_backup_detail
-
-std::optional<std::string> snapshot_all_stores(const std::string& base_dir) {
+std::optional<std::string> snapshot_all_stores(const std::string& base_dir, const BeforeCopy& before_copy) {
     const fs::path base(base_dir);
     const fs::path root = base / kSnapshotRoot;
     if (!make_private_folder(root.string())) throw std::runtime_error("the snapshot folder cannot be made");
@@ -124,7 +105,7 @@ std::optional<std::string> snapshot_all_stores(const std::string& base_dir) {
         const fs::path src = base / fs::path(rel);
         const fs::path dst = folder / fs::path(rel);
         try {
-            before_copy(src.string());
+            if (before_copy) before_copy(src.string());
             if (dst.has_parent_path() && dst.parent_path() != folder &&
                 !make_private_folder(dst.parent_path().string()))
                 throw std::runtime_error("its folder cannot be made");

@@ -41,18 +41,15 @@ inline constexpr char kDataBackupJob[] = "data-backup";
 // snapshot root is made all the same).  A failed copy becomes a line
 // "{src} -> {dst}: {e}" of _errors.txt and the others go on.  Throws
 // std::runtime_error only when the root or the new folder cannot be made.
-std::optional<std::string> snapshot_all_stores(const std::string& base_dir);
+// `before_copy` runs between the look for a file and its copy (a test
+// removes the file there).
+using BeforeCopy = std::function<void(const std::string& source)>;
+std::optional<std::string> snapshot_all_stores(const std::string& base_dir, const BeforeCopy& before_copy = {});
 
 // The snapshot when six days have passed since state.last_data_backup_at
 // (then stamped with the time read first, whether or not a folder was
 // made); nothing otherwise.  A failure of the snapshot reaches the caller
 // and leaves the stamp.
 std::optional<std::string> maybe_run_weekly_snapshot(const std::string& base_dir, ConfigManager& config);
-
-namespace data_backup_detail {
-// Called between the look for a file and its copy (tests remove the file
-// there); empty for none.
-void set_before_copy(std::function<void(const std::string& source)> hook);
-}  // namespace data_backup_detail
 
 }  // namespace orvane::safety

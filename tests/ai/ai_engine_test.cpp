@@ -481,21 +481,17 @@ TEST_F(EngineTest, GatesAskTheMonitorsPrivacyRules) {
     EXPECT_TRUE(engine->background_spend_ok());
 }
 
-TEST_F(EngineTest, SelfKnowledgeIsReadOnce) {
-    orvane::ai::detail::set_self_knowledge_source("");
+TEST_F(EngineTest, SelfKnowledgeIsTheBuiltInDocumentOrThePlaceholder) {
     const std::string text = AIEngine::load_self_knowledge();
     EXPECT_EQ(text.rfind("# Orvane", 0), 0u);
     EXPECT_EQ(text, AIEngine::load_self_knowledge());
-    EXPECT_EQ(orvane::ai::detail::self_knowledge_reads(), 1);
 
-    orvane::ai::detail::set_self_knowledge_source(dir.file("missing.md"));
     LogCapture log;
-    EXPECT_EQ(AIEngine::load_self_knowledge(), orvane::ai::SELF_KNOWLEDGE_PLACEHOLDER);
-    orvane::test::write_bytes(dir.file("missing.md"), "now it exists");
-    EXPECT_EQ(AIEngine::load_self_knowledge(), orvane::ai::SELF_KNOWLEDGE_PLACEHOLDER);
-    EXPECT_EQ(orvane::ai::detail::self_knowledge_reads(), 1);
+    EXPECT_EQ(orvane::ai::detail::read_self_knowledge(dir.file("missing.md")),
+              orvane::ai::SELF_KNOWLEDGE_PLACEHOLDER);
     EXPECT_EQ(log.infos(), 1);
-    orvane::ai::detail::set_self_knowledge_source("");
+    orvane::test::write_bytes(dir.file("present.md"), "  now it exists\n");
+    EXPECT_EQ(orvane::ai::detail::read_self_knowledge(dir.file("present.md")), "now it exists");
 }
 
 TEST_F(EngineTest, TheMonitorGetsThisEngineThroughItsSeam) {

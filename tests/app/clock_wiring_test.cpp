@@ -22,13 +22,12 @@ namespace {
 
 class ClockTab : public ::testing::Test {
 protected:
-    ~ClockTab() override { fail_clock_panel_for_tests() = false; }
-    std::unique_ptr<gui::dashboard::Dashboard> build() {
+    std::unique_ptr<gui::dashboard::Dashboard> build(bool fail_panel = false) {
         gui::dashboard::WindowStores stores;
         stores.reminder_store = &reminders;
         stores.timer_store = &timers;
         gui::dashboard::PageBuilders pages = orvane::test::placeholder_pages();
-        pages.clock = clock_page(&config, nullptr, &timers);
+        pages.clock = clock_page(&config, nullptr, &timers, fail_panel);
         return std::make_unique<gui::dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     }
     test::TempDir dir;
@@ -53,8 +52,7 @@ TEST_F(ClockTab, TheRemindersPageIsTheClockPanelsRemindersSubTab) {
 
 TEST_F(ClockTab, WhenThePanelFailsTheRemindersPageStandsAlone) {
     test::LogWatch log;
-    fail_clock_panel_for_tests() = true;
-    auto window = build();
+    auto window = build(true);
     EXPECT_EQ(window->findChild<gui::clock_panel::ClockPanel*>(), nullptr);
     auto* page = window->findChild<gui::reminders::RemindersPage*>();
     ASSERT_NE(page, nullptr);

@@ -304,11 +304,11 @@ int main(int argc, char** argv) {
     if (!root.empty()) {
         orvane::test::e2e::driver().name = "wiring";
         orvane::test::e2e::driver().root = root;
-        if (env("ORVANE_WIRING_SCENARIO") == "alarm") orvane::app::fail_clock_panel_for_tests() = true;
         qAddPreRoutine(arm);
     }
     orvane::app::BootOptions options;
     options.shell = orvane::test::entry_shell();
     if (!root.empty()) options.ui_ports = &g_ports;
+    options.fail_clock_panel = !root.empty() && env("ORVANE_WIRING_SCENARIO") == "alarm";
     return orvane::app::program_main(argc, argv, options);
 }

@@ -3,10 +3,12 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <atomic>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/log.h"
@@ -163,4 +165,33 @@ TEST(LogFolder, LivesUnderTheDataBaseWithAFallbackBesideTheExecutable) {
         fs::remove_all(fallback, ec);
     }
     log::init();
+}
+
+// A line worth saying once a run: each key answers true once, from any
+// thread, and one key's answer leaves the others alone.
+TEST(LogOnce, EachKeyIsFirstExactlyOnceAcrossThreads) {
+    std::atomic<int> firsts{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] {
+            for (int k = 0; k < 50; ++k)
+                if (log::first_time("log test key " + std::to_string(k))) ++firsts;
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(firsts.load(), 50);
+    EXPECT_FALSE(log::first_time("log test key 7"));
+    EXPECT_TRUE(log::first_time("log test another key"));
+}
+
+// A line that says a change: the first state is only noted, each change
+// after it answers true once, and a forgotten key starts afresh.
+TEST(LogOnce, AStateChangeIsToldOnlyWhenItDiffersFromTheLastOne) {
+    EXPECT_FALSE(log::state_changed("log test gate", "on"));
+    EXPECT_FALSE(log::state_changed("log test gate", "on"));
+    EXPECT_TRUE(log::state_changed("log test gate", "off"));
+    EXPECT_FALSE(log::state_changed("log test gate", "off"));
+    EXPECT_FALSE(log::state_changed("log test other gate", "off"));
+    log::forget_state("log test gate");
+    EXPECT_FALSE(log::state_changed("log test gate", "on"));
+    EXPECT_TRUE(log::state_changed("log test gate", "off"));
 }

@@ -117,7 +117,6 @@ struct PollRig {
     std::string token;
     PollRig(bool signed_in = true) {
         forget_session_memory();
-        set_timeout_ms(3000);
         settings::zuveve_backend_url.set(config, fake.base_url());
         fake.add_account("sam@example.org", "a long password");
         if (signed_in) {
@@ -125,10 +124,7 @@ struct PollRig {
             EXPECT_TRUE(save_session(config, "sam@example.org", token));
         }
     }
-    ~PollRig() {
-        forget_session_memory();
-        set_timeout_ms(TIMEOUT_MS);
-    }
+    ~PollRig() { forget_session_memory(); }
 };
 
 // A delivery that takes everything it is given.

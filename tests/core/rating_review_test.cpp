@@ -130,10 +130,8 @@ protected:
     void SetUp() override {
         fake.add_account("rater@example.org", "a long password");
         token = fake.session_for("rater@example.org");
-        review::set_timeout_ms(3000);
     }
     void TearDown() override {
-        review::set_timeout_ms(0);
         EXPECT_EQ(log.line_with("secret words"), "");
     }
     FakeBackend fake;

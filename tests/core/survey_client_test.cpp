@@ -174,14 +174,10 @@ struct Rig {
     std::string token;
     Rig() {
         forget_session_memory();
-        set_timeout_ms(3000);
         settings::zuveve_backend_url.set(config, fake.base_url());
         fake.add_account("sam@example.org", "a long password");
     }
-    ~Rig() {
-        forget_session_memory();
-        set_timeout_ms(TIMEOUT_MS);
-    }
+    ~Rig() { forget_session_memory(); }
     void sign_in() {
         token = fake.session_for("sam@example.org");
         ASSERT_TRUE(save_session(config, "sam@example.org", token));

@@ -119,13 +119,9 @@ struct Rig {
     Rig() {
         managed_machine::forget();
         os.fake.machine.managed = false;
-        dns_apply::set_lookup_pause(std::chrono::milliseconds(0));
         dns.adapters = {adapter("eth0", 2, start_eth), adapter("wlan0", 3, start_wlan)};
     }
-    ~Rig() {
-        managed_machine::forget();
-        dns_apply::set_lookup_pause(std::chrono::milliseconds(500));
-    }
+    ~Rig() { managed_machine::forget(); }
 
     V servers(const std::string& name) const {
         for (const auto& a : dns.adapters)

@@ -12,10 +12,6 @@ using namespace test_support;
 
 class SnapshotTest : public BackupRoot {
 protected:
-    void TearDown() override {
-        data_backup_detail::set_before_copy({});
-        BackupRoot::TearDown();
-    }
     std::string stamp_now() const {
         return local_now().toString(QStringLiteral("yyyy-MM-dd_HHmmss")).toStdString();
     }
@@ -81,10 +77,9 @@ TEST_F(SnapshotTest, AFileThatVanishesBeforeItsCopyIsNoted) {
     write("stats.json", "{}");
     write("data/missions.json", "{}");
     write("data/task_log.json", "[]");
-    data_backup_detail::set_before_copy([&](const std::string& src) {
+    const auto folder = snapshot_all_stores(base(), [&](const std::string& src) {
         if (fs::path(src).filename() == "missions.json") fs::remove(src);
     });
-    const auto folder = snapshot_all_stores(base());
     ASSERT_TRUE(folder);
     EXPECT_TRUE(fs::exists(*folder + "/stats.json"));
     EXPECT_TRUE(fs::exists(*folder + "/data/task_log.json"));

@@ -275,9 +275,9 @@ std::string join(const std::vector<std::string>& parts, const char* sep) {
 
 }  // namespace
 
-FileOps& real_file_ops() {
-    static RealFileOps ops;
-    return ops;
+std::pair<bool, std::string> delete_model(const ModelEntry& entry) {
+    RealFileOps ops;
+    return delete_model(entry, ops);
 }
 
 std::pair<bool, std::string> delete_model(const ModelEntry& entry, FileOps& ops) {

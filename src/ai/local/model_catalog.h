@@ -88,11 +88,11 @@ public:
     virtual void remove_empty_folder(const std::string& path) = 0;
     virtual void sleep_ms(int ms) = 0;
 };
-FileOps& real_file_ops();
 
 inline constexpr int DELETE_ATTEMPTS = 3;
 inline constexpr int DELETE_RETRY_MS = 150;
-// (success, message).
-std::pair<bool, std::string> delete_model(const ModelEntry& entry, FileOps& ops = real_file_ops());
+// (success, message), through the real files or through `ops`.
+std::pair<bool, std::string> delete_model(const ModelEntry& entry);
+std::pair<bool, std::string> delete_model(const ModelEntry& entry, FileOps& ops);
 
 }  // namespace orvane::ai::local

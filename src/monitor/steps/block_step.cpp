@@ -156,12 +156,8 @@ NudgeReasonFields BlockSteps::base_fields(const ForegroundContext& ctx, const st
 // ------------------------------------------------------------ the helpers
 
 void log_limit_fix_once(const std::string& app, double warn_min, double hard_min) {
-    static std::mutex mu;
-    static std::set<std::tuple<std::string, double, double>> seen;
-    {
-        std::lock_guard lock(mu);
-        if (!seen.emplace(app, warn_min, hard_min).second) return;
-    }
+    if (!log::first_time(pformat("limit fix %s %s %s", app, bm::minutes_text(warn_min), bm::minutes_text(hard_min))))
+        return;
     log::infof("%s: the hard limit was at or before the %s min heads up, so it applies at %s min instead", app,
                bm::minutes_text(warn_min), bm::minutes_text(hard_min));
 }

@@ -4,6 +4,7 @@
 // reads or changes something.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -28,6 +29,8 @@ public:
     // Answers of resolve, one per call; when used up, every lookup answers `lookups_work`.
     std::deque<Lookup> lookups;
     bool lookups_work = true;
+    // The wait between two lookups of a check: none, so a test never sleeps.
+    std::chrono::milliseconds pause{0};
     // The administrators-only copy; has_protected_place false: there is none (Linux).
     bool has_protected_place = false;
     std::optional<std::string> protected_copy;
@@ -45,6 +48,7 @@ public:
     DnsChange reset_servers(std::int64_t index) override;
     void flush() override;
     bool resolve(const std::string& host) override;
+    std::chrono::milliseconds lookup_pause() override { return pause; }
     std::optional<std::string> read_protected_copy() override;
     bool write_protected_copy(const std::string& text) override;
 

@@ -65,23 +65,22 @@ struct MicTest : ::testing::Test {
             };
             return std::make_unique<Counting>(&plays);
         });
-        MicDictation::install_worker_factory([this](const ::orvane::dictation::SpeechOptions& o) {
-            auto* w = new ScriptedSpeechWorker(o, obey_stop);
-            workers.emplace_back(w);
-            return gui::dictation::thread_handle<::orvane::dictation::SpeechWorker>(w);
-        });
     }
     ~MicTest() override {
         for (const auto& w : workers)
             if (w) w->end();
         settle();
-        MicDictation::install_worker_factory({});
         theme::sounds::set_player_factory({});
         theme::motion::set_reduce_motion(false);
     }
     std::unique_ptr<ChatWidget> window() {
         auto w = std::make_unique<ChatWidget>(chat_ui, config, &conversation);
         w->dictation()->set_speech({.history = &history});
+        w->dictation()->set_worker_factory([this](const ::orvane::dictation::SpeechOptions& o) {
+            auto* worker = new ScriptedSpeechWorker(o, obey_stop);
+            workers.emplace_back(worker);
+            return gui::dictation::thread_handle<::orvane::dictation::SpeechWorker>(worker);
+        });
         w->set_ai(engine);
         return w;
     }

@@ -224,13 +224,13 @@ void dictation_shots(ConfigManager& config) {
     using namespace orvane::test::shots;
     config.set({"chat_widget", "mode"}, "floating");
     std::vector<QPointer<test::ScriptedSpeechWorker>> held;
-    MicDictation::install_worker_factory([&held](const ::orvane::dictation::SpeechOptions& o) {
-        auto* w = new test::ScriptedSpeechWorker(o);
-        held.emplace_back(w);
-        return gui::dictation::thread_handle<::orvane::dictation::SpeechWorker>(w);
-    });
     {
         ChatWidget w(chat_ui, config);
+        w.dictation()->set_worker_factory([&held](const ::orvane::dictation::SpeechOptions& o) {
+            auto* worker = new test::ScriptedSpeechWorker(o);
+            held.emplace_back(worker);
+            return gui::dictation::thread_handle<::orvane::dictation::SpeechWorker>(worker);
+        });
         w.add_bubble(QStringLiteral("Morning!  What's the one thing for today?"), false);
         w.show_and_raise();
         w.input()->setPlainText(QStringLiteral("Notes for Friday:"));
@@ -248,7 +248,6 @@ void dictation_shots(ConfigManager& config) {
         for (const auto& h : held)
             if (h) h->end();
     }
-    MicDictation::install_worker_factory({});
     settle(200);
 
     config.set({"settings", "ask_before_cloud_screenshots"}, true);

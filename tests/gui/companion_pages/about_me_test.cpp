@@ -43,7 +43,6 @@ struct AboutMeTest : ::testing::Test {
         window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), config.get(), false, dashboard::WindowStores{}, orvane::test::placeholder_pages());
     }
     ~AboutMeTest() override {
-        AboutMePage::install_offer_maker({});
         theme::motion::set_reduce_motion(false);
     }
     // The program again over the same file.
@@ -101,11 +100,10 @@ TEST_F(AboutMeTest, TheDraftOfferSitsUnderTheBoxOrThePageShowsWithoutIt) {
         auto* v = static_cast<QVBoxLayout*>(page.layout());
         EXPECT_EQ(v->indexOf(page.offer()), v->indexOf(page.box()) + 1);
     }
-    AboutMePage::install_offer_maker([](dashboard::Dashboard&, QPlainTextEdit*, QWidget*) -> QWidget* {
+    test::LogWatch watch;
+    AboutMePage page(*window, nullptr, [](dashboard::Dashboard&, QPlainTextEdit*, QWidget*) -> QWidget* {
         throw std::length_error("no room");
     });
-    test::LogWatch watch;
-    AboutMePage page(*window);
     EXPECT_EQ(page.offer(), nullptr);
     EXPECT_TRUE(page.save_button());
     bool logged = false;

@@ -85,10 +85,11 @@ struct TabTest : ::testing::Test {
         settle();
         theme::motion::set_reduce_motion(false);
     }
-    std::unique_ptr<CompanionTab> tab() {
+    std::unique_ptr<CompanionTab> tab(chat::MicDictation::WorkerFactory speech_workers = {}) {
         auto s = CompanionTab::window_seams(*window);
         s.engine = [this] { return std::static_pointer_cast<ai::ChatEngine>(engine); };
         s.review = [](const QString&, QWidget*) { return screenshot::ReviewChoice{}; };
+        s.speech_workers = std::move(speech_workers);
         return std::make_unique<CompanionTab>(*window, std::move(s));
     }
     static QStringList labels(QWidget* in, const char* name) {
@@ -424,13 +425,13 @@ TEST_F(TabTest, DictationFillsTheLineButNeverAfterSend) {
         return std::make_unique<Silent>();
     });
     std::vector<QPointer<test::ScriptedSpeechWorker>> workers;
-    chat::MicDictation::install_worker_factory([&workers](const ::orvane::dictation::SpeechOptions& o) {
+    const auto scripted = [&workers](const ::orvane::dictation::SpeechOptions& o) {
         auto* w = new test::ScriptedSpeechWorker(o);
         workers.emplace_back(w);
         return gui::dictation::thread_handle<::orvane::dictation::SpeechWorker>(w);
-    });
+    };
     {
-        auto t = tab();
+        auto t = tab(scripted);
         t->input()->setText(QStringLiteral("old words"));
         t->mic_button()->click();
         ASSERT_FALSE(workers.empty());
@@ -461,7 +462,6 @@ TEST_F(TabTest, DictationFillsTheLineButNeverAfterSend) {
     for (const auto& w : workers)
         if (w) w->end();
     settle();
-    chat::MicDictation::install_worker_factory({});
     theme::sounds::set_player_factory({});
 }
 

@@ -77,7 +77,7 @@ TEST_F(DialogTest, InstallerItemsMemoryLineAndVisionOnlyList) {
     EXPECT_EQ(all.list()->item(5)->toolTip(), all.list()->item(5)->text());
     EXPECT_EQ(all.ram_label()->text(), "Available RAM: ~4,096 MB");
     EXPECT_FALSE(all.download_button()->isEnabled());
-    EXPECT_TRUE(install_item_text(*ai::local::custom_entry("o/n", "m.gguf"))
+    EXPECT_TRUE(installer_item_text(*ai::local::custom_entry("o/n", "m.gguf"))
                     .endsWith(QString::fromUtf8("0 MB  ·   -   ·  Custom model (user-supplied URL).")));
 
     ModelInstallDialog vision(nullptr, true, seams(std::nullopt));

@@ -313,12 +313,10 @@ struct WindowRig {
     WindowRig() {
         forget_session_memory();
         theme::motion::set_reduce_motion(true);
-        notify::set_timeout_ms(3000);
         settings::zuveve_backend_url.set(config, fake.base_url());
         fake.add_account("sam@example.org", "a long password");
     }
     ~WindowRig() {
-        notify::set_timeout_ms(notify::TIMEOUT_MS);
         theme::motion::set_reduce_motion(false);
         forget_session_memory();
     }

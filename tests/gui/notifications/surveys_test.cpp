@@ -209,14 +209,12 @@ struct WindowRig {
     WindowRig() {
         forget_session_memory();
         theme::motion::set_reduce_motion(true);
-        survey::set_timeout_ms(3000);
         settings::zuveve_backend_url.set(config, fake.base_url());
         fake.add_account("sam@example.org", "a long password");
     }
     ~WindowRig() {
         for (surfaces::DesktopCapsule* c : surfaces::capsule_stack()) c->dismiss();
         QApplication::processEvents();
-        survey::set_timeout_ms(survey::TIMEOUT_MS);
         theme::motion::set_reduce_motion(false);
         forget_session_memory();
     }

@@ -34,10 +34,8 @@ struct DnsRig : PageRig {
     os::fake::ScopedFakeDns dns_scope;
     os::fake::FakeDnsSettings& dns = dns_scope.fake;
     DnsRig() {
-        dns_apply::set_lookup_pause(std::chrono::milliseconds(0));
         dns.adapters = {{"eth0", 2, {}, false}, {"wlan0", 3, {"192.168.1.53"}, false}};
     }
-    ~DnsRig() { dns_apply::set_lookup_pause(std::chrono::milliseconds(500)); }
     std::vector<std::string> servers(const std::string& name) const {
         for (const auto& a : dns.adapters)
             if (a.name == name) return a.servers;

@@ -47,8 +47,7 @@ void play(const std::string& name, ConfigManager* config) {
         p = player();
     }
     if (!p) {
-        static std::atomic<bool> told{false};
-        if (!told.exchange(true)) log::info("alarm tone not played: no sound service in this build yet");
+        if (log::first_time("alarm tone: no player")) log::info("alarm tone not played: no sound service in this build yet");
         return;
     }
     p(name, config);

@@ -52,31 +52,12 @@ void play_mic_click(bool starting) {
 
 namespace {
 
-std::mutex& factory_mu() {
-    static std::mutex mu;
-    return mu;
-}
-MicDictation::WorkerFactory& factory() {
-    static MicDictation::WorkerFactory f;
-    return f;
-}
-
-std::shared_ptr<SpeechWorker> make_worker(const SpeechOptions& options) {
-    MicDictation::WorkerFactory f;
-    {
-        std::lock_guard lock(factory_mu());
-        f = factory();
-    }
+std::shared_ptr<SpeechWorker> make_worker(const MicDictation::WorkerFactory& f, const SpeechOptions& options) {
     if (f) return f(options);
     return gui::dictation::thread_handle(new SpeechWorker(options));
 }
 
 }  // namespace
-
-void MicDictation::install_worker_factory(WorkerFactory f) {
-    std::lock_guard lock(factory_mu());
-    factory() = std::move(f);
-}
 
 MicDictation::MicDictation(QAbstractButton* button, ConfigManager* config, Hooks hooks, QObject* parent)
     : QObject(parent), button_(button), config_(config), hooks_(std::move(hooks)) {
@@ -143,7 +124,7 @@ void MicDictation::start() {
         options.device_index = orvane::dictation::resolve_input_device(config_);
         options.config = config_;
         options.services = speech_;
-        std::shared_ptr<SpeechWorker> worker = make_worker(options);
+        std::shared_ptr<SpeechWorker> worker = make_worker(hooks_.make_worker, options);
         if (!worker) throw std::runtime_error("no speech worker");
         // A worker that was current and still runs is held to its end.
         if (worker_ && worker_->isRunning()) held_.emplace_back(worker_id_, worker_);

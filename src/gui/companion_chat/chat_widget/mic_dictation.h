@@ -53,11 +53,9 @@ void play_mic_click(bool starting);
 class MicDictation : public QObject {
     Q_OBJECT
 public:
+    // Where a recording's worker comes from (a test hands a scripted one).
     using WorkerFactory =
         std::function<std::shared_ptr<::orvane::dictation::SpeechWorker>(const ::orvane::dictation::SpeechOptions& options)>;
-    // Where workers come from: tests install a scripted one; empty puts the
-    // real worker back.
-    static void install_worker_factory(WorkerFactory factory);
 
     struct Hooks {
         std::function<QString()> input_text;
@@ -77,6 +75,7 @@ public:
         bool keep_text_before = true;
         QIcon rest_icon;
         QString rest_stylesheet;
+        WorkerFactory make_worker;
 
         template <class Census>
         void describe(Census& c) const {
@@ -85,6 +84,7 @@ public:
             c.required("focus_input", focus_input);
             c.required("set_placeholder", set_placeholder);
             c.required("on_error", on_error);
+            c.may_lack("make_worker", make_worker, "the real speech worker");
         }
     };
 
@@ -94,6 +94,9 @@ public:
     // What the program lends each recording (the dictionary's hint, the
     // history, the account's token); none until the owner sets it.
     void set_speech(::orvane::dictation::SpeechServices speech);
+    // Where this button's later recordings get their worker (empty: the
+    // real one).
+    void set_worker_factory(WorkerFactory factory) { hooks_.make_worker = std::move(factory); }
 
     // The button's toggle: checked starts, unchecked stops.
     void toggle(bool checked);

@@ -47,16 +47,9 @@ QLabel* muted(const QString& text, const char* name, QWidget* parent) {
     return l;
 }
 
-AboutMePage::OfferMaker& offer_maker() {
-    static AboutMePage::OfferMaker maker;
-    return maker;
-}
-
 }  // namespace
 
-void AboutMePage::install_offer_maker(OfferMaker maker) { offer_maker() = std::move(maker); }
-
-AboutMePage::AboutMePage(dashboard::Dashboard& window, QWidget* parent)
+AboutMePage::AboutMePage(dashboard::Dashboard& window, QWidget* parent, const OfferMaker& offer_maker)
     : QWidget(parent), window_(&window), config_(window.config()) {
     setObjectName(QString::fromLatin1(kPageName));
     auto* v = new QVBoxLayout(this);
@@ -86,7 +79,7 @@ AboutMePage::AboutMePage(dashboard::Dashboard& window, QWidget* parent)
     // The draft offer is a neighbour's: a failure to build it leaves the
     // page without it.
     try {
-        offer_ = offer_maker() ? offer_maker()(window, box_, this) : new goal_draft_ui::MyGoalsOffer(window, box_, this);
+        offer_ = offer_maker ? offer_maker(window, box_, this) : new goal_draft_ui::MyGoalsOffer(window, box_, this);
         if (offer_) v->addWidget(offer_);
     } catch (const std::exception& e) {
         log::warningf(kOfferNotBuilt, type_name_of(typeid(e)));

@@ -43,12 +43,11 @@ inline constexpr char kOfferNotBuilt[] = "my goals offer not built (%s)";
 class AboutMePage : public QWidget {
     Q_OBJECT
 public:
-    // Makes the draft offer under the box (the goal drafts' own row unless
-    // a test installs another; empty puts it back).
+    // Makes the draft offer under the box (empty: the goal drafts' own row;
+    // a test hands another).
     using OfferMaker = std::function<QWidget*(dashboard::Dashboard&, QPlainTextEdit* box, QWidget* parent)>;
-    static void install_offer_maker(OfferMaker maker);
 
-    explicit AboutMePage(dashboard::Dashboard& window, QWidget* parent = nullptr);
+    explicit AboutMePage(dashboard::Dashboard& window, QWidget* parent = nullptr, const OfferMaker& offer_maker = {});
 
     // Writes `goals` (the box trimmed) and `settings.smart_checkins`, each
     // saved at once; confirms nothing.

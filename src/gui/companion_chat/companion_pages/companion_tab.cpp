@@ -281,6 +281,7 @@ void CompanionTab::build() {
     mic.rest_icon = mic_icon;
     mic.rest_stylesheet = mic_rest_qss();
     mic.on_error = [this](const QString& text) { add_chat_bubble(text, false); };
+    mic.make_worker = seams_.speech_workers;
     dictation_ = new chat::MicDictation(mic_, config_, std::move(mic), this);
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "gui/companion_chat/chat_widget/mic_dictation.h"
 #include "gui/companion_chat/chat_widget/screenshot_preflight.h"
 
 class QFrame;
@@ -98,11 +99,14 @@ public:
         std::function<std::shared_ptr<ai::ChatEngine>()> engine;
         // The screenshot review.
         chat::ReviewRun review;
+        // Where the microphone's recordings get their worker.
+        chat::MicDictation::WorkerFactory speech_workers;
 
         template <class Census>
         void describe(Census& c) const {
             c.required("engine", engine);
             c.required("review", review);
+            c.may_lack("speech_workers", speech_workers, "the real speech worker");
         }
     };
     // The window's engine, as a chat engine, and the modal screenshot review.

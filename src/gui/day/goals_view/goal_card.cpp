@@ -1,6 +1,7 @@
 #include "gui/day/goals_view/goal_card.h"
 
 #include <QHash>
+#include <QPair>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -33,39 +34,53 @@ QFont sized(const QFont& base, int px, QFont::Weight weight, double spacing = 0)
 
 QColor rgba_color(int r, int g, int b, double a) { return QColor(r, g, b, static_cast<int>(a * 255)); }
 
-// The card's fonts and their metrics, made once for a base font: a tree of
-// hundreds of cards measures every card at each layout pass.
-struct Fonts {
-    QFont base;
-    QFont button, due, chip, title, percent;
-    QFontMetrics button_m{QFont()}, due_m{QFont()}, chip_m{QFont()}, title_m{QFont()}, percent_m{QFont()};
+}  // namespace
+
+// What every card of one tree measures with: the fonts and their metrics,
+// made once for a base font, and the widths of the buttons' words and the
+// heights of wrapped titles, kept across redraws (the same few words, the
+// same titles at the same width).
+struct CardMeasures {
+    struct Fonts {
+        QFont base;
+        QFont button, due, chip, title, percent;
+        QFontMetrics button_m{QFont()}, due_m{QFont()}, chip_m{QFont()}, title_m{QFont()}, percent_m{QFont()};
+    };
+    Fonts fonts;
+    bool made = false;
+    QHash<QString, int> widths;
+    QHash<QPair<QString, int>, int> heights;
 };
 
-// Widths of the buttons' words and heights of wrapped titles, kept across
-// redraws (the same few words, the same titles at the same width).
-int advance_of(const Fonts& f, const QString& text) {
-    static QHash<QString, int> widths;
-    auto it = widths.constFind(text);
-    if (it != widths.constEnd()) return *it;
-    if (widths.size() > 256) widths.clear();
-    return widths.insert(text, f.button_m.horizontalAdvance(text)).value();
+std::shared_ptr<CardMeasures> make_card_measures() { return std::make_shared<CardMeasures>(); }
+
+namespace {
+
+using Fonts = CardMeasures::Fonts;
+
+int advance_of(CardMeasures& m, const QString& text) {
+    auto it = m.widths.constFind(text);
+    if (it != m.widths.constEnd()) return *it;
+    if (m.widths.size() > 256) m.widths.clear();
+    return m.widths.insert(text, m.fonts.button_m.horizontalAdvance(text)).value();
 }
 
-int title_height(const Fonts& f, const QString& title, int width) {
-    static QHash<QPair<QString, int>, int> heights;
+int title_height(CardMeasures& m, const QString& title, int width) {
     const QPair<QString, int> key(title, width);
-    auto it = heights.constFind(key);
-    if (it != heights.constEnd()) return *it;
-    if (heights.size() > 8192) heights.clear();
-    return heights
-        .insert(key, f.title_m.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, title).height())
+    auto it = m.heights.constFind(key);
+    if (it != m.heights.constEnd()) return *it;
+    if (m.heights.size() > 8192) m.heights.clear();
+    return m.heights
+        .insert(key, m.fonts.title_m.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, title).height())
         .value();
 }
 
-const Fonts& fonts_for(const QFont& base) {
-    static Fonts f;
-    static bool made = false;
-    if (!made || !(f.base == base)) {
+const Fonts& fonts_for(CardMeasures& m, const QFont& base) {
+    Fonts& f = m.fonts;
+    if (!m.made || !(f.base == base)) {
+        // Words measured in another font no longer fit.
+        m.widths.clear();
+        m.heights.clear();
         f.base = base;
         f.button = sized(base, 12, QFont::Normal);
         f.due = sized(base, 12, QFont::DemiBold);
@@ -77,15 +92,18 @@ const Fonts& fonts_for(const QFont& base) {
         f.chip_m = QFontMetrics(f.chip);
         f.title_m = QFontMetrics(f.title);
         f.percent_m = QFontMetrics(f.percent);
-        made = true;
+        m.made = true;
     }
     return f;
 }
 
 }  // namespace
 
-GoalCard::GoalCard(Look look, std::vector<Action> actions, QWidget* parent)
-    : QWidget(parent), look_(std::move(look)), actions_(std::move(actions)) {
+GoalCard::GoalCard(Look look, std::vector<Action> actions, std::shared_ptr<CardMeasures> measures, QWidget* parent)
+    : QWidget(parent),
+      look_(std::move(look)),
+      actions_(std::move(actions)),
+      measures_(measures ? std::move(measures) : make_card_measures()) {
     setObjectName(QStringLiteral("goalCard"));
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, false);
@@ -110,7 +128,7 @@ QRect GoalCard::action_rect(const QString& name) const {
 
 const GoalCard::Geometry& GoalCard::measure(int width) const {
     if (width == measured_width_) return measured_;
-    const Fonts& fs = fonts_for(font());
+    const Fonts& fs = fonts_for(*measures_, font());
     Geometry g;
     const int indent = look_.depth * kIndentPx;
     const int left = indent + kPadLeft;
@@ -119,7 +137,7 @@ const GoalCard::Geometry& GoalCard::measure(int width) const {
     g.buttons.resize(actions_.size());
     int x = right;
     for (int i = static_cast<int>(actions_.size()) - 1; i >= 0; --i) {
-        const int w = std::max(26, advance_of(fs, actions_[i].text) + 2 * kButtonPad);
+        const int w = std::max(26, advance_of(*measures_, actions_[i].text) + 2 * kButtonPad);
         x -= w;
         g.buttons[i] = QRect(x, kPadTop, w, kButtonHeight);
         x -= kButtonGap;
@@ -140,7 +158,7 @@ const GoalCard::Geometry& GoalCard::measure(int width) const {
     }
     const QFontMetrics& tfm = fs.title_m;
     const int tw = std::max(40, text_right - text_left);
-    const int th = title_height(fs, look_.title, tw);
+    const int th = title_height(*measures_, look_.title, tw);
     const int title_top = kPadTop + std::max(0, (kButtonHeight - tfm.height()) / 2);
     g.title = QRect(text_left, title_top, tw, th);
     int bottom = std::max({kPadTop + kButtonHeight, title_top + th, g.chip.isNull() ? 0 : g.chip.bottom() + 1});
@@ -270,7 +288,7 @@ void GoalCard::paintEvent(QPaintEvent*) {
     if (geo_.height == 0 || geo_.card.width() != width() - look_.depth * kIndentPx) geo_ = measure(width());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const Fonts& fs = fonts_for(font());
+    const Fonts& fs = fonts_for(*measures_, font());
     const QRectF card = QRectF(geo_.card).adjusted(0.5, 0.5, -0.5, -0.5);
     if (hasFocus()) p.setPen(QPen(QColor(tk::BRAND_TEAL()), 1));
     else p.setPen(look_.complete ? QPen(rgba_color(61, 220, 151, 0.30), 1) : QPen(rgba_color(255, 255, 255, 0.09), 1));

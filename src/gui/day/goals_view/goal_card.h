@@ -12,9 +12,15 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace orvane::gui::goals_view {
+
+// The fonts and measurements the cards of one tree share (one per view: a
+// tree of hundreds of cards is measured at each layout pass).
+struct CardMeasures;
+std::shared_ptr<CardMeasures> make_card_measures();
 
 class GoalCard : public QWidget {
     Q_OBJECT
@@ -34,7 +40,9 @@ public:
         bool has_progress = false;
         int percent = 0;
     };
-    GoalCard(Look look, std::vector<Action> actions, QWidget* parent = nullptr);
+    // `measures`: shared with the other cards of the tree (none: its own).
+    GoalCard(Look look, std::vector<Action> actions, std::shared_ptr<CardMeasures> measures = {},
+             QWidget* parent = nullptr);
 
     QStringList action_texts() const;
     // Where an action's button is drawn (an empty rectangle when the card has none).
@@ -74,6 +82,7 @@ private:
     mutable int measured_width_ = -1;
     int hovered_ = -1;
     int pressed_ = -1;
+    std::shared_ptr<CardMeasures> measures_;
 };
 
 }  // namespace orvane::gui::goals_view

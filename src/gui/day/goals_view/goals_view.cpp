@@ -373,7 +373,7 @@ void RoadmapTaskPicker::accept() {
 // ---------------------------------------------------------------- the page
 
 GoalsView::GoalsView(controls::UiPorts& ui, RoadmapParts parts, QWidget* parent)
-    : QWidget(parent), ui_(ui), parts_(std::move(parts)) {
+    : QWidget(parent), ui_(ui), parts_(std::move(parts)), measures_(make_card_measures()) {
     wiring::note("RoadmapParts", parts_);
     setObjectName(QStringLiteral("roadmapPage"));
     theme::palettes::set_stylesheet(this, page_qss());
@@ -525,7 +525,7 @@ QWidget* GoalsView::make_card(const Goal& goal, int depth, bool has_children, bo
             &GoalsView::mark_done);
     add(QStringLiteral("\u2715"), "goalDelete", QStringLiteral("Delete"), &GoalsView::delete_goal);
 
-    auto* card = new GoalCard(std::move(look), std::move(actions));
+    auto* card = new GoalCard(std::move(look), std::move(actions), measures_);
     card->setProperty("goal_id", QString::fromStdString(goal.id));
     card->setProperty("done", complete);
     card->setContextMenuPolicy(Qt::CustomContextMenu);

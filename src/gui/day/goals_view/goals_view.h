@@ -47,6 +47,8 @@ class UiPorts;
 
 namespace orvane::gui::goals_view {
 
+struct CardMeasures;
+
 inline constexpr char kPageTitle[] = "Roadmap";
 inline constexpr char kPageLead[] =
     "Break the big thing into little ones.  Finish the little ones and the big one fills in by itself.";
@@ -228,6 +230,8 @@ private:
     QScrollArea* scroll_ = nullptr;
     QPointer<QWidget> tree_;
     std::set<std::string> pending_;
+    // What every card of the tree measures with.
+    std::shared_ptr<CardMeasures> measures_;
 };
 
 // The window's side is older_pages.h.

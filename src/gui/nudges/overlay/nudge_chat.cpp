@@ -41,7 +41,7 @@ namespace {
 
 using theme::palettes::set_stylesheet;
 
-std::atomic<int>& live() {
+std::atomic<int>& live_workers() {
     static std::atomic<int> n{0};
     return n;
 }
@@ -69,7 +69,7 @@ QPushButton* icon_button(const QIcon& icon, const QString& tip, QWidget* parent)
 
 }  // namespace
 
-int live_chat_workers() { return live().load(); }
+int live_chat_workers() { return live_workers().load(); }
 
 QString describe_change(const json& change, const ConfigManager* config) {
     const std::string action = get_str(change, "action");
@@ -430,8 +430,8 @@ void NudgeChat::send() {
     auto* worker = new companion::ChatWorker(std::move(req));
     connect(worker, &companion::ChatWorker::result_ready, this, &NudgeChat::on_reply);
     connect(worker, &companion::ChatWorker::error_occurred, this, &NudgeChat::on_error);
-    ++live();
-    connect(worker, &QThread::finished, worker, [] { --live(); });
+    ++live_workers();
+    connect(worker, &QThread::finished, worker, [] { --live_workers(); });
     companion::start_worker(worker);
 }
 

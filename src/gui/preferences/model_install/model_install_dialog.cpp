@@ -76,7 +76,7 @@ QString grouped(std::uint64_t n) {
     return digits;
 }
 
-QString install_item_text(const ModelEntry& e) {
+QString installer_item_text(const ModelEntry& e) {
     const QString size =
         e.size_mb >= 1024 ? QString::number(e.size_mb / 1024.0, 'f', 1) + " GB" : QString::number(e.size_mb) + " MB";
     const QString ram =
@@ -127,7 +127,7 @@ ModelInstallDialog::ModelInstallDialog(QWidget* parent, bool force_vision, Seams
     fill_list_look(list_);
     for (const auto& e : ai::local::catalog()) {
         if (force_vision && !e.vision_capable) continue;
-        auto* item = new QListWidgetItem(install_item_text(e), list_);
+        auto* item = new QListWidgetItem(installer_item_text(e), list_);
         item->setData(Qt::UserRole, q(e.id()));
         item->setToolTip(surfaces::plain_tip(item->text()));
     }

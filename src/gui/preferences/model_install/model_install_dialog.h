@@ -62,7 +62,7 @@ Seams default_seams(controls::UiPorts& ui);
 // "1,234" style grouping of a whole number.
 QString grouped(std::uint64_t n);
 // One installer list item's text.
-QString install_item_text(const ai::local::ModelEntry& e);
+QString installer_item_text(const ai::local::ModelEntry& e);
 // One delete list item's text (`bytes` on disk).
 QString delete_item_text(const ai::local::ModelEntry& e, std::uint64_t bytes);
 

@@ -170,12 +170,6 @@ bool write_file(const fs::path& path, const std::string& bytes) {
     return !ec;
 }
 
-void log_once(bool& said, const char* message) {
-    if (said) return;
-    said = true;
-    log::info(message);
-}
-
 class EffectPlayer : public Player {
 public:
     EffectPlayer(const std::string& file, double volume) {
@@ -196,8 +190,7 @@ public:
 
 private:
     static void report_no_device() {
-        static bool said = false;
-        log_once(said, "Sounds: no audio output could play them; they stay silent");
+        if (log::first_time("sounds: no device")) log::info("Sounds: no audio output could play them; they stay silent");
     }
     QSoundEffect effect_;
 };

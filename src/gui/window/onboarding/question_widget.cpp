@@ -402,6 +402,10 @@ std::string current_custom_instructions(const AnswerTargets& to) {
     }
 }
 
+namespace {
+
+// The answer as the stanza under `heading` (replaced where it stands, or
+// added at the end); a blank answer changes nothing.
 void set_custom_instruction(const AnswerTargets& to, const std::string& heading, const json& value) {
     try {
         if (!to.profiles || blank(value)) return;
@@ -413,6 +417,8 @@ void set_custom_instruction(const AnswerTargets& to, const std::string& heading,
     }
 }
 
+// The answer as the person's own words of the custom instructions; every
+// stanza stays, and a "## heading" inside the answer merges by heading.
 void set_custom_free_text(const AnswerTargets& to, const std::string& value) {
     try {
         if (!to.profiles) return;
@@ -421,8 +427,6 @@ void set_custom_free_text(const AnswerTargets& to, const std::string& value) {
     } catch (...) {
     }
 }
-
-namespace {
 
 const settings::Entry* config_entry(const std::string& section, const std::string& key) {
     return settings::find(section + "." + key);

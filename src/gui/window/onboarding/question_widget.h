@@ -111,12 +111,6 @@ struct AnswerTargets {
 // answer.  Writing the same answer again leaves the same stored state.
 // Never throws and logs nothing: a failed write is swallowed.
 void persist_answer(const QuestionWidget& widget, const AnswerTargets& to);
-// The answer as the stanza under `heading` (replaced where it stands, or
-// added at the end); a blank answer changes nothing.
-void set_custom_instruction(const AnswerTargets& to, const std::string& heading, const json& value);
-// The answer as the person's own words of the custom instructions; every
-// stanza stays, and a "## heading" inside the answer merges by heading.
-void set_custom_free_text(const AnswerTargets& to, const std::string& value);
 // The profile's custom instructions, or "" when they cannot be read.
 std::string current_custom_instructions(const AnswerTargets& to);
 
