@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
+#include <memory>
 #include <stdexcept>
 
 #include "ai/ai_engine.h"
@@ -59,18 +60,17 @@ flows::WindowSide window_side(gui::dashboard::Dashboard* window, ai::ProfileStor
         if (!today) throw std::runtime_error("no Today page");
         return today->ops().add_from_anywhere(text);
     };
-    side.show_shortcuts_cheatsheet = [w] {
+    // Before the Settings page exists: the sheet on its own, one at a time.
+    side.show_shortcuts_cheatsheet = [w, open = std::make_shared<QPointer<QWidget>>()] {
         if (!w) return;
         if (auto* appearance = w->appearance_settings()) {
             appearance->show_shortcuts_cheatsheet();
             return;
         }
-        // Before the Settings page exists: the sheet on its own.
-        static QPointer<QWidget> open;
-        if (open) open->close();
+        if (*open) (*open)->close();
         auto* sheet = new gui::shortcuts::ShortcutsCheatSheet(w->config(), w->hotkey_manager());
         sheet->setAttribute(Qt::WA_DeleteOnClose, true);
-        open = sheet;
+        *open = sheet;
         sheet->show_centered();
     };
     side.refresh_brain_dump = [w] {

@@ -1621,17 +1621,18 @@ void Program::save_everything() {
 int Program::shut_down(int rc) {
     // Another launch may start as soon as this one has left its loop.
     instance_server_.reset();
-    const bool wiped = safety::local_wipe::final_pass_requested();
+    const std::optional<safety::local_wipe::FinalPass> final_pass = real_ui_.take_final_wipe_pass();
+    const bool wiped = final_pass.has_value();
     if (monitor_) {
         // A tick stuck in a system call must not keep a quitting program
         // alive with no window.
         ShutdownBound bound("the activity monitor", bound_at_quit(std::chrono::seconds(5)), rc);
         monitor_->stop(!wiped);
     }
-    const auto final_steps = [wiped] {
-        if (wiped) {
+    const auto final_steps = [final_pass] {
+        if (final_pass) {
             try {
-                safety::local_wipe::run_final_pass();
+                safety::local_wipe::run_final_pass(*final_pass);
             } catch (const std::exception& e) {
                 log::warningf("wipe final pass skipped: %s", e.what());
             }

@@ -222,9 +222,8 @@ void log_wiring_census(const CensusResult& r) {
 }
 
 void log_wiring_census_soon(const CensusParts& parts) {
-    static bool armed = false;
-    if (armed || !QCoreApplication::instance()) return;
-    armed = true;
+    // Once a run, whoever asks.
+    if (!QCoreApplication::instance() || !log::first_time("wiring census")) return;
     // Once the pages built after the start exist too, so the census neither
     // builds them early nor leaves their slots unread.  The window and the
     // interventions are watched: the program may be going by then.

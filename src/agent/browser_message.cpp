@@ -48,13 +48,13 @@ struct SendTable {
     std::recursive_mutex mu;
     std::map<std::string, double> sent_at;
 };
-SendTable& table() {
+SendTable& send_table() {
     static SendTable t;
     return t;
 }
 
 void record_send(const std::string& source, double stamp) {
-    SendTable& t = table();
+    SendTable& t = send_table();
     std::lock_guard lock(t.mu);
     t.sent_at[source] = stamp;
     if (t.sent_at.size() <= MAX_TRACKED) return;
@@ -216,7 +216,7 @@ Plan plan(std::string_view text, std::string_view requested, const std::vector<L
 bool may_send(std::string_view source, double now) {
     if (source.empty()) return false;
     const double stamp = now > 0 ? now : orvane::now();
-    SendTable& t = table();
+    SendTable& t = send_table();
     std::lock_guard lock(t.mu);
     const auto it = t.sent_at.find(std::string(source));
     const double last = it == t.sent_at.end() ? 0.0 : it->second;
@@ -290,7 +290,7 @@ std::string ask_sentence(const Plan& p) {
 }
 
 void reset() {
-    SendTable& t = table();
+    SendTable& t = send_table();
     std::lock_guard lock(t.mu);
     t.sent_at.clear();
 }

@@ -313,10 +313,7 @@ std::optional<RhythmReport> Stores::rhythm_report() const {
     }
 }
 
-PlanWriter& Stores::writes() const {
-    static PlanWriter real;
-    return writer ? *writer : real;
-}
+PlanWriter& Stores::writes() const { return writer ? *writer : real_writes; }
 
 // ---------------------------------------------------------------- words
 

@@ -136,7 +136,8 @@ struct Stores {
     const ProfileStore* profile_store = nullptr;
     std::function<QDate()> today_fn;      // default: the clock's local date
     std::function<QDateTime()> now_fn;    // default: the clock's local time
-    PlanWriter* writer = nullptr;         // default: the real writes
+    PlanWriter* writer = nullptr;         // default: the real writes (real_writes)
+    mutable PlanWriter real_writes;
 
     QDate today() const;
     // The now function's moment; a date other than today() takes today's

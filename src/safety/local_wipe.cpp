@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FinalPass {
-    std::string root;
-    json config_data;
-    std::string models_root;
-};
-std::mutex g_final_mu;
-std::optional<FinalPass> g_final;
 
 // Removes one file; whether it existed and went.
 bool remove_file(const fs::path& path) {
@@ -173,25 +166,9 @@ Remaining remaining(const std::string& root, const json& config_data, const std:
     return left;
 }
 
-void request_final_pass(const std::string& root, const json& config_data, const std::string& models_root) {
-    std::lock_guard lock(g_final_mu);
-    g_final = FinalPass{root, config_data, models_root};
-}
-
-bool final_pass_requested() {
-    std::lock_guard lock(g_final_mu);
-    return g_final.has_value();
-}
-
-std::optional<WipeResult> run_final_pass() {
-    std::optional<FinalPass> pass;
-    {
-        std::lock_guard lock(g_final_mu);
-        pass.swap(g_final);
-    }
-    if (!pass) return std::nullopt;
+std::optional<WipeResult> run_final_pass(const FinalPass& pass) {
     try {
-        return wipe(pass->root, pass->config_data, pass->models_root);
+        return wipe(pass.root, pass.config_data, pass.models_root);
     } catch (...) {
         log::warningf("wipe: final pass failed: %s", os::current_exception_type());
         return std::nullopt;

@@ -83,12 +83,15 @@ struct Remaining {
 Remaining remaining(const std::string& root, const json& config_data, const std::string& models_root,
                     os::CredentialStore* backend = nullptr, const UserLister& lister = {});
 
-// The second pass: held in memory for the rest of the process.
-void request_final_pass(const std::string& root, const json& config_data, const std::string& models_root);
-bool final_pass_requested();
-// Takes the request and clears it in one step, then wipes again with the OS
-// credential store; nothing when none was requested or it failed.
-std::optional<WipeResult> run_final_pass();
+// The second pass, asked for by the window and run by the program's way
+// out once the stores are gone: wipes again with the OS credential store;
+// nothing when it failed.
+struct FinalPass {
+    std::string root;
+    json config_data;
+    std::string models_root;
+};
+std::optional<WipeResult> run_final_pass(const FinalPass& pass);
 
 // "service / user name", one line per target (the developer readout).
 std::vector<std::string> names(const std::vector<Target>& targets);

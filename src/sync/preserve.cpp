@@ -208,7 +208,7 @@ struct Cache {
     std::map<std::string, std::shared_ptr<PreservedFields>> by_folder;
 };
 
-Cache& cache() {
+Cache& preserved_by_folder() {
     static Cache c;
     return c;
 }
@@ -223,7 +223,7 @@ std::shared_ptr<PreservedFields> store_for(const std::string& store_path) {
 #else
     const std::string key = folder.toStdString();
 #endif
-    Cache& c = cache();
+    Cache& c = preserved_by_folder();
     std::lock_guard lock(c.mu);
     auto& slot = c.by_folder[key];
     if (!slot)
@@ -233,7 +233,7 @@ std::shared_ptr<PreservedFields> store_for(const std::string& store_path) {
 }
 
 void reset_cache() {
-    Cache& c = cache();
+    Cache& c = preserved_by_folder();
     std::lock_guard lock(c.mu);
     c.by_folder.clear();
 }

@@ -129,24 +129,19 @@ TEST_F(LocalWipeTest, TheDefaultsAreTheOsStoreAndItsListing) {
               (std::vector<lw::Target>{{"Vardenne", "anthropic_api_key"}}));
 }
 
-TEST_F(LocalWipeTest, TheFinalPassRunsOnceAndTakesWhatWasWrittenInBetween) {
-    EXPECT_FALSE(lw::final_pass_requested());
-    EXPECT_FALSE(lw::run_final_pass());
+TEST_F(LocalWipeTest, TheFinalPassTakesWhatWasWrittenInBetween) {
     populate();
     lw::wipe(base(), config_data(), models(), &creds(), lister());
-    lw::request_final_pass(base(), config_data(), models());
-    EXPECT_TRUE(lw::final_pass_requested());
+    const lw::FinalPass asked{base(), config_data(), models()};
     // A store and a quit handler write again between the passes, and a new
     // data key appears.
     write("data/missions.json", "{}");
     write("config.json", "{}");
     creds().seed("Orvane", "local_data_key", "k");
-    const auto pass = lw::run_final_pass();
+    const auto pass = lw::run_final_pass(asked);
     ASSERT_TRUE(pass);
     EXPECT_EQ(pass->files, 2);
     EXPECT_EQ(pass->credentials, 1);
-    EXPECT_FALSE(lw::final_pass_requested());
-    EXPECT_FALSE(lw::run_final_pass()) << "at most once";
     EXPECT_EQ(everything_left(), (std::set<std::string>{"encrypted_backups/orvane-data-20260901-101010.zip"}));
 }
 

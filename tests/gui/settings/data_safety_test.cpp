@@ -430,8 +430,9 @@ TEST_F(DataSafetyTest, TheWipeOverTheRealStepsLeavesOnlyTheEncryptedBackups) {
     // The real wipe and its passes; the log-on entry, exit and quit recorded.
     ui.wipe_with = [](const std::string& r, const json& c, const std::string& m) { return lw::wipe(r, c, m); };
     ui.left_with = [](const std::string& r, const json& c, const std::string& m) { return lw::remaining(r, c, m); };
-    ui.final_pass_with = [](const std::string& r, const json& c, const std::string& m) {
-        lw::request_final_pass(r, c, m);
+    std::optional<lw::FinalPass> final_pass;
+    ui.final_pass_with = [&final_pass](const std::string& r, const json& c, const std::string& m) {
+        final_pass = lw::FinalPass{r, c, m};
     };
     ui.hosts_with = [&] { return remove_all_zuveve_entries(HostsPaths{hosts_path, root.file("hosts.bak")}); };
     fresh();
@@ -446,13 +447,13 @@ TEST_F(DataSafetyTest, TheWipeOverTheRealStepsLeavesOnlyTheEncryptedBackups) {
     EXPECT_EQ(creds.size(), 1u);
     EXPECT_TRUE(creds.peek("Other", "keep"));
     EXPECT_EQ(ui.boxes.back(), "alert: Orvane wiped | " + in_system_words(QString::fromUtf8(kWipedText)).toStdString());
-    EXPECT_TRUE(lw::final_pass_requested());
+    ASSERT_TRUE(final_pass);
     // Saves stay off: a later setting change writes no config.json.
     config->set({"settings", "theme"}, "light");
     EXPECT_FALSE(fs::exists(root.file("config.json")));
     // The final pass takes what a writer made in between.
     write_text_atomic(root.file("data/notes.json"), "[]");
-    EXPECT_EQ(lw::run_final_pass()->files, 1);
+    EXPECT_EQ(lw::run_final_pass(*final_pass)->files, 1);
     EXPECT_EQ(steps, (std::vector<std::string>{"monitor unsaved", "sync",
                                                "wipe " + root.path() + " " + root.file("models"), "final pass asked",
                                                "log-on off", "hosts", "exit: wipe all data", "quit"}));

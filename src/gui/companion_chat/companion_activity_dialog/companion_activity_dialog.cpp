@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTime>
@@ -112,14 +113,15 @@ private:
 };
 
 // The painted glyphs, one pixmap per icon for the life of the process.
+// Kept in the application's pixmap cache: every row of every dialog draws
+// the same few glyphs.
 QPixmap glyph_pixmap(const QString& name) {
-    static QHash<QString, QPixmap> painted;
-    const auto it = painted.constFind(name);
-    if (it != painted.constEnd()) return *it;
+    const QString key = QStringLiteral("orvane-activity-glyph:") + name;
     QPixmap pm;
+    if (QPixmapCache::find(key, &pm)) return pm;
     if (const auto icon = theme::icons::icon_by_name(name, QString::fromLatin1(kGlyphColor), kGlyphPx))
         pm = icon->pixmap(kGlyphPx, kGlyphPx);
-    painted.insert(name, pm);
+    if (!pm.isNull()) QPixmapCache::insert(key, pm);
     return pm;
 }
 

@@ -153,7 +153,7 @@ safety::local_wipe::Remaining RealUiPorts::wipe_left(const std::string& root, co
 
 void RealUiPorts::request_final_wipe_pass(const std::string& root, const json& config_data,
                                           const std::string& models_root) {
-    safety::local_wipe::request_final_pass(root, config_data, models_root);
+    final_pass_ = safety::local_wipe::FinalPass{root, config_data, models_root};
 }
 
 bool RealUiPorts::logon_entry_off() { return autostart::set_enabled(false); }

@@ -5,7 +5,11 @@
 // marker and quit.  The program makes one and hands it on.  GUI thread only.
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include "gui/toolkit/controls/ui_ports.h"
+#include "safety/local_wipe.h"
 
 namespace orvane::gui::dashboard {
 
@@ -55,6 +59,13 @@ public:
     bool open_link(const std::string& url, std::string* why = nullptr) override;
     bool open_message_link(const std::string& url, std::string* why = nullptr) override;
     bool open_mail_link(const std::string& url, std::string* why = nullptr) override;
+
+    // The wipe's second pass the window asked for, taken once by the way
+    // out (nothing when none was asked).
+    std::optional<safety::local_wipe::FinalPass> take_final_wipe_pass() { return std::exchange(final_pass_, std::nullopt); }
+
+private:
+    std::optional<safety::local_wipe::FinalPass> final_pass_;
 };
 
 }  // namespace orvane::gui::dashboard
