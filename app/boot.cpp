@@ -68,7 +68,6 @@
 #include "ai/mission_engine.h"
 #include "ai/profile_store.h"
 #include "ai/situation.h"
-#include "ai/usage_ledger.h"
 #include "core/account_settings.h"
 #include "core/app_names.h"
 #include "core/auth_client.h"
@@ -316,12 +315,6 @@ void start_look(ConfigManager& config) {
         gui::surfaces::configure(&config);
     } catch (const std::exception& e) {
         log::infof("capsule configure skipped: %s", e.what());
-    }
-    try {
-        ai::usage_stats::set_path(
-            (std::filesystem::path(config.path()).parent_path() / ai::usage_stats::FILE_NAME).string());
-    } catch (const std::exception&) {
-        // The ledger keeps its own default place.
     }
 }
 

@@ -71,7 +71,7 @@ struct TabSections {
         QObject* o = owner.get();
         static orvane::test::FakeUiPorts ui;
         (new gs::CompanionSettings(ui, gs::CompanionWindow{}, o))->install(s);
-        gs::AiModeWindow ai = gs::ai_mode_services();
+        gs::AiModeWindow ai = gs::ai_mode_services(&config);
         ai.config = &config;
         (new gs::AiModeDiagnostics(ui, std::move(ai), o))->install(s);
         (new gs::AppearanceSettings(ui, orvane::test::appearance_window(config), o))->install(s);

@@ -246,15 +246,16 @@ bool AIEngine::background_spend_ok() {
 
 json AIEngine::haiku_kw() { return json{{"thinking", json{{"type", "disabled"}}}}; }
 
-void AIEngine::track_usage(const std::string& model, const json& response_or_usage) {
+void AIEngine::track_usage(const std::string& model, const json& response_or_usage) const {
     try {
         if (!response_or_usage.is_object()) return;
         auto it = response_or_usage.find("usage");
         if (it != response_or_usage.end()) {
-            if (it->is_object()) usage_stats::record_usage(model, *it);
+            if (it->is_object()) usage_stats::record_usage(usage_stats::path_beside(config_.path()), model, *it);
             return;
         }
-        if (response_or_usage.contains("input_tokens")) usage_stats::record_usage(model, response_or_usage);
+        if (response_or_usage.contains("input_tokens"))
+            usage_stats::record_usage(usage_stats::path_beside(config_.path()), model, response_or_usage);
     } catch (const std::exception& e) {
         log::infof("usage tracking failed: %s", e.what());
     }

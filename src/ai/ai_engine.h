@@ -215,9 +215,9 @@ public:
     // The options every small-model call carries: thinking switched off.  A
     // fresh value each call.
     static json haiku_kw();
-    // Hands an answer's usage (or a usage record itself) to the ledger.
-    // Never fails.
-    static void track_usage(const std::string& model, const json& response_or_usage);
+    // Hands an answer's usage (or a usage record itself) to the ledger
+    // beside the configuration.  Never fails.
+    void track_usage(const std::string& model, const json& response_or_usage) const;
 
     // One create-message call by the request conventions: a small-model call
     // carries haiku_kw() and no sampling options; the usage is recorded.

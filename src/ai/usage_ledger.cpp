@@ -1,5 +1,7 @@
 #include "ai/usage_ledger.h"
 
+#include <filesystem>
+
 #include <QDate>
 #include <algorithm>
 #include <mutex>
@@ -13,10 +15,9 @@ namespace orvane::ai::usage_stats {
 
 namespace {
 
-std::mutex g_mu;  // every load, change and save of the file
-std::string g_path;
-
-std::string path_locked() { return g_path.empty() ? app_data_root() + "/" + FILE_NAME : g_path; }
+// Every load, change and save of a ledger: the engine and the settings
+// page each reach the one file.
+std::mutex g_ledger_mu;
 
 json fresh() { return json{{"by_month", json::object()}, {"daily", json::object()}, {"_version", 1}}; }
 
@@ -92,14 +93,9 @@ const std::map<std::string, Price>& pricing() {
     return table;
 }
 
-void set_path(const std::string& path) {
-    std::lock_guard lock(g_mu);
-    g_path = path;
-}
-
-std::string path() {
-    std::lock_guard lock(g_mu);
-    return path_locked();
+std::string path_beside(const std::string& config_path) {
+    if (config_path.empty()) return app_data_root() + "/" + FILE_NAME;
+    return (std::filesystem::path(config_path).parent_path() / FILE_NAME).string();
 }
 
 double estimate_cost(const UsageRow& row) {
@@ -114,7 +110,7 @@ double estimate_cost(const UsageRow& row) {
            static_cast<double>(row.cache_creation_tokens) * p.in * CACHE_WRITE_MULT / 1'000'000.0;
 }
 
-void record_usage(const std::string& model, const json& usage) {
+void record_usage(const std::string& ledger_path, const std::string& model, const json& usage) {
     try {
         if (model.empty() || !usage.is_object()) return;
         const UsageRow row{model, count_of(usage, "input_tokens"), count_of(usage, "output_tokens"),
@@ -122,8 +118,8 @@ void record_usage(const std::string& model, const json& usage) {
         if (!row.input_tokens && !row.output_tokens && !row.cache_read_tokens && !row.cache_creation_tokens) return;
         const double cost = estimate_cost(row);
 
-        std::lock_guard lock(g_mu);
-        const std::string path = path_locked();
+        std::lock_guard lock(g_ledger_mu);
+        const std::string& path = ledger_path;
         bool keep_file = false;
         json ledger = load_locked(path, &keep_file);
         if (keep_file) return;
@@ -166,13 +162,13 @@ void record_usage(const std::string& model, const json& usage) {
     }
 }
 
-MonthSummary current_month_summary() {
+MonthSummary current_month_summary(const std::string& ledger_path) {
     MonthSummary s;
     s.month = month_key();
     json ledger;
     {
-        std::lock_guard lock(g_mu);
-        ledger = load_locked(path_locked());
+        std::lock_guard lock(g_ledger_mu);
+        ledger = load_locked(ledger_path);
     }
     const json months = ledger.value("by_month", json::object());
     if (!months.contains(s.month) || !months[s.month].is_object()) return s;
@@ -187,11 +183,11 @@ MonthSummary current_month_summary() {
     return s;
 }
 
-std::vector<std::pair<std::string, double>> daily_costs(int days) {
+std::vector<std::pair<std::string, double>> daily_costs(const std::string& ledger_path, int days) {
     json ledger;
     {
-        std::lock_guard lock(g_mu);
-        ledger = load_locked(path_locked());
+        std::lock_guard lock(g_ledger_mu);
+        ledger = load_locked(ledger_path);
     }
     const json daily = ledger.value("daily", json::object());
     std::vector<std::pair<std::string, double>> out;

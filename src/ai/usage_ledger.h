@@ -52,20 +52,20 @@ struct MonthSummary {
     std::map<std::string, ModelTotals> by_model;
 };
 
-// Where the ledger file lives.  Start-up sets it once, beside config.json;
-// until then it is usage_stats.json in the data root.
-void set_path(const std::string& path);
-std::string path();
+// Where the ledger lives: usage_stats.json beside the configuration's file
+// (in the data root when the configuration has none).  Every call below
+// takes that path.
+std::string path_beside(const std::string& config_path);
 
 // Adds one answered request: `usage` is the answer's usage record
 // (input_tokens, output_tokens, cache_read_input_tokens,
 // cache_creation_input_tokens; missing or null counts are 0).  Nothing is
 // added without a model, without a usage record, or when every count is 0.
-void record_usage(const std::string& model, const json& usage);
+void record_usage(const std::string& ledger, const std::string& model, const json& usage);
 
 double estimate_cost(const UsageRow& row);
-MonthSummary current_month_summary();
+MonthSummary current_month_summary(const std::string& ledger);
 // (date "YYYY-MM-DD", cost) for the last `days` local calendar days, oldest first.
-std::vector<std::pair<std::string, double>> daily_costs(int days = 30);
+std::vector<std::pair<std::string, double>> daily_costs(const std::string& ledger, int days = 30);
 
 }  // namespace orvane::ai::usage_stats

@@ -42,7 +42,6 @@ struct EngineTest : ::testing::Test {
 
     EngineTest() {
         clock.set_local(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
-        orvane::ai::usage_stats::set_path(dir.file("usage_stats.json"));
         net_state::mark_online();
         engine = make_engine();
     }
@@ -381,7 +380,7 @@ TEST_F(EngineTest, UsageOfPlainAndStreamedAnswersReachesTheLedger) {
     EXPECT_EQ(final_message["usage"]["output_tokens"], 500);
     EXPECT_EQ(fake.requests().back().json_body()["stream"], true);
 
-    const auto s = orvane::ai::usage_stats::current_month_summary();
+    const auto s = orvane::ai::usage_stats::current_month_summary(dir.file("usage_stats.json"));
     EXPECT_EQ(s.by_model.at(orvane::ai::MODEL_NUDGE).input_tokens, 1000);
     const auto& sonnet = s.by_model.at(orvane::ai::MODEL_CHAT);
     EXPECT_EQ(sonnet.calls, 1);
@@ -389,9 +388,9 @@ TEST_F(EngineTest, UsageOfPlainAndStreamedAnswersReachesTheLedger) {
     EXPECT_EQ(sonnet.cache_creation_tokens, 100);
     EXPECT_NEAR(sonnet.cost_usd, 0.00745, 1e-12);
 
-    AIEngine::track_usage("claude-haiku-5-5", json{{"input_tokens", 10}});
-    AIEngine::track_usage("claude-haiku-5-5", json("not a response"));
-    EXPECT_EQ(orvane::ai::usage_stats::current_month_summary().by_model.at("claude-haiku-5-5").calls, 2);
+    engine->track_usage("claude-haiku-5-5", json{{"input_tokens", 10}});
+    engine->track_usage("claude-haiku-5-5", json("not a response"));
+    EXPECT_EQ(orvane::ai::usage_stats::current_month_summary(dir.file("usage_stats.json")).by_model.at("claude-haiku-5-5").calls, 2);
 }
 
 TEST_F(EngineTest, StreamFailures) {

@@ -50,7 +50,6 @@ struct DriftRig : FakeScreen, test::MonitorRig {
 
     explicit DriftRig(const std::string& key) {
         quiet::reset_gate_memory();
-        ai::usage_stats::set_path(dir.file("usage_stats.json"));
         config.set({"auth_mode"}, "byok");
         config.set_api_key(key);
         ai::EngineOptions o;

@@ -33,7 +33,6 @@ struct EngineFixture : ::testing::Test {
 
     EngineFixture() {
         clock.set_local(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
-        orvane::ai::usage_stats::set_path(dir.file("usage_stats.json"));
         orvane::quiet::reset_gate_memory();
         orvane::ai::net_state::mark_online();
         orvane::ai::EngineOptions o;

@@ -72,12 +72,10 @@ const StoreCase kStores[] = {
      }},
     {"usage_stats.json",
      [](const std::string& p) {
-         usage_stats::set_path(p);
-         usage_stats::record_usage("claude-haiku-4-5", json{{"input_tokens", 10}, {"output_tokens", 5}});
+         usage_stats::record_usage(p, "claude-haiku-4-5", json{{"input_tokens", 10}, {"output_tokens", 5}});
      },
      [](const std::string& p) {
-         usage_stats::set_path(p);
-         usage_stats::record_usage("claude-haiku-4-5", json{{"input_tokens", 1}, {"output_tokens", 1}});
+         usage_stats::record_usage(p, "claude-haiku-4-5", json{{"input_tokens", 1}, {"output_tokens", 1}});
      }},
 };
 

@@ -52,7 +52,6 @@ struct NudgeTest : ::testing::Test {
 
     NudgeTest() {
         clock.set_local(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
-        orvane::ai::usage_stats::set_path(dir.file("usage_stats.json"));
         orvane::quiet::reset_gate_memory();
         net_state::mark_online();
         EngineOptions o;
@@ -127,7 +126,7 @@ TEST_F(NudgeTest, TheRequestAndItsScreenshot) {
     EXPECT_EQ(prompt, engine->build_prompt(context(), "warn", json::object(), {true, true}));
     EXPECT_EQ(prompt.find(orvane::screen::HIDDEN_WINDOWS_NOTE), std::string::npos);
     // The usage reached the ledger under the small model.
-    EXPECT_EQ(orvane::ai::usage_stats::current_month_summary().by_model["claude-haiku-5-5"].input_tokens, 900);
+    EXPECT_EQ(orvane::ai::usage_stats::current_month_summary(dir.file("usage_stats.json")).by_model["claude-haiku-5-5"].input_tokens, 900);
     EXPECT_EQ(fake.requests()[0].key(), kKey);
 }
 

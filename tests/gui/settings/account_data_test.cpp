@@ -523,7 +523,7 @@ TEST(DiagnosticsSection, EveryHeaderClickOpeningOrClosingRefreshesTheUsagePanel)
     os::fake::ScopedFakePlatform platform;
     RowsRig rows;
     int reads = 0;
-    AiModeWindow w = ai_mode_services();
+    AiModeWindow w = ai_mode_services(&rows.config);
     w.config = &rows.config;
     w.month_summary = [&] {
         ++reads;

@@ -92,7 +92,7 @@ struct ModeRig {
         test::write_bytes(path, QByteArray::fromStdString(tree.dump(2)));
         config = std::make_unique<ConfigManager>(path, default_config());
 
-        AiModeWindow w = ai_mode_services();
+        AiModeWindow w = ai_mode_services(config.get());
         w.config = config.get();
         w.invalidate_ai_clients = [this] { ++invalidations; };
         w.refresh_privacy_status = [this] { ++refreshes; };
@@ -244,7 +244,7 @@ struct ModelRig {
         test::write_bytes(path, QByteArray::fromStdString(tree.dump(2)));
         config = std::make_unique<ConfigManager>(path, default_config());
         ui.rig = this;
-        AiModeWindow w = ai_mode_services();
+        AiModeWindow w = ai_mode_services(config.get());
         w.config = config.get();
         w.offers_model_download = [this] { return offers_download; };
         w.prewarm_whisper = [this](const ConfigManager* c) {
@@ -533,7 +533,6 @@ TEST(PromptCache, EachOutcomeShowsInItsColourWithTheCallLines) {
     ai::net_state::mark_online();
     std::shared_ptr<ai::AIEngine> engine;
     ModeRig rig("balanced", [&](AiModeWindow& w) { w.engine = [&] { return engine; }; });
-    ai::usage_stats::set_path(rig.dir.file("usage_stats.json"));
     rig.config->set({"auth_mode"}, "byok");
     rig.config->set_api_key("sk-test-key");
     engine = engine_for(*rig.config, fake);
@@ -629,17 +628,16 @@ TEST(UsagePanel, AFixtureMonthOfTheLedgerFillsBothLabelsAndTheSparkline) {
     ManualClock clock;
     ScopedClock scoped(clock);
     clock.set_local(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
-    test::TempDir dir;
-    ai::usage_stats::set_path(dir.file("usage_stats.json"));
-    ai::usage_stats::record_usage("claude-sonnet-5-5", json{{"input_tokens", 1234567}, {"output_tokens", 2000},
+    ModeRig rig;
+    const std::string ledger = rig.dir.file("usage_stats.json");
+    ai::usage_stats::record_usage(ledger, "claude-sonnet-5-5", json{{"input_tokens", 1234567}, {"output_tokens", 2000},
                                                             {"cache_read_input_tokens", 3000},
                                                             {"cache_creation_input_tokens", 1500}});
-    ai::usage_stats::record_usage("claude-sonnet-5-5", json{{"input_tokens", 10}, {"output_tokens", 5}});
+    ai::usage_stats::record_usage(ledger, "claude-sonnet-5-5", json{{"input_tokens", 10}, {"output_tokens", 5}});
     clock.set_local(QDateTime(QDate(2026, 12, 16), QTime(9, 0)));
-    ai::usage_stats::record_usage("claude-haiku-5-5", json{{"input_tokens", 100}, {"output_tokens", 50}});
-    const auto summary = ai::usage_stats::current_month_summary();
+    ai::usage_stats::record_usage(ledger, "claude-haiku-5-5", json{{"input_tokens", 100}, {"output_tokens", 50}});
+    const auto summary = ai::usage_stats::current_month_summary(ledger);
 
-    ModeRig rig;
     const auto& c = rig.ai->controls();
     rig.ai->_refresh_usage_panel();
     EXPECT_EQ(c.usage_total->text(), QStringLiteral("2026-12: <span style=\"color:#18C8C8;\">$%1</span> estimated")

@@ -64,17 +64,16 @@ void check(bool ok, const char* what) {
 void seed_usage(const std::string& path) {
     ManualClock clock;
     ScopedClock scoped(clock);
-    ai::usage_stats::set_path(path);
     const int days[] = {1, 2, 4, 7, 8, 9, 11, 14, 15, 16};
     for (int d : days) {
         clock.set_local(QDateTime(QDate(2026, 12, d), QTime(11, 0)));
         const int calls = d == 9 ? 9 : 2 + d % 4;
         for (int i = 0; i < calls; ++i)
-            ai::usage_stats::record_usage("claude-sonnet-5-5", json{{"input_tokens", 2400 + 40 * d},
+            ai::usage_stats::record_usage(path, "claude-sonnet-5-5", json{{"input_tokens", 2400 + 40 * d},
                                                                     {"output_tokens", 320},
                                                                     {"cache_read_input_tokens", 3100},
                                                                     {"cache_creation_input_tokens", i == 0 ? 3100 : 0}});
-        ai::usage_stats::record_usage("claude-haiku-5-5", json{{"input_tokens", 900}, {"output_tokens", 60}});
+        ai::usage_stats::record_usage(path, "claude-haiku-5-5", json{{"input_tokens", 900}, {"output_tokens", 60}});
     }
 }
 
@@ -106,7 +105,7 @@ int main(int argc, char** argv) {
         test::write_bytes((data + "/" + name).toStdString(), "{}");
     test::write_bytes((data + "/timers.json").toStdString(), "{\"timers\": [");
 
-    gs::AiModeWindow w = gs::ai_mode_services();
+    gs::AiModeWindow w = gs::ai_mode_services(&config);
     w.config = &config;
     w.invalidate_ai_clients = [] {};
     w.refresh_privacy_status = [] {};

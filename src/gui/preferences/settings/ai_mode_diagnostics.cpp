@@ -451,15 +451,18 @@ bool CacheDiagnosticWorker::running() const { return thread_ && thread_->isRunni
 
 // ------------------------------------------------------ AiModeDiagnostics
 
-AiModeWindow ai_mode_services() {
+AiModeWindow ai_mode_services(const ConfigManager* config) {
     AiModeWindow w;
+    const std::string config_path = config ? config->path() : std::string();
     w.data_folder = [] { return health_data_folder(); };
     w.model_is_downloaded = [](const std::string& model) { return dictation::model_is_downloaded(model); };
     w.prewarm_whisper = [](const ConfigManager* c) { dictation::prewarm_whisper(c); };
     w.offers_model_download = [] { return windows_system(); };
     w.run_detached = [](std::function<void()> fn) { workers::start("ai-mode-check", std::move(fn)); };
-    w.month_summary = [] { return ai::usage_stats::current_month_summary(); };
-    w.daily_costs = [] { return ai::usage_stats::daily_costs(30); };
+    w.month_summary = [config_path] {
+        return ai::usage_stats::current_month_summary(ai::usage_stats::path_beside(config_path));
+    };
+    w.daily_costs = [config_path] { return ai::usage_stats::daily_costs(ai::usage_stats::path_beside(config_path), 30); };
     w.admin = [] { return false; };
     return w;
 }

@@ -290,7 +290,7 @@ struct AiModeWindow {
 
 // The program's services of the two sections; the window's own parts left
 // empty.
-AiModeWindow ai_mode_services();
+AiModeWindow ai_mode_services(const ConfigManager* config);
 
 class AiModeDiagnostics : public QObject {
     Q_OBJECT

@@ -18,7 +18,7 @@ namespace orvane::gui::dashboard {
 
 settings_page::AiModeDiagnostics* Dashboard::ai_mode() {
     if (ai_mode_) return ai_mode_;
-    settings_page::AiModeWindow w = settings_page::ai_mode_services();
+    settings_page::AiModeWindow w = settings_page::ai_mode_services(config_);
     w.config = config_;
     w.invalidate_ai_clients = [this] { invalidate_ai_clients(); };
     w.refresh_privacy_status = [this] { refresh_privacy_status(); };
