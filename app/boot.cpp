@@ -177,6 +177,7 @@
 #include "gui/preferences/sync/sync_worker.h"
 #include "gui/theme/dialog_filters.h"
 #include "gui/theme/frameless_chrome.h"
+#include "gui/theme/surface_shape.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/kbd_focus.h"
 #include "gui/theme/look_settings.h"
@@ -457,6 +458,11 @@ std::optional<int> Program::start_the_process() {
         gui::theme::frameless_chrome::install(application_.get());
     } catch (const std::exception& e) {
         log::infof("frameless chrome guard skipped: %s", e.what());
+    }
+    try {
+        gui::theme::surface_shape::install(application_.get());
+    } catch (const std::exception& e) {
+        log::infof("surface shape guard skipped: %s", e.what());
     }
     //    Alarm tones are interface sounds.
     gui::alarm_card::install_sound_player(
@@ -1514,7 +1520,6 @@ void Program::begin_the_day() {
     surfaces.foreground_fullscreen = startup::monitor_foreground_fullscreen;
     surfaces.ui = &ui_;
     if (tray_) surfaces.tray = tray_->icon();
-    surfaces.icon = QApplication::windowIcon();
     startup::DayStart day;
     day.from_logon = from_logon_;
     day.on_open = [w = window_.get(), day_pages] {

@@ -474,6 +474,9 @@ public:
 
 // The set of facilities of one backend.  Later facilities are added as more
 // members; a backend leaves a member null only where the fake stands in.
+class Compositing;     // oslayer/compositing.h
+class DesktopNotices;  // oslayer/desktop_notices.h
+
 struct Platform {
     CredentialStore* credentials = nullptr;
     System* system = nullptr;
@@ -490,6 +493,10 @@ struct Platform {
     WindowMaterial* window_material = nullptr;
     InstanceGuard* instance = nullptr;
     WindowPlacement* window_placement = nullptr;
+    // Whether windows are blended with what is behind them, and the
+    // desktop's notification service (null: there is none).
+    Compositing* compositing = nullptr;
+    DesktopNotices* notices = nullptr;
 };
 
 // The platform in use.  Defaults to the real backend of this build; tests

@@ -12,8 +12,8 @@ namespace orvane::test {
 // Points HOME and the XDG folders at a fresh temporary folder for the life
 // of a test program, so nothing it runs can write to the real home or data
 // folders, and cuts it off from the user's session bus (and so the keyring)
-// unless ORVANE_SECRET_SERVICE_TEST asks for the bus a keyring test starts
-// itself.  Made first thing in main(); check valid().
+// unless ORVANE_SECRET_SERVICE_TEST or ORVANE_NOTICES_TEST asks for the bus
+// a keyring or notices test starts itself.  Made first thing in main(); check valid().
 class PrivateHome {
 public:
     explicit PrivateHome(const char* tag)
@@ -24,7 +24,8 @@ public:
         ::setenv("XDG_DATA_HOME", (h + "/.local/share").constData(), 1);
         ::setenv("XDG_CONFIG_HOME", (h + "/.config").constData(), 1);
         ::setenv("XDG_CACHE_HOME", (h + "/.cache").constData(), 1);
-        if (!std::getenv("ORVANE_SECRET_SERVICE_TEST")) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        if (!std::getenv("ORVANE_SECRET_SERVICE_TEST") && !std::getenv("ORVANE_NOTICES_TEST"))
+            ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
     bool valid() const { return dir_.isValid(); }
     QString path() const { return dir_.path(); }

@@ -12,8 +12,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include "fakes/event_wait.h"
 #include "fakes/log_watch.h"
+#include "gui/toolkit/surfaces/floating_message.h"
+#include "gui/toolkit/surfaces/notices.h"
 #include "gui/window/shell/tray.h"
+#include "gui/window/startup_appearance/startup_appearance.h"
+#include "oslayer/fake/fake_os.h"
 #include "gui/tray_actions.h"
 
 namespace orvane::gui::shell {
@@ -126,6 +131,69 @@ TEST(Tray, ABalloonWithThePersonsWordsIsNotLogged) {
     EXPECT_NE(log.line_with("Tray balloon: Do Not Disturb updated."), "");
     EXPECT_EQ(log.line_with("clinic"), "");
     EXPECT_NE(log.line_with("Tray balloon of 25 characters"), "");
+}
+
+// Every tray notice goes to the desktop's notification service when there
+// is one, else to the program's own floating card; the toolkit's stock
+// balloon is never shown (it would be a window of the toolkit's own).
+TEST(Tray, NoticesGoToTheDesktopServiceElseTheProgramsOwnCard) {
+    struct Case {
+        const char* name;
+        bool service;
+        std::function<void(Tray&)> notice;
+        const char* title;
+        const char* text;
+    };
+    const std::vector<Case> cases{
+        {"a reminder, with a service", true,
+         [](Tray& t) { t.balloon(QStringLiteral("Reminder"), QStringLiteral("Call <the> clinic & Sam"), 8000); },
+         "Reminder", "Call <the> clinic & Sam"},
+        {"a reminder, without", false,
+         [](Tray& t) { t.balloon(QStringLiteral("Reminder"), QStringLiteral("Call the clinic"), 8000); }, "Reminder",
+         "Call the clinic"},
+        {"Do Not Disturb, without", false, [](Tray& t) { t.dnd([] {}); }, kTrayTitle, kDndUpdated},
+    };
+    for (const Case& c : cases) {
+        os::fake::ScopedFakePlatform fp;
+        fp.fake.notices.set_service(c.service);
+        TrayRig rig;
+        rig.tray->balloon_sink = nullptr;
+        std::vector<surfaces::NoticeWay> ways;
+        c.notice(*rig.tray);
+        fp.fake.notices.wait_answers();
+        const auto asked = fp.fake.notices.asked();
+        ASSERT_EQ(asked.size(), 1u) << c.name;
+        EXPECT_EQ(asked[0].app_name, "Orvane");
+        EXPECT_EQ(asked[0].title, c.title) << c.name;
+        EXPECT_EQ(asked[0].text, c.text) << c.name;
+        // The answer is taken on the GUI thread.
+        const bool carded = orvane::test::run_events_until([] { return surfaces::current() != nullptr; }, 1500);
+        EXPECT_EQ(carded, !c.service) << c.name;
+        if (carded) {
+            EXPECT_EQ(surfaces::current()->message_label()->text(),
+                      QString::fromUtf8(c.title) + QLatin1Char('\n') + QString::fromUtf8(c.text));
+            surfaces::current()->close();
+            orvane::test::run_events_for(50);
+        }
+        for (QWidget* top : QApplication::topLevelWidgets())
+            EXPECT_FALSE(top->inherits("QBalloonTip")) << c.name;
+    }
+}
+
+// The quiet start's notice goes the same way.
+TEST(Tray, TheQuietStartsNoticeGoesTheSameWay) {
+    os::fake::ScopedFakePlatform fp;
+    TrayRig rig;
+    startup_appearance::Surfaces s;
+    startup_appearance::tray_notice(s);  // no tray: nothing
+    fp.fake.notices.wait_answers();
+    EXPECT_TRUE(fp.fake.notices.asked().empty());
+    s.tray = rig.tray->icon();
+    startup_appearance::tray_notice(s);
+    fp.fake.notices.wait_answers();
+    ASSERT_EQ(fp.fake.notices.asked().size(), 1u);
+    EXPECT_EQ(fp.fake.notices.asked()[0].title, startup_appearance::TRAY_TITLE);
+    EXPECT_EQ(fp.fake.notices.asked()[0].timeout_ms, startup_appearance::TRAY_NOTICE_MS);
 }
 
 TEST(Tray, PauseRowFollowsTheSharedPause) {

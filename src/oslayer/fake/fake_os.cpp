@@ -229,3 +229,61 @@ bool FakeHostsFile::flush_dns() {
 }
 
 }  // namespace orvane::os::fake
+
+namespace orvane::os::fake {
+
+void FakeCompositing::set_active(bool on) {
+    std::lock_guard lock(mu_);
+    if (active_ == on) return;
+    active_ = on;
+    ++changes_;
+}
+
+int FakeCompositing::active_reads() const {
+    std::lock_guard lock(mu_);
+    return reads_;
+}
+
+bool FakeCompositing::active(int) {
+    std::lock_guard lock(mu_);
+    ++reads_;
+    return active_;
+}
+
+std::uint64_t FakeCompositing::changes() {
+    std::lock_guard lock(mu_);
+    return changes_;
+}
+
+int FakeCompositing::wake_descriptor() { return -1; }
+
+FakeDesktopNotices::~FakeDesktopNotices() { wait_answers(); }
+
+void FakeDesktopNotices::set_service(bool present) {
+    std::lock_guard lock(mu_);
+    service_ = present;
+}
+
+std::vector<DesktopNotice> FakeDesktopNotices::asked() const {
+    std::lock_guard lock(mu_);
+    return asked_;
+}
+
+void FakeDesktopNotices::wait_answers() {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(mu_);
+        threads.swap(answering_);
+    }
+    for (std::thread& t : threads) t.join();
+}
+
+void FakeDesktopNotices::show(const DesktopNotice& notice, std::function<void(bool shown)> answer) {
+    std::lock_guard lock(mu_);
+    asked_.push_back(notice);
+    answering_.emplace_back([answer = std::move(answer), shown = service_] {
+        if (answer) answer(shown);
+    });
+}
+
+}  // namespace orvane::os::fake

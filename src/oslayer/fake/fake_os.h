@@ -10,6 +10,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include <thread>
+#include <vector>
+
+#include "oslayer/compositing.h"
+#include "oslayer/desktop_notices.h"
 #include "oslayer/os.h"
 
 namespace orvane::os::fake {
@@ -392,6 +397,49 @@ public:
     }
 };
 
+// A compositing manager that a test starts and stops: set_active changes
+// the answer and counts a change.  There is no descriptor to watch: the
+// watcher over it is asked to look again.
+class FakeCompositing final : public Compositing {
+public:
+    void set_active(bool on);
+    int active_reads() const;
+
+    bool active(int screen) override;
+    std::uint64_t changes() override;
+    int wake_descriptor() override;
+
+private:
+    mutable std::mutex mu_;
+    bool active_ = true;
+    std::uint64_t changes_ = 1;
+    int reads_ = 0;
+};
+
+// The desktop's notification service as a script: there (every notice is
+// shown and recorded) or not (every notice is refused, and still
+// recorded).  Each answer comes on a thread of its own a moment later,
+// never inside show(), as the real one's does.
+class FakeDesktopNotices final : public DesktopNotices {
+public:
+    FakeDesktopNotices() = default;
+    FakeDesktopNotices(const FakeDesktopNotices&) = delete;
+    FakeDesktopNotices& operator=(const FakeDesktopNotices&) = delete;
+    ~FakeDesktopNotices() override;
+    void set_service(bool present);
+    std::vector<DesktopNotice> asked() const;
+    // Waits until every answer has been given.
+    void wait_answers();
+
+    void show(const DesktopNotice& notice, std::function<void(bool shown)> answer) override;
+
+private:
+    mutable std::mutex mu_;
+    bool service_ = true;
+    std::vector<DesktopNotice> asked_;
+    std::vector<std::thread> answering_;
+};
+
 // The single-instance lock as a script: another copy holds it for the
 // first `held_for` attempts (-1: for ever), or the facility is missing.
 // Every attempt is recorded with its answer.
@@ -458,6 +506,8 @@ struct FakePlatform {
         platform.window_material = &window_material;
         platform.instance = &instance;
         platform.window_placement = &window_placement;
+        platform.compositing = &compositing;
+        platform.notices = &notices;
     }
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
@@ -475,6 +525,8 @@ struct FakePlatform {
     FakeWindowMaterial window_material;
     FakeInstanceGuard instance;
     FakeWindowPlacement window_placement;
+    FakeCompositing compositing;
+    FakeDesktopNotices notices;
     Platform platform;
 };
 

@@ -1,6 +1,7 @@
 // The window stack, monitor list, screen grab and capture protection of Win32.
 #pragma once
 
+#include "oslayer/compositing.h"
 #include "oslayer/os.h"
 
 namespace orvane::os::win_backend {
@@ -36,6 +37,15 @@ public:
 
 // Desktop Window Manager attributes through dwmapi (loaded at run time, so
 // the program still starts where the library is missing).
+// The Desktop Window Manager composites every window from Windows 8 on (it
+// cannot be switched off there), so the answer never changes.
+class WinCompositing final : public Compositing {
+public:
+    bool active(int) override { return true; }
+    std::uint64_t changes() override { return 1; }
+    int wake_descriptor() override { return -1; }
+};
+
 class WinWindowMaterial final : public WindowMaterial {
 public:
     bool backdrop_supported() override;

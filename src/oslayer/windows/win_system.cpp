@@ -49,6 +49,7 @@ Platform& native_platform() {
     static win_backend::WinWindowMaterial window_material;
     static win_backend::WinInstanceGuard instance;
     static win_backend::WinWindowPlacement window_placement;
+    static win_backend::WinCompositing compositing;
     static Platform p = [] {
         Platform q;
         q.credentials = &credentials;
@@ -64,6 +65,7 @@ Platform& native_platform() {
         q.window_material = &window_material;
         q.instance = &instance;
         q.window_placement = &window_placement;
+        q.compositing = &compositing;
         return q;
     }();
     return p;

@@ -17,6 +17,8 @@ Platform& native_platform() {
     static linux_backend::X11WindowMaterial window_material;
     static linux_backend::LinuxInstanceGuard instance;
     static linux_backend::X11WindowPlacement window_placement;
+    static linux_backend::X11Compositing compositing;
+    static linux_backend::FreedesktopNotices notices;
     static Platform p = [] {
         Platform q;
         q.credentials = &credentials;
@@ -32,6 +34,8 @@ Platform& native_platform() {
         q.window_material = &window_material;
         q.instance = &instance;
         q.window_placement = &window_placement;
+        q.compositing = &compositing;
+        q.notices = &notices;
         return q;
     }();
     return p;

@@ -2,6 +2,8 @@
 // Linux desktop (X11 with an EWMH window manager).
 #pragma once
 
+#include "oslayer/compositing.h"
+#include "oslayer/desktop_notices.h"
 #include "oslayer/os.h"
 
 namespace orvane::os::linux_backend {
@@ -53,6 +55,23 @@ class X11WindowMaterial final : public WindowMaterial {
 public:
     bool backdrop_supported() override { return false; }
     bool set_attribute(std::uint64_t, int, std::uint32_t) override { return false; }
+};
+
+// A compositing manager is the owner of the screen's _NET_WM_CM_S<n>
+// selection; its changes come as XFixes selection events on the shared
+// connection.  Without a display the answer is yes (nothing is drawn).
+class X11Compositing final : public Compositing {
+public:
+    bool active(int screen) override;
+    std::uint64_t changes() override;
+    int wake_descriptor() override;
+};
+
+// org.freedesktop.Notifications on the session bus, asked on a thread of
+// its own (desktop_surfaces.cpp).
+class FreedesktopNotices final : public DesktopNotices {
+public:
+    void show(const DesktopNotice& notice, std::function<void(bool shown)> answer) override;
 };
 
 // X11 gives no opinion on where a card landed: the toolkit's own check of

@@ -2,6 +2,7 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
@@ -141,6 +142,10 @@ std::string latin1_to_utf8(const std::string& s) {
 
 // What the watched windows changed, for every connection of the process.
 std::atomic<std::uint64_t> g_listing_changes{1};
+// The same for the compositing managers' selections.
+std::atomic<std::uint64_t> g_compositing_changes{1};
+
+std::string compositing_selection(int screen) { return "_NET_WM_CM_S" + std::to_string(screen); }
 
 // A listed window: shown, hidden and closed (its structure), renamed, its
 // state, process or desktop (its properties).  Moves and resizes come
@@ -187,6 +192,9 @@ std::unique_ptr<Connection> Connection::open(const std::string& name) {
     c->has_xres = XResQueryExtension(dpy, &ev, &err) && XResQueryVersion(dpy, &major, &minor) &&
                   (major > 1 || (major == 1 && minor >= 2));
     if (XScreenSaverQueryExtension(dpy, &ev, &err)) c->ss_info_ = XScreenSaverAllocInfo();
+    // Selection events need XFixes 1.0; the version must be asked first.
+    if (XFixesQueryExtension(dpy, &ev, &err) && XFixesQueryVersion(dpy, &major, &minor) && major >= 1)
+        c->xfixes_event_base_ = ev;
     c->has_screensaver = c->ss_info_ != nullptr;
 
     constexpr auto n = std::size(kAtomNames);
@@ -331,6 +339,11 @@ void Connection::take_events() const {
             monitors_.reset();
             continue;
         }
+        if (xfixes_event_base_ >= 0 && ev.type == xfixes_event_base_ + XFixesSelectionNotify) {
+            // Only the compositing managers' selections are watched.
+            ++g_compositing_changes;
+            continue;
+        }
         if (!watching_) continue;
         switch (ev.type) {
         case PropertyNotify: {
@@ -399,6 +412,33 @@ void Connection::stop_watching() {
     watched_.clear();
     take_events();  // flushes, and drops what came before
     watching_ = false;
+}
+
+bool Connection::compositing_manager(int screen) const {
+    if (screen < 0 || screen >= ScreenCount(dpy)) screen = DefaultScreen(dpy);
+    const Atom selection = XInternAtom(dpy, compositing_selection(screen).c_str(), False);
+    return selection != None && XGetSelectionOwner(dpy, selection) != None;
+}
+
+std::uint64_t Connection::compositing_changes() {
+    if (xfixes_event_base_ < 0) return ++g_compositing_changes;
+    if (!watching_compositing_) {
+        // A manager that comes, goes or dies: each is a new owner (or none)
+        // of the screen's selection.
+        constexpr unsigned long kOwnerEvents = XFixesSetSelectionOwnerNotifyMask |
+                                               XFixesSelectionWindowDestroyNotifyMask |
+                                               XFixesSelectionClientCloseNotifyMask;
+        for (int s = 0; s < ScreenCount(dpy); ++s) {
+            const Atom selection = XInternAtom(dpy, compositing_selection(s).c_str(), False);
+            if (selection != None) XFixesSelectSelectionInput(dpy, RootWindow(dpy, s), selection, kOwnerEvents);
+        }
+        XFlush(dpy);
+        watching_compositing_ = true;
+        // What happened before the watch nobody can say.
+        ++g_compositing_changes;
+    }
+    take_events();
+    return g_compositing_changes.load();
 }
 
 std::vector<Monitor> Connection::monitors() const {

@@ -122,6 +122,16 @@ public:
     void stop_watching();
     bool watching() const { return watching_; }
 
+    // Whether a compositing manager owns _NET_WM_CM_S<screen> (-1: the
+    // default screen).
+    bool compositing_manager(int screen) const;
+    // What compositing_manager may have changed, told by the server's
+    // selection events (XFixes) on this connection: the first call starts
+    // watching every screen's selection.  The count is process-wide, like
+    // listing_changes().  Without XFixes every call counts one more, so a
+    // caller asks again each time.
+    std::uint64_t compositing_changes();
+
 private:
     explicit Connection(Display* dpy);
 
@@ -137,6 +147,8 @@ private:
     mutable int monitor_reads_ = 0;
     bool watching_ = false;
     bool listing_untracked_ = false;
+    int xfixes_event_base_ = -1;  // -1: no XFixes
+    bool watching_compositing_ = false;
     mutable std::set<Window> watched_;
 };
 

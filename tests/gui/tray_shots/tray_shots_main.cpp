@@ -1,5 +1,7 @@
 // Screenshots of the tray icon's menu, its Do Not Disturb submenu and a
-// balloon, on a private X display with openbox and trayer as the tray host
+// tray notice (no notification service on this display's bus: the
+// program's own floating card, never the toolkit's stock balloon), on a
+// private X display with openbox and trayer as the tray host
 // (the icon docks there by XEmbed, as it does without a desktop message
 // bus), written to <build>/screenshots/.  Exits 77 (skipped) where Xvfb,
 // openbox or trayer is missing.
@@ -16,6 +18,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
+#include "gui/toolkit/surfaces/floating_message.h"
 #include "gui/window/shell/tray.h"
 #include "gui/tray_actions.h"
 
@@ -31,10 +34,10 @@ QRect tray_shot_union(const QList<QWidget*>& widgets, int margin) {
     return r.adjusted(-margin, -margin, margin, margin);
 }
 
-QWidget* tray_shot_balloon() {
+bool stock_balloon_shown() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && QByteArray(w->metaObject()->className()) == "QBalloonTip") return w;
-    return nullptr;
+        if (w->isVisible() && QByteArray(w->metaObject()->className()) == "QBalloonTip") return true;
+    return false;
 }
 
 }  // namespace
@@ -96,12 +99,17 @@ int main(int argc, char** argv) {
     tray.dnd_menu()->actions().first()->trigger();
     menu->close();
     settle(800);
-    QWidget* balloon = tray_shot_balloon();
-    if (!balloon) {
-        std::printf("no balloon showed\n");
+    QWidget* notice = gui::surfaces::current();
+    if (stock_balloon_shown()) {
+        std::printf("the toolkit's stock balloon showed\n");
+        ++failures();
+    }
+    if (!notice) {
+        std::printf("no notice showed\n");
         ++failures();
     } else {
-        save_area(tray_shot_union({balloon}, 0), QStringLiteral("tray-balloon"));
+        settle_still(notice);
+        save_area(tray_shot_union({notice}, 24), QStringLiteral("tray-notice"));
     }
     return finish("tray");
 }

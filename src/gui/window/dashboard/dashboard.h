@@ -223,9 +223,11 @@ inline constexpr int kFadeInMs = 180;
 inline constexpr int kLatePagesBackstopMs = 2000;
 inline constexpr int kTrayNoticeMs = 6000;
 inline constexpr char kTrayNoticeTitle[] = "Orvane is still running";
+// What the tray icon's clicks really do (shell/tray.h): a click opens the
+// Rera, a double click the main window, the right button its menu.
 inline constexpr char kTrayNoticeText[] =
-    "Closing the window keeps Orvane working in the background. Click the tray icon to reopen it, "
-    "or right-click it to quit.";
+    "Closing the window keeps Orvane working in the background. Click the tray icon to open the Rera, "
+    "double-click it to open this window again, or right-click it for the menu and Quit.";
 inline constexpr char kExecRaised[] = "[DEV] _exec_on_main: callable raised: %s";
 inline constexpr char kUndoHint[] = "%1 \u00b7 Ctrl+Z to undo";
 inline constexpr char kUndone[] = "Undone: %1";

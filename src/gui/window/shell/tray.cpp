@@ -2,14 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPalette>
 
 #include "core/caught.h"
 #include "core/log.h"
 #include "gui/window/startup_appearance/startup_appearance.h"
+#include "gui/toolkit/surfaces/notices.h"
 #include "gui/toolkit/surfaces/panel.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/tokens.h"
@@ -30,27 +29,6 @@ bool guarded(const char* what, F&& fn) {
         return false;
     }
 }
-
-// Where the desktop has no notification service Qt draws the balloon
-// itself, in a pale yellow of its own fixed in its constructor; while one
-// is made, this turns that palette into the program's dark card.
-class BalloonLook final : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::PaletteChange || busy_ || !watched->inherits("QBalloonTip")) return false;
-        auto* w = static_cast<QWidget*>(watched);
-        busy_ = true;
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, QColor(QString::fromLatin1(theme::BG_ELEVATED)));
-        p.setColor(QPalette::WindowText, QColor(QString::fromLatin1(theme::TEXT_PRIMARY)));
-        w->setPalette(p);
-        busy_ = false;
-        return false;
-    }
-
-private:
-    bool busy_ = false;
-};
 
 // The program's icons alive now (GUI thread only).
 int g_icons = 0;
@@ -268,13 +246,9 @@ void Tray::show_balloon(const QString& title, const QString& text, int ms, bool 
         balloon_sink(title, text, ms);
         return;
     }
-    if (!icon_ || !QSystemTrayIcon::supportsMessages()) return;
-    // Qt makes its own balloon within this call, so the look is watched
-    // only while it runs.
-    BalloonLook look;
-    qApp->installEventFilter(&look);
-    icon_->showMessage(title, text, QSystemTrayIcon::Information, ms);
-    qApp->removeEventFilter(&look);
+    // The desktop's notification service, else the program's own card:
+    // never the toolkit's stock balloon, which draws in a look of its own.
+    surfaces::show_notice(title, text, ms);
 }
 
 void Tray::dnd(const std::function<void()>& operation) {

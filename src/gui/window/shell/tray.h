@@ -136,10 +136,11 @@ public:
     QAction* mode_action(const std::string& mode) const;
     void show();
 
-    // A balloon with the information icon (nothing where the tray cannot
-    // show one); every balloon of the program goes through here.
+    // A notice of the tray (surfaces/notices.h: the desktop's notification
+    // service, else the program's own card); every tray notice of the
+    // program goes through here.
     void balloon(const QString& title, const QString& text, int ms);
-    // Where balloons go instead of the icon (tests).
+    // Where notices go instead (tests).
     std::function<void(const QString& title, const QString& text, int ms)> balloon_sink;
 
     // The entries' work, callable directly.

@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
+#include "gui/toolkit/surfaces/notices.h"
 #include "monitor/monitor_thread.h"
 
 namespace orvane::gui::startup_appearance {
@@ -244,10 +245,7 @@ std::string begin_day(const json& mode_in, const Surfaces& s, const DayStart& da
 void tray_notice(const Surfaces& s) {
     if (!s.tray) return;
     try {
-        if (!s.icon.isNull())
-            s.tray->showMessage(QString::fromLatin1(TRAY_TITLE), QString::fromLatin1(TRAY_BODY), s.icon, TRAY_NOTICE_MS);
-        else
-            s.tray->showMessage(QString::fromLatin1(TRAY_TITLE), QString::fromLatin1(TRAY_BODY));
+        surfaces::show_notice(QString::fromLatin1(TRAY_TITLE), QString::fromLatin1(TRAY_BODY), TRAY_NOTICE_MS);
     } catch (const std::exception& e) {
         log::infof("startup: tray notice skipped: %s", kind_of(e));
     }

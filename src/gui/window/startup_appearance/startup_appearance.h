@@ -79,7 +79,6 @@ struct Surfaces {
     // monitor_foreground_fullscreen).
     std::function<bool()> foreground_fullscreen;
     QPointer<QSystemTrayIcon> tray;
-    QIcon icon;  // the product icon, or null
     controls::UiPorts* ui = nullptr;
 
     template <class Census>
@@ -120,7 +119,8 @@ bool show_without_taking_focus(const Surfaces& s);
 std::string begin_day(const json& mode, const Surfaces& s, const DayStart& day);
 // "window", "hello", "hello-waiting", "tray" or "quiet".
 std::string announce(const std::string& mode, const Surfaces& s, const DayStart& day);
-// The tray balloon of a quiet start; nothing without a tray.
+// The tray's notice of a quiet start (surfaces/notices.h); nothing without
+// a tray, which the notice points to.
 void tray_notice(const Surfaces& s);
 
 }  // namespace orvane::gui::startup_appearance
