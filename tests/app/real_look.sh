@@ -3,16 +3,21 @@
 # seeded as a person's after a few days of use (today's record here, the
 # rest by the driver inside it, tests/app/real_look_entry.cpp), which
 # visits every page, Settings category and section, menu and pop-up,
-# writes real-<what>.png under the screenshot folder's real/ and fails on
-# any surface not in the design system or any control covering another.
-# Skips (77) where Xvfb or openbox is missing.
+# writes real-<what>.png under the screenshot folder's real/plain/ (no
+# compositing manager) and real/composited/ (xcompmgr, which the driver
+# starts and stops while the program runs), and fails on any surface not in
+# the design system, any control covering another or a card's edge, and
+# any rounded window with a black corner.  The desktop behind is one plain
+# colour that is not black.  Skips (77) where Xvfb or openbox is missing.
 set -euo pipefail
 program="$1"
 shots="${2:-}"
 # shellcheck source=x_session.sh
 source "$(dirname "$0")/x_session.sh"
 begin_private_run Xvfb openbox
-start_x_session 1400x1000x24
+start_x_session 1680x1050x24
+command -v xsetroot >/dev/null 2>&1 && DISPLAY="$DISPLAY" xsetroot -solid '#3b4a5c' || true
+compositor="$(command -v xcompmgr || true)"
 first_config "$program"
 mkdir -p "$root/data"
 python3 - "$root/data/missions.json" <<'PY'
@@ -51,5 +56,5 @@ run_once() {
 }
 # The stores filled by a first run, then the program started on them.
 run_once seed ORVANE_REAL_LOOK_SEED=1
-run_once look ORVANE_REAL_LOOK_SEED=
-echo "every page, category, section, menu and pop-up drawn in the design system, nothing covered"
+run_once look ORVANE_REAL_LOOK_SEED= ORVANE_REAL_LOOK_COMPOSITOR="$compositor"
+echo "every page, category, section, menu and pop-up drawn in the design system, nothing covered, no black corner"

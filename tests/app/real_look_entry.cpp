@@ -16,8 +16,20 @@
 // another accent in Settings and looks at the Today page again.  Each
 // shown window is looked over (tests/fakes/look_check.h): a widget drawn
 // by the toolkit's own style, a light palette, a system message box or two
-// interactive widgets covering each other fails the run.  It prints "real look e2e: PASSED" or its
-// failures, then quits the program.
+// interactive widgets covering each other, or one on a card's edge, fails
+// the run.  Every rounded window's corners are compared, on screen, with
+// what lies behind them (the window moved aside for a moment): an opaque
+// black corner over a background that is not black fails.
+//
+// The pictures are taken twice.  First on the desktop as it is, with no
+// compositing manager (real/plain/), where the pages are also looked over
+// at three window sizes (the smallest the window allows, a middle one and
+// 1600x1000).  Then the driver starts the compositor the script names
+// (ORVANE_REAL_LOOK_COMPOSITOR), waits for the program to see it, and
+// takes the pages, dialogs, capsules and pop-ups again (real/composited/);
+// last it stops the compositor and checks that a rounded window is shaped
+// again.  It prints "real look e2e: PASSED" or its failures, then quits
+// the program.
 //
 // Without ORVANE_REAL_LOOK_E2E_ROOT set it is the program as it ships.
 #include <QAbstractButton>
@@ -25,10 +37,12 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -60,6 +74,7 @@
 #include "fakes/look_check.h"
 #include "fakes/screenshots.h"
 #include "gui/anywhere/anywhere_flows/anywhere_flows.h"
+#include "gui/theme/surface_shape.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/anywhere/helm/helm_overlay.h"
@@ -89,6 +104,9 @@ struct Run {
     // Each fault once, with the first picture it was seen on.
     std::map<std::string, QString> faults;
     int pictures = 0;
+    int corners_checked = 0;
+    // The set being taken: "plain" or "composited".
+    QString set = QStringLiteral("plain");
 };
 
 Run& run() {
@@ -109,6 +127,64 @@ QString slug(QString text) {
 }
 
 void take(QWidget* window, const QString& what);
+
+// ---------------------------------------------------------------- corners
+
+bool near_black(QRgb c) { return qRed(c) <= 12 && qGreen(c) <= 12 && qBlue(c) <= 12; }
+
+// The four corner pixels of a rounded window as the screen shows them,
+// against the same pixels with the window moved aside: a corner that is
+// black over a background that is not fails.  Only translucent windows
+// have corners of their own.
+// The whole screen just before a pop-up opened: what lies behind it, since
+// a pop-up moved aside would close.
+QImage& screen_before_popup() {
+    static QImage image;
+    return image;
+}
+
+void remember_screen() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    screen_before_popup() = screen ? screen->grabWindow(0).toImage() : QImage();
+}
+
+void check_corners(QWidget* window, const QString& name) {
+    if (!window || !window->isWindow() || !window->testAttribute(Qt::WA_TranslucentBackground)) return;
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect g = window->frameGeometry();
+    const auto grab = [&] { return screen->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage(); };
+    const QImage shown = grab();
+    QImage behind;
+    if ((window->windowFlags() & Qt::WindowType_Mask) == Qt::Popup) {
+        if (screen_before_popup().isNull()) return;
+        behind = screen_before_popup().copy(g.translated(-screen->geometry().topLeft()));
+    } else {
+        const QPoint was = window->pos();
+        window->move(was.x(), screen->geometry().bottom() + 400);
+        shots::settle(250);
+        behind = grab();
+        window->move(was);
+        shots::settle(250);
+        const QPoint centre(shown.width() / 2, shown.height() / 2);
+        if (!shown.isNull() && shown.size() == behind.size() && shown.pixel(centre) == behind.pixel(centre) &&
+            window->pos() == was) {
+            say(name.toStdString() + ": the window did not move aside; its corners were not compared");
+            return;
+        }
+    }
+    if (shown.size() != behind.size() || shown.isNull()) return;
+    ++run().corners_checked;
+    const int w = shown.width() - 1, h = shown.height() - 1;
+    for (const QPoint p : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h)}) {
+        if (near_black(shown.pixel(p)) && !near_black(behind.pixel(p))) {
+            const std::string f = "a black corner at " + std::to_string(p.x()) + "," + std::to_string(p.y()) +
+                                  " (" + run().set.toStdString() + ")";
+            run().faults.emplace(name.toStdString() + ": " + f, name);
+            fail(name.toStdString() + ": " + f);
+            return;
+        }
+    }
+}
 
 // A question of the start (the usage question comes minutes in) that came
 // up over the window while the driver went round: its own picture, then
@@ -154,6 +230,7 @@ void take(QWidget* window, const QString& what) {
         if (start_questions(window).empty()) break;
     }
     ++run().pictures;
+    check_corners(window, name);
     for (const std::string& f : look::faults(window)) {
         if (run().faults.count(f)) continue;
         run().faults.emplace(f, name);
@@ -277,6 +354,7 @@ void take_menu(QMenu* menu, QWidget* under, const QString& what) {
         fail("no menu for " + what.toStdString());
         return;
     }
+    remember_screen();
     menu->popup(under->mapToGlobal(QPoint(0, under->height())));
     wait_for([&] { return menu->isVisible(); }, 3000);
     shots::settle(300);
@@ -367,6 +445,7 @@ void visit_combo_list(Dashboard* w) {
     settings->settings_scroll->ensureWidgetVisible(combo, 0, 200);
     shots::settle(200);
     const auto before = windows_now();
+    remember_screen();
     combo->showPopup();
     shots::settle(500);
     take(new_window(before), QStringLiteral("combo-list"));
@@ -385,6 +464,7 @@ void visit_tray_menu() {
         return;
     }
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    remember_screen();
     tray_menu->popup(QPoint(screen.right() - 320, screen.top() + 40));
     wait_for([&] { return tray_menu->isVisible(); }, 3000);
     shots::settle(300);
@@ -549,6 +629,108 @@ void visit_accent_change(Dashboard* w) {
     if (!press_swatch(w, QStringLiteral("Teal"))) fail("no Teal swatch in Settings, Appearance");
 }
 
+// ------------------------------------------------------------- sizes
+
+// Every page looked over at the smallest size the window allows, a middle
+// one and 1600x1000: no control over another, none on a card's edge.
+void visit_sizes(Dashboard* w) {
+    const QSize was = w->size();
+    const QSize smallest = w->minimumSize().expandedTo(QSize(1, 1));
+    const QSize largest(1600, 1000);
+    const QSize middle((smallest.width() + largest.width()) / 2, (smallest.height() + largest.height()) / 2);
+    auto* tabs = w->tabs();
+    QStringList labels;
+    for (int i = 0; i < tabs->count(); ++i) labels << tabs->tabText(i);
+    for (const QSize size : {smallest, middle, largest}) {
+        if (w->isMaximized()) w->showNormal();
+        w->resize(size);
+        wait_for([&] { return w->size() == size; }, 3000);
+        shots::settle(400);
+        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        if (w->size() != size) {
+            fail("the window would not take " + at);
+            continue;
+        }
+        for (const QString& label : labels) {
+            if (!open_page(w, label)) continue;
+            for (const std::string& f : look::overlaps(w)) {
+                const std::string line = "page " + label.toStdString() + " at " + at + ": " + f;
+                if (run().faults.emplace(line, QStringLiteral("sizes")).second) fail(line);
+            }
+        }
+        say("every page looked over at " + at);
+    }
+    w->resize(was);
+    shots::settle(400);
+}
+
+// ------------------------------------------------------------ compositor
+
+// The set's pictures go to their own folder; a picture equal to one of the
+// other set is written all the same, so the two sets lie side by side.
+void begin_set(const QString& set) {
+    run().set = set;
+    shots::out_dir() = QString::fromUtf8(std::getenv("ORVANE_SCREENSHOT_DIR")) + QLatin1Char('/') + set;
+    QDir().mkpath(shots::out_dir());
+    shots::written().clear();
+}
+
+bool composited_now() {
+    auto* g = gui::theme::surface_shape::guard();
+    return g && g->composited();
+}
+
+// The pages, dialogs, capsules and pop-ups once more, with a compositing
+// manager the driver starts (and stops after).  False when none is named.
+bool composited_pass(Dashboard* w) {
+    const char* program = std::getenv("ORVANE_REAL_LOOK_COMPOSITOR");
+    if (!program || !*program) {
+        say("no compositor named: the composited set is left out");
+        return false;
+    }
+    if (composited_now()) return fail("the program saw a compositor before one was started");
+    QProcess compositor;
+    compositor.setProgram(QString::fromUtf8(program));
+    compositor.start();
+    if (!compositor.waitForStarted(5000)) return fail("the compositor did not start");
+    if (!wait_for(composited_now, 10000)) {
+        compositor.kill();
+        compositor.waitForFinished(3000);
+        return fail("the program did not see the compositor start");
+    }
+    say("the program saw the compositor start");
+    shots::settle(800);
+    begin_set(QStringLiteral("composited"));
+    visit_pages(w);
+    visit_today(w);
+    visit_tray_menu();
+    visit_palette(w);
+    visit_anywhere(w);
+    visit_companion(w);
+    visit_asking_cards(w);
+    answer_start_questions(nullptr);
+
+    compositor.terminate();  // the compositor this driver started, by its own process
+    if (!compositor.waitForFinished(5000)) {
+        compositor.kill();
+        compositor.waitForFinished(3000);
+    }
+    if (!wait_for([] { return !composited_now(); }, 10000))
+        return fail("the program did not see the compositor stop");
+    say("the program saw the compositor stop");
+    // A rounded window shown again is shaped to its card at once.
+    begin_set(QStringLiteral("plain"));
+    visit_palette(w);
+    if (auto* palette = w->findChild<gui::palette::CommandPalette*>(QStringLiteral("commandPalette"))) {
+        palette->show();
+        shots::settle(400);
+        if (palette->testAttribute(Qt::WA_TranslucentBackground) && !gui::theme::surface_shape::shaped(palette))
+            fail("the palette was not shaped again after the compositor stopped");
+        palette->hide();
+    }
+    return true;
+}
+
 bool seed_only() {
     const char* v = std::getenv("ORVANE_REAL_LOOK_SEED");
     return v && std::string(v) == "1";
@@ -571,6 +753,7 @@ bool drive() {
     }
     put_companion_away(w);
     shots::open_folder();
+    begin_set(QStringLiteral("plain"));
     shots::settle(1500);
 
     visit_pages(w);
@@ -584,8 +767,11 @@ bool drive() {
     visit_companion(w);
     visit_asking_cards(w);
     visit_accent_change(w);
+    visit_sizes(w);
+    composited_pass(w);
 
-    say(std::to_string(run().pictures) + " pictures, " + std::to_string(run().faults.size()) + " look fault(s)");
+    say(std::to_string(run().pictures) + " pictures, " + std::to_string(run().corners_checked) +
+        " rounded windows' corners compared, " + std::to_string(run().faults.size()) + " look fault(s)");
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top != w && top->isVisible()) top->close();
     if (shots::failures()) fail("a picture could not be written");

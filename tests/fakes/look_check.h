@@ -8,8 +8,10 @@
 //   - a message box of the toolkit's (the program's questions and notices
 //     are its own dialogs);
 //   - two interactive widgets that cover each other (a button over a
-//     button, a corner control over a field), at every scroll position of
-//     every scroll area of the window.
+//     button, a corner control over a field), or one that sits on a card's
+//     edge (a corner control over a card's border, a button sticking out
+//     of its card), at every scroll position of every scroll area of the
+//     window (a card as gui/toolkit/controls/card_edges.h tells one).
 // Each finding is one line naming the widget and where it is.
 #pragma once
 
@@ -20,11 +22,14 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
+#include <QLabel>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegion>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
@@ -36,6 +41,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "gui/toolkit/controls/card_edges.h"
 
 namespace orvane::test::look {
 
@@ -169,13 +176,74 @@ inline QRect shown_rect(const QWidget* w) {
     return r;
 }
 
+// The widget's whole rectangle in the window's coordinates, uncut.
+inline QRect window_rect(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
+
+// The cards shown in the window.  A pop-up (a menu, a drop-down's list)
+// holds none, and its parts are not to be walked while it rebuilds them.
+// Only frames of a card's size are drawn; each is looked at only while it
+// still exists.
+inline std::vector<QWidget*> shown_cards(QWidget* window) {
+    if ((window->windowFlags() & Qt::WindowType_Mask) == Qt::Popup) return {};
+    std::vector<QPointer<QWidget>> frames;
+    for (QWidget* w : shown_widgets(window))
+        if (qobject_cast<QFrame*>(w) && w->width() >= 40 && w->height() >= 30 && !shown_rect(w).isEmpty())
+            frames.emplace_back(w);
+    std::vector<QPointer<QWidget>> cards;
+    for (const QPointer<QWidget>& w : frames)
+        if (w && gui::controls::draws_a_card(w)) cards.push_back(w);
+    std::vector<QWidget*> out;
+    for (const QPointer<QWidget>& w : cards)
+        if (w && w->window() == window) out.push_back(w);
+    return out;
+}
+
+// The part of `w` its parents show, the card `but` left out: how far a
+// control inside a card reaches, before the card cuts it.
+inline QRect shown_rect_but(const QWidget* w, const QWidget* but) {
+    const QWidget* top = w->window();
+    QRect r = window_rect(w);
+    for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
+        if (p != but) r &= window_rect(p);
+    return r;
+}
+
+// Interactive widgets on a card's edge.  One of the card's own that reaches
+// out past the card's rectangle (the card cuts it off); one from elsewhere
+// (a control floating over the page) whose shown part meets the card's and
+// lies on its one-pixel border or outside it.  A control wholly inside a
+// card, or flush with it as a section's header is, is where it belongs.
+inline std::vector<std::string> on_card_edges(const std::vector<const QWidget*>& parts,
+                                              const std::vector<QWidget*>& cards) {
+    std::vector<std::string> found;
+    for (const QWidget* card : cards) {
+        const QRect whole = window_rect(card);
+        const QRect shown = shown_rect(card);
+        const QRegion border = QRegion(whole).subtracted(QRegion(whole.adjusted(1, 1, -1, -1)));
+        for (const QWidget* c : parts) {
+            if (c == card || c->isAncestorOf(card)) continue;
+            bool on_edge = false;
+            if (card->isAncestorOf(c)) {
+                const QRect reach = shown_rect_but(c, card);
+                on_edge = reach.intersects(shown) && !whole.contains(reach);
+            } else {
+                const QRect r = shown_rect(c);
+                on_edge = r.intersects(shown) && (!whole.contains(r) || border.intersects(QRegion(r & shown)));
+            }
+            if (on_edge) found.push_back("on a card's edge: " + name_of(c) + " over " + name_of(card));
+        }
+    }
+    return found;
+}
+
 // Pairs of interactive widgets that share pixels; neither inside the other
-// (a line edit's clear button is its own).
+// (a line edit's clear button is its own); and those on a card's edge.
 inline std::vector<std::string> overlaps_now(QWidget* window) {
+    const std::vector<QWidget*> cards = shown_cards(window);  // first: drawing them may change the widgets
     std::vector<const QWidget*> parts;
     for (QWidget* w : shown_widgets(window))
         if (w != window && interactive(w) && !shown_rect(w).isEmpty()) parts.push_back(w);
-    std::vector<std::string> found;
+    std::vector<std::string> found = on_card_edges(parts, cards);
     for (std::size_t i = 0; i < parts.size(); ++i)
         for (std::size_t j = i + 1; j < parts.size(); ++j) {
             const QWidget* a = parts[i];

@@ -195,8 +195,12 @@ bool SurfaceShapeGuard::eventFilter(QObject* watched, QEvent* event) {
     try {
         if (type == QEvent::Show) {
             // Before the window is on screen: it never shows a black corner.
+            // Once more when the events of the show are in, since another
+            // filter or the window itself may still change what it paints
+            // (a drop-down's list clears its fill as it shows).
             recheck();
             fit(w, composited_);
+            if (!composited_) fit_soon(w);
         } else if (w->isVisible() && !composited_) {
             // A window that grows or shrinks (an entrance, a list that
             // fills) is shaped again once the events of the moment are in.

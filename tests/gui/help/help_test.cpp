@@ -2,6 +2,7 @@
 // read markers on the pages and the rail, the rail's links, the help tour
 // and where the card and the markers sit.
 #include <QApplication>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,6 +20,7 @@
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/help/tab_help.h"
+#include "fakes/event_wait.h"
 #include "gui/window/sidebar/help_dot.h"
 #include "gui/window/sidebar/sidebar_nav.h"
 #include "gui/window/sidebar/sidebar_shell.h"
@@ -207,6 +209,46 @@ TEST(TabHelp, MarkersAndTheCardSitWhereTheyBelong) {
     card->close_button()->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.stored(), QStringList{"Today"});
+}
+
+// Nor do they sit on a card's edge: a rounded card reaching into the
+// corner (the Today page's mission card) moves down clear of them; a plain
+// container there, or a card already below them, keeps its place.
+TEST(TabHelp, TheCornerKeepsOffACardsEdge) {
+    const auto corner_of = [](help::TabWithHelp& tab) { return tab.badge()->geometry() | tab.gear()->geometry(); };
+    struct Case {
+        const char* name;
+        const char* sheet;
+        int margin;
+        bool moves;
+    };
+    for (const Case& c : {Case{"a rounded card", "background: #1c2230; border: 1px solid #2c3a48; border-radius: 14px;", 8, true},
+                          Case{"a plain container", "background: transparent;", 8, false},
+                          Case{"a card below the corner", "background: #1c2230; border-radius: 14px;", 60, false}}) {
+        auto* content = new QWidget;
+        auto* col = new QVBoxLayout(content);
+        col->setContentsMargins(c.margin, c.margin, c.margin, c.margin);
+        auto* card = new QFrame(content);
+        card->setObjectName(QStringLiteral("someCard"));
+        card->setStyleSheet(QStringLiteral("QFrame#someCard { %1 }").arg(QLatin1String(c.sheet)));
+        card->setMinimumHeight(160);
+        col->addWidget(card);
+        col->addStretch(1);
+        help::TabWithHelp tab(content, QStringLiteral("Today"), QStringLiteral("focus"), true);
+        tab.resize(600, 400);
+        tab.show();
+        QTest::qWait(50);
+        const auto clear = [&] {
+            return QRect(card->mapTo(&tab, QPoint(0, 0)), card->size()).top() > corner_of(tab).bottom();
+        };
+        if (c.moves) {
+            EXPECT_TRUE(orvane::test::run_events_until(clear, 3000)) << c.name;
+            EXPECT_GT(tab.room(), 0) << c.name;
+            EXPECT_LT(tab.room(), 40) << c.name;
+        } else {
+            EXPECT_EQ(tab.room(), 0) << c.name;
+        }
+    }
 }
 
 // The corner's marker and gear never cover the page: a control under them

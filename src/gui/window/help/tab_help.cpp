@@ -23,6 +23,7 @@
 #include "core/config_manager.h"
 #include "core/settings.h"
 #include "gui/toolkit/controls/bubble_popup.h"
+#include "gui/toolkit/controls/card_edges.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/sidebar/help_dot.h"
 #include "gui/window/sidebar/sidebar_shell.h"
@@ -244,17 +245,22 @@ void TabWithHelp::fit_room() {
         }
     const QRect corner(left - kCornerAir, 0, width() - left + kCornerAir, bottom + kCornerAir);
     // Every control where it sits with no room given and every scroll area
-    // above it at its top.
+    // above it at its top; and every card whose edge would run under the
+    // corner (a card holding the corner well inside it is no matter).
     int need = 0;
     for (QWidget* w : content_->findChildren<QWidget*>()) {
-        if (!interactive(w) || !w->isVisible()) continue;
+        if (!w->isVisible()) continue;
+        const bool control = interactive(w);
+        if (!control && !qobject_cast<QFrame*>(w)) continue;
         QPoint at = w->mapTo(this, QPoint(0, 0));
         at.ry() -= room_;
         for (QWidget* p = w->parentWidget(); p && p != this; p = p->parentWidget())
             if (auto* a = qobject_cast<QAbstractScrollArea*>(p); a && scrolls_a_page(a))
                 at.ry() += a->verticalScrollBar()->value();
         const QRect r(at, w->size());
-        if (r.intersects(corner)) need = std::max(need, corner.bottom() + 1 - r.top());
+        if (!r.intersects(corner)) continue;
+        if (!control && (r.adjusted(1, 1, -1, -1).contains(corner) || !controls::draws_a_card(w))) continue;
+        need = std::max(need, corner.bottom() + 1 - r.top());
     }
     if (need == room_) return;
     room_ = need;
