@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFrame>
+#include <QGraphicsEffect>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -23,10 +24,16 @@ bool draws_a_card(QWidget* widget) {
     if (widget->width() < 40 || widget->height() < 30) return false;
     QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    // The card as it paints itself: a shadow or glow around it is drawn by
+    // its effect, which is off for the measure (and put back after).
+    QGraphicsEffect* effect = widget->graphicsEffect();
+    const bool effect_on = effect && effect->isEnabled();
+    if (effect_on) effect->setEnabled(false);
     {
         QPainter painter(&image);
         widget->render(&painter, QPoint(), QRegion(), QWidget::RenderFlags());
     }
+    if (effect_on) effect->setEnabled(true);
     const int top = qAlpha(image.pixel(widget->width() / 2, 0));
     const int left = qAlpha(image.pixel(0, widget->height() / 2));
     const int corner = qAlpha(image.pixel(0, 0));
