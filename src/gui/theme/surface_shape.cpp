@@ -21,13 +21,15 @@ namespace orvane::gui::theme::surface_shape {
 namespace {
 
 constexpr char kShapedProperty[] = "_orvane_shaped";
+constexpr char kGuardName[] = "_orvane_surface_shape";
 inline constexpr char kCompositingOn[] = "Surfaces: a compositing manager blends the windows";
 inline constexpr char kCompositingOff[] =
     "Surfaces: no compositing manager; rounded windows are shaped to their cards";
 
-QPointer<SurfaceShapeGuard>& the_guard() {
-    static QPointer<SurfaceShapeGuard> guard;
-    return guard;
+// The guard is a child of the application object, found by its name.
+SurfaceShapeGuard* guard_of(QCoreApplication* app) {
+    return app ? app->findChild<SurfaceShapeGuard*>(QString::fromLatin1(kGuardName), Qt::FindDirectChildrenOnly)
+               : nullptr;
 }
 
 os::Compositing* compositing() {
@@ -215,23 +217,21 @@ bool SurfaceShapeGuard::eventFilter(QObject* watched, QEvent* event) {
 SurfaceShapeGuard* install(QCoreApplication* app) {
     if (!app) app = QCoreApplication::instance();
     if (!app) return nullptr;
-    QPointer<SurfaceShapeGuard>& g = the_guard();
-    if (g) return g;
-    g = new SurfaceShapeGuard(app);
-    g->setObjectName(QStringLiteral("_orvane_surface_shape"));
+    if (SurfaceShapeGuard* g = guard_of(app)) return g;
+    auto* g = new SurfaceShapeGuard(app);
+    g->setObjectName(QString::fromLatin1(kGuardName));
     app->installEventFilter(g);
     return g;
 }
 
 void uninstall(QCoreApplication* app) {
     if (!app) app = QCoreApplication::instance();
-    QPointer<SurfaceShapeGuard>& g = the_guard();
+    SurfaceShapeGuard* g = guard_of(app);
     if (!g) return;
-    if (app) app->removeEventFilter(g);
-    delete g.data();
-    g = nullptr;
+    app->removeEventFilter(g);
+    delete g;
 }
 
-SurfaceShapeGuard* guard() { return the_guard(); }
+SurfaceShapeGuard* guard() { return guard_of(QCoreApplication::instance()); }
 
 }  // namespace orvane::gui::theme::surface_shape
