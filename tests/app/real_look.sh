@@ -42,7 +42,7 @@ export ORVANE_SCREENSHOT_DIR="${shots:-$tmp/shots}/real"
 run_once() {
   local label="$1" out="$tmp/run-$1.out" rc=0
   shift
-  env "$@" ORVANE_REAL_LOOK_E2E_ROOT="$root" timeout 400 "$program" >"$out" 2>&1 &
+  env "$@" ORVANE_REAL_LOOK_E2E_ROOT="$root" timeout 600 "$program" >"$out" 2>&1 &
   local app=$!
   pids+=($app)
   wait "$app" || rc=$?

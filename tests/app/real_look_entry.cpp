@@ -161,10 +161,10 @@ void check_corners(QWidget* window, const QString& name) {
     } else {
         const QPoint was = window->pos();
         window->move(was.x(), screen->geometry().bottom() + 400);
-        shots::settle(250);
+        shots::settle(150);
         behind = grab();
         window->move(was);
-        shots::settle(250);
+        shots::settle(150);
         const QPoint centre(shown.width() / 2, shown.height() / 2);
         if (!shown.isNull() && shown.size() == behind.size() && shown.pixel(centre) == behind.pixel(centre) &&
             window->pos() == was) {
