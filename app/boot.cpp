@@ -1619,7 +1619,11 @@ void Program::save_everything() {
 int Program::shut_down(int rc) {
     // Another launch may start as soon as this one has left its loop.
     instance_server_.reset();
-    const std::optional<safety::local_wipe::FinalPass> final_pass = real_ui_.take_final_wipe_pass();
+    // The wipe's second pass, asked for through the ports in use: the
+    // program's own, or a test entry's made over them.
+    auto* own_ports = dynamic_cast<gui::dashboard::RealUiPorts*>(&ui_);
+    const std::optional<safety::local_wipe::FinalPass> final_pass =
+        own_ports ? own_ports->take_final_wipe_pass() : std::nullopt;
     const bool wiped = final_pass.has_value();
     if (monitor_) {
         // A tick stuck in a system call must not keep a quitting program
