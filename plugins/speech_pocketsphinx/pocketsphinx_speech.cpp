@@ -47,6 +47,11 @@ __attribute__((visibility("default"))) int orvane_speech_available(void) {
     return ORVANE_SPEECH_OWN_MODEL;
 }
 
+__attribute__((visibility("default"))) int orvane_speech_describe(char* out, size_t out_size) {
+    put_error(out, out_size, "pocketsphinx, its US English model (en-us)");
+    return 0;
+}
+
 __attribute__((visibility("default"))) void* orvane_speech_load(const char*, const char*, int, int, char* error,
                                                                 size_t error_size) {
     err_set_logfp(nullptr);

@@ -2,6 +2,10 @@
 
 #include "ai/ai_engine.h"
 #include "ai/capture_engine.h"
+#include "core/text.h"
+#include "data/dictation_dictionary.h"
+
+#include <sstream>
 
 namespace orvane::dictation {
 
@@ -20,6 +24,17 @@ std::string polish(const std::string& text, const std::string& style, const std:
 }
 
 }  // namespace
+
+bool wants_ai_cleanup(const std::string& style, const Substitution& sub) {
+    const std::string key = to_lower_ascii(trim(style));
+    if (key.empty() || key == "off") return false;
+    if (key != "cleanup") return true;
+    std::istringstream in(sub.text);
+    std::string word;
+    int words = 0;
+    while (in >> word) ++words;
+    return words > 5 && !sub.fully_resolved;
+}
 
 PolishWorker::PolishWorker(std::string text, std::string style, std::string custom, ConfigManager* config,
                            std::shared_ptr<ai::CaptureEngine> engine, QObject* parent)

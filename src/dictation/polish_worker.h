@@ -17,7 +17,16 @@ namespace orvane::ai {
 class CaptureEngine;
 }
 
+namespace orvane {
+struct Substitution;
+}
+
 namespace orvane::dictation {
+
+// Whether a transcript, after the dictionary, goes to the AI clean-up in
+// `style`: never with the style off (or empty), and not for the plain
+// clean-up of five words or fewer or of words the dictionary resolved whole.
+bool wants_ai_cleanup(const std::string& style, const Substitution& sub);
 
 class PolishWorker : public ai::OneShotWorker {
     Q_OBJECT

@@ -46,6 +46,10 @@ public:
     // the model cannot be loaded.
     virtual std::shared_ptr<SpeechModel> load(const std::string& name, const std::string& model_dir, int threads,
                                               bool int8) = 0;
+    // What the engine is and, for one with its own model, which model, in
+    // a few words ("pocketsphinx, its US English model"); empty when it
+    // does not say.
+    virtual std::string describe() { return {}; }
 };
 
 // The engine in use (nullptr: no local engine).  Start-up installs the

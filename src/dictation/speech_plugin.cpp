@@ -21,6 +21,7 @@ struct Plugin {
     orvane_speech_load_fn load = nullptr;
     orvane_speech_transcribe_fn transcribe = nullptr;
     orvane_speech_free_fn free = nullptr;
+    orvane_speech_describe_fn describe = nullptr;  // optional
 };
 
 template <class F>
@@ -64,6 +65,11 @@ public:
         if (!handle) throw std::runtime_error(error[0] ? error : "the local speech engine could not load the model");
         return std::make_shared<PluginModel>(plugin_, handle);
     }
+    std::string describe() override {
+        char text[256] = {0};
+        if (!plugin_->describe || plugin_->describe(text, sizeof text - 1) != 0) return {};
+        return text;
+    }
 
 private:
     std::shared_ptr<Plugin> plugin_;
@@ -85,6 +91,7 @@ std::shared_ptr<SpeechEngine> load_speech_plugin(const std::string& path, std::s
     plugin->load = entry<orvane_speech_load_fn>(*library, "orvane_speech_load");
     plugin->transcribe = entry<orvane_speech_transcribe_fn>(*library, "orvane_speech_transcribe");
     plugin->free = entry<orvane_speech_free_fn>(*library, "orvane_speech_free");
+    plugin->describe = entry<orvane_speech_describe_fn>(*library, "orvane_speech_describe");
     if (!version || !plugin->available || !plugin->load || !plugin->transcribe || !plugin->free)
         return fail("the plug-in lacks an entry point");
     if (version() != ORVANE_SPEECH_API_VERSION) return fail("the plug-in speaks another interface version");

@@ -20,6 +20,12 @@
  *         16 kHz mono; a model may be used from several threads, one call
  *         at a time or guarded by the plug-in
  *   void  orvane_speech_free(void* model);
+ *
+ * and may export (a plug-in without it still loads):
+ *
+ *   int   orvane_speech_describe(char* out, size_t out_size);
+ *         what the engine is and which model it brings, in a few words;
+ *         0 when written
  */
 #ifndef ORVANE_SPEECH_PLUGIN_API_H
 #define ORVANE_SPEECH_PLUGIN_API_H
@@ -53,5 +59,6 @@ typedef int (*orvane_speech_transcribe_fn)(void* model, const float* samples, si
                                            orvane_speech_segment_fn on_segment, void* user, char* error,
                                            size_t error_size);
 typedef void (*orvane_speech_free_fn)(void* model);
+typedef int (*orvane_speech_describe_fn)(char* out, size_t out_size);
 
 #endif

@@ -3,15 +3,12 @@
 #include <QMetaMethod>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 
-#include "ai/net_state.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/log.h"
@@ -31,64 +28,9 @@ namespace orvane::dictation {
 
 namespace {
 
-std::string secs1(double s) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", s);
-    return buf;
-}
-
 // The technical half of a failure the person was told about in words:
 // the step and the failure's kind, never its message.
 void log_failure(const char* step, const char* kind) { log::warningf("Voice input: %s (%s)", step, kind); }
-
-const char* const kFillers[] = {"[BLANK_AUDIO]", "[silence]", "[Music]", "(silence)", "[ Silence ]", "[no audio]"};
-
-std::string remove_fillers(std::string text) {
-    for (const char* f : kFillers) {
-        const std::string marker = f;
-        for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker))
-            text.erase(at, marker.size());
-        text = trim(text);
-    }
-    return text;
-}
-
-// The local model's input: reals in -1..1, quiet audio raised toward 0.7
-// (at most 8 times).
-std::vector<float> model_input(const Samples& audio) {
-    std::vector<float> x(audio.size());
-    float peak = 0.0f;
-    for (std::size_t i = 0; i < audio.size(); ++i) {
-        x[i] = static_cast<float>(audio[i]) / 32768.0f;
-        peak = std::max(peak, std::abs(x[i]));
-    }
-    if (peak > 0.005f) {
-        const float gain = std::min(0.7f / peak, 8.0f);
-        if (gain > 1.05f)
-            for (float& v : x) v = std::clamp(v * gain, -1.0f, 1.0f);
-    }
-    return x;
-}
-
-Samples joined(const std::vector<Samples>& blocks) {
-    std::size_t n = 0;
-    for (const Samples& b : blocks) n += b.size();
-    Samples out;
-    out.reserve(n);
-    for (const Samples& b : blocks) out.insert(out.end(), b.begin(), b.end());
-    return out;
-}
-
-int word_count(const std::string& text) {
-    int words = 0;
-    bool in_word = false;
-    for (unsigned char c : text) {
-        const bool space = std::isspace(c) != 0;
-        if (!space && !in_word) ++words;
-        in_word = !space;
-    }
-    return words;
-}
 
 struct CaptureStream {
     std::unique_ptr<os::AudioStream> stream;
@@ -140,22 +82,6 @@ struct SpeechWorker::Partials {
 };
 
 int block_size_for(int rate) { return std::max(256, static_cast<int>(rate * static_cast<long long>(CHUNK_MS) / 1000)); }
-
-RecordingLimits recording_limits(double silence_secs, double no_speech_secs, double max_secs, int rate, int block,
-                                 bool cloud_first) {
-    RecordingLimits l;
-    const double per_block = static_cast<double>(rate) / block;
-    l.silence_blocks = static_cast<int>(silence_secs * per_block);
-    l.max_blocks = static_cast<int>(max_secs * per_block);
-    l.no_speech_blocks = static_cast<int>(no_speech_secs * per_block);
-    if (cloud_first) {
-        // The WAV header and the edge silence come on top of the recording.
-        const double cap_secs =
-            static_cast<double>((MAX_UPLOAD_BYTES - 44) / 2 - 2 * kEdgeSilence) / TARGET_RATE;
-        l.max_blocks = std::min(l.max_blocks, static_cast<int>(cap_secs * per_block));
-    }
-    return l;
-}
 
 std::string backend_name(const ConfigManager* config) {
     if (!config) return "cloud";
@@ -266,56 +192,20 @@ void SpeechWorker::record() {
     } catch (...) {
     }
 
-    // The room's level, from blocks that are not part of the recording.
-    std::vector<double> room;
-    const int calibration_blocks = std::max(1, static_cast<int>(CALIBRATION_SECS * cap.rate / cap.block));
-    Samples block;
-    try {
-        for (int i = 0; i < calibration_blocks; ++i) {
-            cap.stream->read(block, cap.block);
-            room.push_back(rms_of(block.data(), block.size()));
-        }
-    } catch (const os::AudioReadError&) {
-        cap.stream->close();
-        log_failure("the microphone stopped while the room level was being read", "AudioReadError");
-        fail(MIC_STOPPED_NOTICE);
-        return;
-    }
-    std::sort(room.begin(), room.end());
-    const std::size_t mid = room.size() / 2;
-    const double room_level = room.size() % 2 ? room[mid] : (room[mid - 1] + room[mid]) / 2.0;
-    const double threshold = std::max(room_level * 1.7, kSpeechFloor);
     const RecordingLimits limits = recording_limits(options_.silence_secs, options_.no_speech_secs, options_.max_secs,
                                                     cap.rate, cap.block, backend_name() != "local");
-
     bool partials_wanted = options_.emit_partials;
     if (partials_wanted) {
         static const QMetaMethod partial_signal = QMetaMethod::fromSignal(&SpeechWorker::partial_text);
         partials_wanted = isSignalConnected(partial_signal);
     }
     double last_partial = clock_now();
-
-    std::vector<Samples> recording;
-    bool speech_seen = false;
-    bool read_failed = false;
-    int silence = 0;
-    int blocks = 0;
-    const double level_scale = std::max(threshold * 1.5, 1.0);
-    while (blocks < limits.max_blocks) {
-        if (!running_) break;
-        try {
-            cap.stream->read(block, cap.block);
-        } catch (const os::AudioReadError&) {
-            // What was said so far is still written up.
-            log_failure("the microphone stopped while recording", "AudioReadError");
-            read_failed = true;
-            break;
-        }
-        recording.push_back(block);
-        ++blocks;
-        const double rms = rms_of(block.data(), block.size());
-        emit level_update(std::min(rms / level_scale, 1.0));
-        if (partials_wanted && clock_now() - last_partial >= PARTIAL_INTERVAL_SEC) {
+    CaptureHooks hooks;
+    hooks.stop_asked = [this] { return !running_.load(); };
+    hooks.level = [this](double level) { emit level_update(level); };
+    if (partials_wanted)
+        hooks.block_read = [this, &last_partial, rate = cap.rate](const std::vector<Samples>& so_far) {
+            if (clock_now() - last_partial < PARTIAL_INTERVAL_SEC) return;
             bool idle = false;
             {
                 std::lock_guard lock(partials_->mu);
@@ -323,17 +213,18 @@ void SpeechWorker::record() {
             }
             if (idle) {
                 last_partial = clock_now();
-                start_partial(recording, cap.rate);
+                start_partial(so_far, rate);
             }
-        }
-        if (rms >= threshold) {
-            speech_seen = true;
-            silence = 0;
-        } else if (speech_seen) {
-            if (++silence >= limits.silence_blocks) break;
-        } else if (blocks >= limits.no_speech_blocks) {
-            break;
-        }
+        };
+
+    Capture recording;
+    try {
+        recording = capture_speech(*cap.stream, cap.block, limits, hooks);
+    } catch (const os::AudioReadError&) {
+        cap.stream->close();
+        log_failure("the microphone stopped while the room level was being read", "AudioReadError");
+        fail(MIC_STOPPED_NOTICE);
+        return;
     }
 
     cap.stream->close();
@@ -346,48 +237,14 @@ void SpeechWorker::record() {
     }
 
     if (cancelled_) return;
-    if (recording.empty()) {
-        if (read_failed) fail(MIC_STOPPED_NOTICE);
-        else fail(NO_AUDIO_NOTICE);
+    const Conditioned ready = condition_recording(std::move(recording), auto_gain_on(options_.config),
+                                                  [this] { emit transcribing_started(); });
+    if (ready.notice) {
+        fail(ready.notice);
         return;
     }
-    Samples audio = resample_to_16k(joined(recording), cap.rate);
-    recording.clear();
-    if (static_cast<int>(audio.size()) < kMinSamples) {
-        fail(TOO_SHORT_NOTICE);
-        return;
-    }
-    const Level raw = level_of(audio);
-    if (!speech_seen && raw.peak < kNoSpeechPeak) {
-        fail(NO_SPEECH_NOTICE);
-        return;
-    }
-    emit transcribing_started();
 
-    const std::size_t before = audio.size();
-    audio = trim_silence(audio);
-    if (audio.size() < before)
-        log::infof("Trimmed silence: %.1fs -> %.1fs", secs1(static_cast<double>(before) / TARGET_RATE),
-                   secs1(static_cast<double>(audio.size()) / TARGET_RATE));
-    bool auto_gain = true;
-    if (options_.config) {
-        try {
-            auto_gain = settings::voice_auto_gain.get(*options_.config);
-        } catch (...) {
-            auto_gain = true;
-        }
-    }
-    Gained g = apply_auto_gain(std::move(audio), auto_gain);
-    const bool quiet = auto_gain ? (g.level.peak < 6000 || g.level.rms < 250.0)
-                                 : (g.level.peak < 8000 || g.level.rms < 350.0);
-    if (quiet) {
-        fail(TOO_QUIET_NOTICE);
-        return;
-    }
-    const Samples ready = pad_edges(g.audio);
-    g.audio.clear();
-
-    const std::optional<std::string> text = transcribe_final(ready);
+    const std::optional<std::string> text = transcribe_final(ready.audio);
     if (cancelled_ || !text) return;
     const std::string words = trim(*text);
     if (!words.empty()) emit text_ready(QString::fromStdString(words));
@@ -413,58 +270,7 @@ std::optional<std::string> SpeechWorker::transcribe_final(const Samples& audio) 
 }
 
 std::optional<std::string> SpeechWorker::transcribe_cloud(const Samples& audio) {
-    const ConfigManager* config = options_.config;
-    if (!config) return std::nullopt;
-    const std::string base = cloud_backend_url();
-    const std::string token = access_token(options_.services.token);
-    const Level level = level_of(audio);
-    const double seconds = static_cast<double>(audio.size()) / TARGET_RATE;
-    log::infof("Cloud transcribe: url=%s token_set=%s samples=%d peak=%d (~%.1fs)", base,
-               token.empty() ? "False" : "True", audio.size(), level.peak, secs1(seconds));
-    if (recent_warm_failed(base)) {
-        log::info(
-            "Cloud transcribe skipped: the connection would not open while you were speaking - going local.");
-        try {
-            note_cloud_transcribe_failed(kNetworkCode, 0, "the connection would not open", config,
-                                         options_.services.notices);
-        } catch (...) {
-            log::info("Cloud fallback notice skipped: exception");
-        }
-        return std::nullopt;
-    }
-    const double started = monotonic_now();
-    const TranscribeResult r =
-        transcribe_audio_cloud(base, token, audio, "en", vocab_prompt(options_.services.dictionary, config),
-                               suggested_timeout(seconds));
-    const double took = monotonic_now() - started;
-    try {
-        ai::net_state::note_result(r.ok, r.error_message);
-    } catch (...) {
-    }
-    if (cancelled_) {
-        log::infof("Cloud transcribe: cancelled while waiting (%.1fs); the answer is dropped.", secs1(took));
-        return std::nullopt;
-    }
-    if (!r.ok) {
-        log::warningf("Cloud transcribe FAILED (%s, http=%d): %s - falling back to local.", r.error_code,
-                      r.http_status, r.error_message.substr(0, 200));
-        try {
-            note_cloud_transcribe_failed(r.error_code, r.http_status, r.error_message, config,
-                                         options_.services.notices);
-        } catch (...) {
-            log::info("Cloud fallback notice skipped: exception");
-        }
-        return std::nullopt;
-    }
-    note_cloud_transcribe_ok();
-    const std::string text = trim(r.text);
-    log::infof("Cloud transcribe OK (http=%d): chars=%d words=%d in %.1fs", r.http_status, text.size(),
-               word_count(text), secs1(took));
-    if (!text.empty() && is_hallucination(text)) {
-        log::info("Cloud transcribe: filtered as hallucination, returning empty.");
-        return std::string();
-    }
-    return text;
+    return cloud_words(audio, options_.config, options_.services, [this] { return cancelled_.load(); });
 }
 
 std::optional<std::string> SpeechWorker::transcribe_local(const Samples& audio) {
@@ -472,21 +278,8 @@ std::optional<std::string> SpeechWorker::transcribe_local(const Samples& audio) 
         if (!local_engine_available()) return std::nullopt;
         std::shared_ptr<SpeechModel> model = get_whisper_model(options_.config);
         if (!model) return std::nullopt;
-        DecodeOptions o;
-        o.beam_size = 5;
-        o.initial_prompt = vocab_prompt(options_.services.dictionary, options_.config);
-        const std::vector<Segment> segments = model->transcribe(model_input(audio), o);
-        std::string text;
-        for (const Segment& s : segments) {
-            if (cancelled_) return std::nullopt;
-            const std::string piece = trim(s.text);
-            if (piece.empty()) continue;
-            if (!text.empty()) text += ' ';
-            text += piece;
-        }
-        text = remove_fillers(trim(text));
-        if (!text.empty() && is_hallucination(text)) return std::string();
-        return text;
+        return local_words(*model, audio, vocab_prompt(options_.services.dictionary, options_.config), 5,
+                           [this] { return cancelled_.load(); });
     } catch (...) {
         if (cancelled_) return std::nullopt;
         local_error_.store(true);
@@ -514,26 +307,17 @@ void SpeechWorker::start_partial(const std::vector<Samples>& blocks, int rate) {
     try {
         workers::start("dictation-part", [state, blocks, rate, config, dictionary, done] {
             try {
-                const Samples audio = resample_to_16k(joined(blocks), rate);
+                const Samples audio = resample_to_16k(joined_blocks(blocks), rate);
                 // Partials never load or fetch a model: only one already in memory serves.
                 if (static_cast<int>(audio.size()) >= kMinSamples && local_engine_available() &&
                     local_model_is_loaded(config)) {
                     if (auto model = get_whisper_model(config)) {
-                        DecodeOptions o;
-                        o.beam_size = 1;
-                        o.initial_prompt = vocab_prompt(dictionary, config);
-                        std::string text;
-                        for (const Segment& s : model->transcribe(model_input(audio), o)) {
-                            const std::string piece = trim(s.text);
-                            if (piece.empty()) continue;
-                            if (!text.empty()) text += ' ';
-                            text += piece;
-                        }
-                        text = remove_fillers(trim(text));
-                        if (!text.empty() && !is_hallucination(text)) {
+                        const std::optional<std::string> text =
+                            local_words(*model, audio, vocab_prompt(dictionary, config), 1);
+                        if (text && !text->empty()) {
                             std::lock_guard lock(state->mu);
                             if (!state->closed && state->worker)
-                                emit state->worker->partial_text(QString::fromStdString(text));
+                                emit state->worker->partial_text(QString::fromStdString(*text));
                         }
                     }
                 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "dictation/audio_conditioning.h"
+#include "dictation/recording_path.h"
 #include "dictation/speech_services.h"
 
 namespace orvane {
@@ -38,22 +39,12 @@ inline constexpr double NO_SPEECH_SECS = 8.0;
 inline constexpr double MAX_SECONDS = 20.0;
 inline constexpr double PARTIAL_INTERVAL_SEC = 1.5;
 inline constexpr double PARTIAL_WAIT_SEC = 1.0;
-inline constexpr double CALIBRATION_SECS = 0.4;
-inline constexpr double kSpeechFloor = 30.0;
-inline constexpr int kNoSpeechPeak = 600;
 
 inline constexpr char MIC_SUPPORT_MISSING_NOTICE[] =
     "Orvane's microphone support is missing from this install. Reinstalling Orvane puts it back.";
 inline constexpr char MIC_NOT_OPENED_NOTICE[] =
     "Couldn't open the microphone. Check it is plugged in and that no other app is holding it, or pick a "
     "different one in Settings, Voice input.";
-inline constexpr char MIC_STOPPED_NOTICE[] =
-    "The microphone stopped responding. Try again, or pick a different one in Settings, Voice input.";
-inline constexpr char NO_AUDIO_NOTICE[] = "No audio came through. Try again.";
-inline constexpr char TOO_SHORT_NOTICE[] = "That was too short to make out. Speak for about a second.";
-inline constexpr char NO_SPEECH_NOTICE[] = "NO_SPEECH: Didn't catch any speech. Try again.";
-inline constexpr char TOO_QUIET_NOTICE[] =
-    "NO_SPEECH: Too quiet. Turn up your mic level in Windows Sound settings, or move a little closer.";
 inline constexpr char UNCLEAR_NOTICE[] = "NO_SPEECH: Couldn't make that out. Try again.";
 inline constexpr char LOCAL_TRANSCRIBE_FAILED_NOTICE[] =
     "The offline transcriber couldn't read that one. Try again, or pick a smaller Offline model in Settings, "
@@ -82,17 +73,6 @@ struct SpeechOptions {
 
 // The capture rate's block: 64 ms, at least 256 samples.
 int block_size_for(int rate);
-
-struct RecordingLimits {
-    int silence_blocks = 0;    // after speech, this many quiet blocks end it
-    int max_blocks = 0;        // the longest recording
-    int no_speech_blocks = 0;  // without any speech, this many end it
-};
-// In blocks of the stream.  When the cloud is asked first the recording
-// also ends where its conditioned audio would reach the upload cap (about
-// 163 s), so a long dictation is never refused as too large.
-RecordingLimits recording_limits(double silence_secs, double no_speech_secs, double max_secs, int rate, int block,
-                                 bool cloud_first);
 
 // "cloud" or "local": which transcriber a recording tries first.
 std::string backend_name(const ConfigManager* config);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/worker_threads.h"
+#include "data/dictation_dictionary.h"
 #include "fakes/event_wait.h"
 #include "fakes/scripted_capture_engine.h"
 
@@ -85,6 +86,33 @@ TEST(PolishWorker, TheLiveSetKeepsARunningPassUntilItsThreadEndsAndTheWayOutCoun
     // The pass let go of the engine when its call returned.
     EXPECT_EQ(engine.use_count(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Which transcripts the AI clean-up sees: the rule dictation anywhere and
+// the developer's bench share.
+TEST(AiCleanup, OnlyLongerTranscriptsTheDictionaryLeftWordsIn) {
+    const auto sub = [](const std::string& text, bool resolved = false) {
+        Substitution s;
+        s.text = text;
+        s.fully_resolved = resolved;
+        return s;
+    };
+    const std::string six = "one two three four five six";
+    struct Case {
+        std::string style;
+        Substitution sub;
+        bool wanted;
+    };
+    const Case cases[] = {
+        {"off", sub(six), false},
+        {"  ", sub(six), false},
+        {"cleanup", sub("one two three four five"), false},
+        {"Cleanup ", sub(six), true},
+        {"cleanup", sub(six, true), false},
+        {"formal", sub("two words"), true},
+        {"formal", sub(six, true), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wants_ai_cleanup(c.style, c.sub), c.wanted) << c.style << ": " << c.sub.text;
 }
 
 }  // namespace

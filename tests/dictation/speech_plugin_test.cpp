@@ -190,6 +190,7 @@ TEST(PocketsphinxPlugin, TranscribesSpokenWords) {
     ASSERT_NE(engine, nullptr) << error;
     if (!engine->available()) GTEST_SKIP() << "the pocketsphinx model files are not installed";
     EXPECT_FALSE(engine->uses_hub_models());
+    EXPECT_NE(engine->describe().find("pocketsphinx"), std::string::npos) << engine->describe();
 
     orvane::test::TempDir dir;
     QProcess p;

@@ -5,7 +5,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <sstream>
 #include <stdexcept>
 
 #include "core/config_manager.h"
@@ -32,14 +31,6 @@ using orvane::dictation::SpeechWorker;
 namespace {
 
 std::string fixed2(double v) { return QString::number(v, 'f', 2).toStdString(); }
-
-int word_count(const std::string& text) {
-    std::istringstream in(text);
-    std::string w;
-    int n = 0;
-    while (in >> w) ++n;
-    return n;
-}
 
 // A message as Python's repr would show it in a log line.
 std::string quoted(const QString& message) { return "'" + message.left(80).toStdString() + "'"; }
@@ -278,12 +269,7 @@ void DictationAnywhere::on_dictation_text(const QString& raw) {
         } catch (...) {
         }
     }
-    const QString key = style.trimmed().toLower();
-    if (key.isEmpty() || key == QLatin1String("off")) {
-        finish_dictation(QString::fromStdString(sub.restore()));
-        return;
-    }
-    if (key == QLatin1String("cleanup") && (word_count(sub.text) <= 5 || sub.fully_resolved)) {
+    if (!orvane::dictation::wants_ai_cleanup(style.toStdString(), sub)) {
         finish_dictation(QString::fromStdString(sub.restore()));
         return;
     }
