@@ -191,6 +191,12 @@ void init(const std::string& dir) {
     setup(s, target, local_now().date());
 }
 
+void console_only() {
+    State& s = state();
+    std::lock_guard lock(s.mu);
+    setup(s, {}, local_now().date());
+}
+
 void Logger::write(Level level, std::string_view message) {
     if (static_cast<int>(level) < static_cast<int>(Level::Info)) return;
     try {

@@ -55,6 +55,10 @@ std::string get_log_dir();
 // temporary folder.
 void init(const std::string& dir = {});
 
+// Keeps every later line out of any log folder: the standard error stream
+// and the sinks only.  For a developer tool that writes nothing of its own.
+void console_only();
+
 // Writes one whole line at the given level (below INFO is dropped).
 void write(Level level, std::string_view message);
 
