@@ -1,12 +1,15 @@
 // The dictation bench over the program's own dictionary, cloud fallback and
 // typing: the dry run of an empty dictionary, the fallback readout before
 // any failure, the offline failure simulated twice and after a reset, the
-// speed bench's question (a failed one counts as no), the typing test on a
+// speed bench's question (a failed one counts as yes), where it finds the
+// bench and what it hands it, the built bench itself, the typing test on a
 // machine that cannot type or while our own window is in front, and the
 // transcriber readout over what it reads.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "core/clock.h"
@@ -17,6 +20,8 @@
 #include "dictation/cloud_fallback.h"
 #include "dictation/local_model.h"
 #include "dictation/speech_engine.h"
+#include "core/worker_threads.h"
+#include "fakes/fake_backend.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "gui/developer/dev_probes/dev_dictation.h"
@@ -210,29 +215,57 @@ TEST_F(Bench, OfflineTwiceSpeaksOnceAndAfterTheResetSpeaksAgain) {
     EXPECT_FALSE(rec.last().text.contains("(nothing has failed yet)"));
 }
 
-TEST_F(Bench, TheSpeedBenchRunsOnlyOnAYes) {
+TEST_F(Bench, TheSpeedBenchAsksFirstAndAQuestionThatCannotBePutCountsAsYes) {
     make().dictation_bench();
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].rfind("confirm: Run the dictation bench? | ", 0), 0u) << ui.boxes[0];
     EXPECT_TRUE(QString::fromStdString(ui.boxes[0]).endsWith("[Run it/Not now]")) << ui.boxes[0];
-    EXPECT_TRUE(rec.seen.empty());
+    EXPECT_TRUE(rec.seen.empty()) << "Not now runs nothing";
+
+    const QString missing =
+        "Could not load tools/dictation_bench: it is not in the tools folder of the application's root";
     NoScreenForABox no_screen;
     DictationBench failing(no_screen, sources, rec.outlets());
     failing.dictation_bench();
-    EXPECT_TRUE(rec.seen.empty()) << "a question that failed is a no";
-    EXPECT_EQ(failing.last_worker(), nullptr);
+    ASSERT_EQ(rec.seen.size(), 1u) << "a question that failed is a yes";
+    EXPECT_EQ(rec.last().title, "Dictation bench");
+    EXPECT_EQ(rec.last().text, missing);
+    EXPECT_TRUE(rec.last().error);
+
     ui.confirms = {true};
     sources.bench_program = QStringLiteral("tools/dictation_bench");  // not an absolute path
     make().dictation_bench();
-    ASSERT_EQ(rec.seen.size(), 1u);
-    EXPECT_EQ(rec.last().title, "Dictation bench");
-    EXPECT_EQ(rec.last().text, "Could not load tools/dictation_bench: not part of this build");
-    EXPECT_TRUE(rec.last().error);
+    EXPECT_EQ(rec.last().text, missing);
     EXPECT_EQ(bench->last_worker(), nullptr);
 }
 
-TEST_F(Bench, TheSpeedBenchIsASeparateProgramRunOffTheGuiThread) {
-    ui.confirms = {true, true};
+// The tools folder of the application's root, for the build tree and for
+// an installed layout.
+TEST_F(Bench, TheBenchIsFoundInTheToolsFolderBesideTheProgramsFolder) {
+    const QString root = QString::fromStdString(dir.path());
+    QDir(root).mkpath(QStringLiteral("app/sub"));
+    QDir(root).mkpath(QStringLiteral("tools"));
+    QFile tool(root + QStringLiteral("/tools/dictation_bench"));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write("#!/bin/sh\n");
+    tool.close();
+    EXPECT_EQ(developer_tool_path(root + QStringLiteral("/app"), QStringLiteral("dictation_bench")), QString())
+        << "a file that does not run is no tool";
+    tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString found = QFileInfo(tool).absoluteFilePath();
+    EXPECT_EQ(developer_tool_path(root + QStringLiteral("/app"), QStringLiteral("dictation_bench")), found);
+    EXPECT_EQ(developer_tool_path(root, QStringLiteral("dictation_bench")), found);
+    EXPECT_EQ(developer_tool_path(root + QStringLiteral("/app/sub"), QStringLiteral("dictation_bench")), QString());
+    EXPECT_EQ(developer_tool_path(root + QStringLiteral("/app"), QStringLiteral("other_tool")), QString());
+}
+
+TEST_F(Bench, TheSpeedBenchRunsOnAHeldThreadAndIsHandedTheSettingsAndTokenOnItsInput) {
+    ConfigManager config(dir.file("config.json"), default_config());
+    config.set({"settings", "api_key"}, "sk-not-for-the-bench");
+    config.set({"zuveve_backend_url"}, "http://127.0.0.1:9");
+    sources.config = &config;
+    sources.token = [] { return std::string("session-token"); };
+    ui.confirms = {true, true, true};
     const auto script = [&](const std::string& name, const std::string& body) {
         const std::string path = dir.file(name);
         QFile f(QString::fromStdString(path));
@@ -242,23 +275,72 @@ TEST_F(Bench, TheSpeedBenchIsASeparateProgramRunOffTheGuiThread) {
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return QString::fromStdString(path);
     };
-    sources.bench_program = script("bench_ok", "echo \"runs=$2 silence=$4 $5\"\necho 'cloud 812 ms'\n");
+    sources.bench_program = script("bench_ok", "echo \"args: $*\"\ncat\necho\necho 'cloud 812 ms'\n");
     make().dictation_bench();
     EXPECT_EQ(rec.last().text, "Timing a dictation. This takes about half a minute; I will show you the numbers.");
     ASSERT_TRUE(bench->last_worker());
     EXPECT_EQ(bench->last_worker()->objectName(), "dictation-bench");
+    EXPECT_TRUE(workers::held(bench->last_worker()));
     ASSERT_TRUE(spin_until([&] { return rec.last().what == "result"; }));
     EXPECT_EQ(rec.last().title, "Dictation bench");
     EXPECT_FALSE(rec.last().error);
-    EXPECT_TRUE(rec.last().text.startsWith("runs=2 silence=1.0 --first-model-only\ncloud 812 ms\n\n"))
+    const QStringList lines = rec.last().text.split('\n');
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_EQ(lines[0], "args: --from-program --runs 2 --silence 1.0 --first-model-only");
+    const json handed = json::parse(lines[1].toStdString(), nullptr, false);
+    ASSERT_TRUE(handed.is_object()) << lines[1].toStdString();
+    EXPECT_EQ(handed.value("token", ""), "session-token");
+    EXPECT_EQ(handed["config"].value("zuveve_backend_url", ""), "http://127.0.0.1:9");
+    EXPECT_EQ(handed["config"]["settings"].value("voice_backend", ""), "cloud");
+    EXPECT_FALSE(handed["config"]["settings"].contains("api_key"));
+    EXPECT_EQ(lines[2], "cloud 812 ms");
+    EXPECT_TRUE(rec.last().text.endsWith("\n\nRun it again from a terminal for more: " + sources.bench_program +
+                                         " --help"))
         << rec.last().text.toStdString();
-    EXPECT_TRUE(rec.last().text.endsWith(" --help"));
 
-    sources.bench_program = script("bench_fails", "echo 'no model to time' >&2\nexit 3\n");
+    // A failure says the bench's own reason, without its log lines.
+    sources.bench_program = script("bench_fails",
+                                   "echo '2026-12-29 [INFO] vardenne: a log line' >&2\n"
+                                   "echo 'dictation_bench: no model to time' >&2\nexit 3\n");
     make().dictation_bench();
     ASSERT_TRUE(spin_until([&] { return rec.last().what == "result"; }));
     EXPECT_TRUE(rec.last().error);
     EXPECT_EQ(rec.last().text, "no model to time");
+    sources.bench_program = script("bench_mute", "exit 1\n");
+    make().dictation_bench();
+    ASSERT_TRUE(spin_until([&] { return rec.last().what == "result"; }));
+    EXPECT_EQ(rec.last().text, "?");
+}
+
+// The real tool of this build, as "Dictation: time it" runs it: the real
+// voice and local engine, and the cloud stage against a loopback backend,
+// asked once for both runs.
+TEST_F(Bench, TheBuiltBenchTimesADictationAndAsksTheCloudOnce) {
+    const QString build = qEnvironmentVariable("ORVANE_BINARY_DIR");
+    sources.bench_program = developer_tool_path(build + QStringLiteral("/app"), QStringLiteral("dictation_bench"));
+    ASSERT_FALSE(sources.bench_program.isEmpty()) << "no tools/dictation_bench beside " << build.toStdString();
+    if (!QFileInfo::exists(QStringLiteral("/usr/share/pocketsphinx/model/en-us/en-us/mdef")))
+        GTEST_SKIP() << "the pocketsphinx model is not installed";
+    FakeBackend backend;
+    backend.add_transcript("the meeting starts at nine in the morning");
+    ConfigManager config(dir.file("config.json"), default_config());
+    config.set({"zuveve_backend_url"}, backend.base_url());
+    sources.config = &config;
+    sources.token = [] { return std::string("session-token"); };
+    ui.confirms = {true};
+    make().dictation_bench();
+    ASSERT_TRUE(spin_until([&] { return rec.last().what == "result"; }, 120000));
+    const QString text = rec.last().text;
+    if (text.contains("no speech synthesiser")) GTEST_SKIP() << "this build has no espeak-ng";
+    ASSERT_FALSE(rec.last().error) << text.toStdString();
+    EXPECT_EQ(backend.count("POST /v1/transcribe"), 1);
+    for (const char* line : {"Dictation bench: 2 runs, 1.0 s of silence after the sentence\n",
+                             "\nCloud: asked once, on the first run\n", "\nLocal engine: pocketsphinx",
+                             "\nModels: small.en\n", "\nHeard by local (its own model):\n  run 1: \"",
+                             "\nHeard by the cloud:\n  run 1: \"the meeting starts at nine in the morning\"  (0 word "
+                             "errors in 8 words said)"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+    EXPECT_TRUE(text.endsWith(" --help"));
 }
 
 TEST_F(Bench, TheTypingTestTypesNothingWhereItCannotOrWhileOurWindowIsInFront) {

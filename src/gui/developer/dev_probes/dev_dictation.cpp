@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
@@ -40,6 +41,43 @@ namespace {
 QString dash_if_empty(const std::string& s) { return s.empty() ? QStringLiteral("-") : q(s); }
 
 }  // namespace
+
+QString developer_tool_path(const QString& program_dir, const QString& name) {
+    if (program_dir.isEmpty()) return {};
+#ifdef Q_OS_WIN
+    const QString file = name + QStringLiteral(".exe");
+#else
+    const QString file = name;
+#endif
+    QDir dir(program_dir);
+    for (int up = 0; up < 2; ++up) {
+        const QFileInfo tool(dir.filePath(QStringLiteral("tools/") + file));
+        if (tool.isFile() && tool.isExecutable()) return tool.absoluteFilePath();
+        if (!dir.cdUp()) break;
+    }
+    return {};
+}
+
+json bench_settings(const ConfigManager* config) {
+    json out = json::object();
+    if (!config) return out;
+    json settings = config->get({"settings"}, json::object());
+    if (settings.is_object()) settings.erase("api_key");
+    out["settings"] = settings.is_object() ? settings : json::object();
+    for (const char* key : {"zuveve_backend_url", "hosted_backend_url"}) {
+        const json v = config->get({key});
+        if (!v.is_null()) out[key] = v;
+    }
+    return out;
+}
+
+QString bench_failure(const QString& standard_error) {
+    const QString prefix = QStringLiteral("dictation_bench: ");
+    const QStringList lines = standard_error.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (it->startsWith(prefix)) return it->mid(prefix.size()).trimmed();
+    return QStringLiteral("?");
+}
 
 QString dev_stamp(double ts) {
     if (!std::isfinite(ts) || ts <= 0) return QStringLiteral("never");
@@ -309,46 +347,60 @@ void DictationBench::dictation_backend() {
 }
 
 void DictationBench::dictation_bench() {
-    bool go = false;
+    bool go = true;
     try {
         go = ui_.confirm(src_.window, QStringLiteral("Run the dictation bench?"),
-                               QStringLiteral("I will say a sentence to myself, send it through the whole dictation "
-                                              "path, and time each part. It takes about half a minute, uses one cloud "
-                                              "transcription, and reads none of your own dictations."),
+                         QStringLiteral("I will say a sentence to myself, send it through the whole dictation "
+                                        "path, and time each part. It takes about half a minute, uses one cloud "
+                                        "transcription, and reads none of your own dictations."),
                          QStringLiteral("Run it"), QStringLiteral("Not now"));
     } catch (...) {
-        // A question that could not be asked is not a yes: the bench spends
-        // one of the day's cloud transcriptions.
+        // A question that could not be put is taken as a yes: the developer
+        // pressed the button to run the bench.
         log_caught("dev: dictation bench confirm");
-        go = false;
+        go = true;
     }
     if (!go) return;
     const QString title = QStringLiteral("Dictation bench");
     const QString program = src_.bench_program;
     if (program.isEmpty() || !QFileInfo(program).isAbsolute() || !QFileInfo(program).isExecutable()) {
-        out_.say_result(title, QStringLiteral("Could not load tools/dictation_bench: not part of this build"), true);
+        out_.say_result(title,
+                        QStringLiteral("Could not load tools/dictation_bench: it is not in the tools folder of the "
+                                       "application's root"),
+                        true);
         return;
     }
+    // What the bench is handed: a copy of the settings dictation reads (the
+    // model key left out) now, and the account's token, read on the
+    // worker, all on the bench's standard input, never on its command line.
+    const json settings = bench_settings(src_.config);
+    const ::orvane::dictation::TokenSource token = src_.token;
     using Answer = std::pair<QString, bool>;
     DevOutlets out = out_;
     last_worker_ = off_main<Answer>(
         this, "dictation-bench",
-        [program] {
+        [program, settings, token] {
+            json input = json::object();
+            input["config"] = settings;
+            input["token"] = ::orvane::dictation::access_token(token);
             QProcess bench;
             bench.setProgram(program);
-            bench.setArguments({QStringLiteral("--runs"), QStringLiteral("2"), QStringLiteral("--silence"),
-                                QStringLiteral("1.0"), QStringLiteral("--first-model-only")});
+            bench.setArguments(QStringList{QStringLiteral("--from-program"), QStringLiteral("--runs"),
+                                           QString::number(BENCH_RUNS), QStringLiteral("--silence"),
+                                           QString::number(BENCH_SILENCE_SECS, 'f', 1),
+                                           QStringLiteral("--first-model-only")});
             bench.start();
             if (!bench.waitForStarted(10000)) return Answer{bench.errorString(), true};
-            if (!bench.waitForFinished(180000)) {
+            bench.write(QByteArray::fromStdString(input.dump()));
+            bench.closeWriteChannel();
+            if (!bench.waitForFinished(BENCH_LIMIT_MS)) {
                 bench.kill();
                 bench.waitForFinished(2000);
                 return Answer{QStringLiteral("the bench did not finish within 3 minutes"), true};
             }
             const QString report = QString::fromUtf8(bench.readAllStandardOutput()).trimmed();
             if (bench.exitStatus() != QProcess::NormalExit || bench.exitCode() != 0) {
-                const QString why = QString::fromUtf8(bench.readAllStandardError()).trimmed();
-                return Answer{why.isEmpty() ? QStringLiteral("?") : why, true};
+                return Answer{bench_failure(QString::fromUtf8(bench.readAllStandardError())), true};
             }
             return Answer{report + QStringLiteral("\n\nRun it again from a terminal for more: ") + program +
                               QStringLiteral(" --help"),

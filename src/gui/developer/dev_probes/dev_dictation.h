@@ -16,6 +16,8 @@
 #include <optional>
 #include <string>
 
+#include "core/json.h"
+#include "dictation/backend_access.h"
 #include "dictation/cloud_fallback.h"
 #include "gui/developer/dev_probes/dev_outlets.h"
 #include "oslayer/text_typing.h"
@@ -46,6 +48,23 @@ extern const char16_t* const DEV_TYPING_SAMPLE;
 inline constexpr char DICTIONARY_SAMPLE[] = "my email and my address, then some ordinary words";
 inline constexpr int TYPING_COUNTDOWN_MS = 5000;
 inline constexpr int STOPPED_NOTICE_MS = 1500;
+// The speed bench: two runs, a second of silence after the sentence, the
+// first of the bench's models, at most three minutes.
+inline constexpr int BENCH_RUNS = 2;
+inline constexpr double BENCH_SILENCE_SECS = 1.0;
+inline constexpr int BENCH_LIMIT_MS = 180000;
+
+// A developer tool in the tools folder of the application's root: the
+// program's own folder or the one above it (build/tools beside build/app;
+// tools/ beside an installed program or its bin folder).  Empty when
+// neither holds it as an executable file.
+QString developer_tool_path(const QString& program_dir, const QString& name);
+// What the speed bench is handed of the configuration: the settings (the
+// model key left out) and the backend addresses.
+json bench_settings(const ConfigManager* config);
+// Why the bench failed, from what it wrote to its standard error ("?" when
+// it said nothing).
+QString bench_failure(const QString& standard_error);
 
 // A time in epoch seconds as local "YYYY-MM-DD HH:MM:SS"; "never" for 0 or less.
 QString dev_stamp(double ts);
@@ -133,8 +152,11 @@ struct DictationSources {
     DictationMachine machine;
     // How the typing test types (tests slow it between pieces).
     os::TypeOptions typing_options;
-    // The speed bench program by absolute path; empty when this build has none.
+    // The speed bench program by absolute path; empty when it is not there.
     QString bench_program;
+    // The signed-in account's token, for the bench's one cloud call (read
+    // on the bench's thread; none: nobody signed in).
+    ::orvane::dictation::TokenSource token;
     // Starts a dictation or confirms the running one.
     std::function<void()> toggle_dictation;
     // The history opener of the stopped notice's Open history button.

@@ -10,6 +10,10 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <utility>
+
+#include "core/handover.h"
+#include "core/worker_threads.h"
 
 namespace orvane::gui::dev_probes {
 
@@ -54,40 +58,28 @@ struct NotInThisWindow : std::runtime_error {
     NotInThisWindow() : std::runtime_error("not part of this window") {}
 };
 
-// Runs `job` on a parentless QThread named `name` and hands its answer to
-// `back` on the GUI thread, only while `context` lives.  The thread is kept
-// until it ends (at quit the program waits for it within a bound).  A throw
-// out of the job answers what `on_throw` makes of the exception's text.
-template <class T>
-QThread* off_main(QObject* context, const char* name, std::function<T()> job,
-                  std::function<T(const QString& what)> on_throw, std::function<void(const T&)> back);
-
-void keep_thread(QThread* thread);
-
+// Runs `job` on a parentless QThread named `name`, held until it ends (at
+// quit the program waits for it within a bound), and hands its answer to
+// `back` on the GUI thread through the GUI hop, only while `context` lives
+// (checked there, where it is destroyed).  A throw out of the job answers
+// what `on_throw` makes of the exception's text.
 template <class T>
 QThread* off_main(QObject* context, const char* name, std::function<T()> job,
                   std::function<T(const QString& what)> on_throw, std::function<void(const T&)> back) {
-    auto answer = std::make_shared<T>();
-    QThread* worker = QThread::create([job = std::move(job), on_throw = std::move(on_throw), answer] {
+    QPointer<QObject> alive(context);
+    QThread* worker = QThread::create([job = std::move(job), on_throw = std::move(on_throw), back = std::move(back),
+                                       alive]() mutable {
+        T answer;
         try {
-            *answer = job();
+            answer = job();
         } catch (const std::exception& e) {
-            *answer = on_throw(QString::fromUtf8(e.what()));
+            answer = on_throw(QString::fromUtf8(e.what()));
         } catch (...) {
-            *answer = on_throw(QStringLiteral("unknown error"));
+            answer = on_throw(QStringLiteral("unknown error"));
         }
+        on_gui_while(alive, [back = std::move(back), answer = std::move(answer)] { back(answer); });
     });
-    worker->setObjectName(QString::fromLatin1(name));
-    QPointer<QObject> ctx(context);
-    // `finished` is emitted on the worker's thread; queued to the context,
-    // the answer is read on the GUI thread after the job has written it.
-    QObject::connect(
-        worker, &QThread::finished, context,
-        [ctx, answer, back = std::move(back)] {
-            if (ctx) back(*answer);
-        },
-        Qt::QueuedConnection);
-    keep_thread(worker);
+    workers::hold(worker, name);
     worker->start();
     return worker;
 }

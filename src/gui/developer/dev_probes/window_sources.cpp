@@ -1,5 +1,6 @@
 #include "gui/developer/dev_probes/window_sources.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include "core/caught.h"
@@ -261,9 +262,9 @@ DictationSources dictation_sources(dashboard::Dashboard& window) {
         if (m && m->_show_dictation_history) m->_show_dictation_history();
         else w->open_dictation_history();
     };
-#ifdef ORVANE_DICTATION_BENCH
-    s.bench_program = QStringLiteral(ORVANE_DICTATION_BENCH);
-#endif
+    if (QCoreApplication::instance())
+        s.bench_program = developer_tool_path(QCoreApplication::applicationDirPath(), QStringLiteral("dictation_bench"));
+    s.token = window.speech().token;
     return s;
 }
 
