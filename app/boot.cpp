@@ -641,10 +641,11 @@ void Program::open_the_stores() {
     //     every save.  Without it the program runs on, with no log.
     try {
         stores_.task_log = std::make_unique<TaskLog>(data_dir_ + "/" + std::string(TASK_LOG_FILE));
-        stores_.missions->attach_task_log(stores_.task_log.get());
+        const int caught_up = stores_.missions->attach_task_log(stores_.task_log.get());
         stores_.detach_task_log = [m = stores_.missions.get()] { m->attach_task_log(nullptr); };
+        log::infof("task log attached (%d entries caught up)", caught_up);
     } catch (const std::exception& e) {
-        log::warningf("Task log not available: %s", e.what());
+        log::warningf("task log unavailable: %s", e.what());
     }
     //     The goals: the engine's prompts, the day's roadmap rule and the
     //     monitor read them; the engine shares the store.

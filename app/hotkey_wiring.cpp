@@ -168,8 +168,8 @@ HotkeysWired wire_hotkeys(gui::controls::UiPorts& ui, const HotkeyWiring& in) {
             if (!in.hotkeys) {
                 log::infof("%s hotkey wiring failed: %s", h.name, "no hotkey manager");
             } else if (!action && !dictation) {
-                // Nothing here would answer the chord: it stays free.
-                log::infof("%s hotkey not registered: not part of this build", h.name);
+                // Nothing was handed over to answer the chord: it stays free.
+                log::infof("%s hotkey not registered: nothing was wired to answer it", h.name);
             } else {
                 try {
                     const bool ok = dictation ? in.hotkeys->register_gesture(h.config_key, default_chord(h), action,

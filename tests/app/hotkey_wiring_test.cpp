@@ -202,14 +202,14 @@ TEST_F(HotkeyWiringTest, EverySwitchOnBindsFourteenInOrderAndEachChordRunsItsAct
     }
 }
 
-TEST_F(HotkeyWiringTest, AToolThisBuildLacksLeavesItsChordFree) {
+TEST_F(HotkeyWiringTest, AToolNothingWasWiredForLeavesItsChordFree) {
     switch_all(true);
     const HotkeysWired w = wire();
     EXPECT_EQ(names(w), (std::vector<std::string>{"Dictation-anywhere", "Rera", "Teleprompter", "Companion"}));
     const std::vector<std::string> lines = log_.lines();
     ASSERT_EQ(lines.size(), 14u);
-    EXPECT_EQ(lines[0], "Quick-capture hotkey not registered: not part of this build");
-    EXPECT_EQ(lines[9], "Snippet-picker hotkey not registered: not part of this build");
+    EXPECT_EQ(lines[0], "Quick-capture hotkey not registered: nothing was wired to answer it");
+    EXPECT_EQ(lines[9], "Snippet-picker hotkey not registered: nothing was wired to answer it");
     EXPECT_EQ(lines[10], "Dictation-anywhere hotkey registered: True");
     for (const char* chord : {"<ctrl>+<alt>+a", "<ctrl>+<alt>+t", "<ctrl>+<alt>+v", "<ctrl>+<alt>+j"})
         EXPECT_FALSE(fake_.tap(chord)) << chord;

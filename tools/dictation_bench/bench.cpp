@@ -251,7 +251,7 @@ BenchResult run_bench(const BenchOptions& o) {
     const std::size_t cloud_heard = r.heard.size();
     r.heard.push_back({"the cloud", std::vector<std::optional<std::string>>(r.runs)});
     StageTimes dict = stage("dictionary");
-    dict.note = "0 entries (the bench's own; yours is not read)";
+    dict.note = "0 entries: the bench's own, yours is not read";
     StageTimes cleanup = stage("clean-up");
     StageTimes way_in = stage("the way words get in");
 
@@ -306,8 +306,8 @@ BenchResult run_bench(const BenchOptions& o) {
         t = Clock::now();
         const bool to_ai = d::wants_ai_cleanup(style, sub);
         cleanup.ms[run] = ms_since(t);
-        cleanup.note = to_ai ? "style " + style + ": would go to the AI clean-up, which the bench does not ask"
-                             : "style " + style + ": skipped, as for a short or fully resolved transcript";
+        cleanup.note = to_ai ? "style " + style + ": would go to the AI, not asked here"
+                             : "style " + style + ": skipped (short, or resolved by the dictionary)";
 
         t = Clock::now();
         const std::u16string units = QString::fromStdString(sub.restore()).toStdU16String();
@@ -316,9 +316,9 @@ BenchResult run_bench(const BenchOptions& o) {
         } else if (os::is_typeable(units) && os::can_type()) {
             os::TypeStats stats;
             os::type_text(units, os::TypeOptions{.dry_run = true}, &stats);
-            way_in.note = "typed, " + std::to_string(stats.keystrokes) + " keystrokes (a dry run: none is sent)";
+            way_in.note = "typed, " + std::to_string(stats.keystrokes) + " keystrokes (a dry run: none sent)";
         } else {
-            way_in.note = "pasted, the clipboard borrowed and given back (nothing is pasted here)";
+            way_in.note = "pasted, the clipboard given back (not here)";
         }
         way_in.ms[run] = ms_since(t);
     }

@@ -16,6 +16,7 @@
 #include "data/dictation_history.h"
 #include "data/mission_store.h"
 #include "dev_outlets_rig.h"
+#include "fakes/log_watch.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "gui/developer/dev_probes/dev_previews.h"
@@ -73,7 +74,8 @@ struct Previews : ::testing::Test {
     }
 };
 
-TEST_F(Previews, EachHookPreviewCallsItsHookAndAnAbsentOneSaysSo) {
+TEST_F(Previews, EachHookPreviewCallsItsHookAndAnAbsentOneShowsNothing) {
+    LogWatch log;
     std::vector<std::string> called;
     const auto hook = [&](const char* name) { return [&called, name] { called.push_back(name); }; };
     sources.show_quick_add = hook("quick add");
@@ -92,9 +94,13 @@ TEST_F(Previews, EachHookPreviewCallsItsHookAndAnAbsentOneSaysSo) {
     previews->open_snippet_manager();  // absent
     previews->preview_helm();          // absent
     EXPECT_EQ(called, (std::vector<std::string>{"quick add", "screenshot", "clipboard", "transform", "celebrate"}));
-    // The two absent ones answer the press; the failing hook is only logged.
-    ASSERT_EQ(rec.seen.size(), 2u);
-    for (const auto& seen : rec.seen) EXPECT_EQ(seen.text, "Not part of this build yet.");
+    // The two absent ones show nothing and the log says which; the failing
+    // hook is only logged.
+    EXPECT_TRUE(rec.seen.empty());
+    int absent = 0;
+    for (const std::string& line : log.lines())
+        absent += line.find("this window has no hook for it, so nothing is shown") != std::string::npos;
+    EXPECT_EQ(absent, 2);
 }
 
 TEST_F(Previews, TheCompanionChangesGoThroughTheDispatcher) {

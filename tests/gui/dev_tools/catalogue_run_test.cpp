@@ -3,8 +3,9 @@
 // temporary data root, with the fake OS layer, every question answered No
 // and every box, link and result recorded instead of shown.  Each press
 // must end in something the person sees (a result, a pulse, a toast, a box
-// or a surface), nothing may slip out as a caught failure, and the
-// per-user data folder is never written.
+// or a surface), or, where the bare window lacks a hook only the start-up
+// installs, in a log line naming it; nothing may slip out as a caught
+// failure, and the per-user data folder is never written.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -222,8 +223,13 @@ TEST_F(CatalogueRun, EveryEnabledButtonAnswersItsPress) {
             const bool answered = results.shown().size() > r0 || ports_asked() > p0 ||
                                   janitor.closed > j0 || frame_windows() > f0 || pulsed || !surfaces_shown.empty() ||
                                   (dev->backend_status() && dev->backend_status()->text() != status0);
-            if (!answered) silent.push_back(row.label.toStdString() + " (" + row.handler + ")");
             const auto lines = log.lines();
+            // A surface whose hook only the start-up installs shows nothing on
+            // this bare window, and says so in the log.
+            bool hookless = false;
+            for (std::size_t i = l0; i < lines.size(); ++i)
+                hookless = hookless || lines[i].find("this window has no hook for it") != std::string::npos;
+            if (!answered && !hookless) silent.push_back(row.label.toStdString() + " (" + row.handler + ")");
             for (std::size_t i = l0; i < lines.size(); ++i)
                 if (lines[i].find("developer handler") != std::string::npos)
                     failed.push_back(row.label.toStdString() + ": " + lines[i]);

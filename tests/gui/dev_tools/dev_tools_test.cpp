@@ -392,12 +392,12 @@ TEST(DevRows, AButtonWhoseOwnerIsMissingIsDisabledUntilItArrives) {
     auto* button = button_labelled(dev->section(), QStringLiteral("Planning: show the brief as text"));
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_TRUE(button->toolTip().endsWith(QStringLiteral("Not part of this build yet.")));
+    EXPECT_TRUE(button->toolTip().endsWith(QStringLiteral("Its owner is not wired into this window yet.")));
     // The searched words stay the row's own.
     const auto entries = dev->page()->search_entries();
     const auto it = std::find_if(entries.begin(), entries.end(), [button](const auto& e) { return e.first == button; });
     ASSERT_NE(it, entries.end());
-    EXPECT_FALSE(it->second.contains(QStringLiteral("not part of this build")));
+    EXPECT_FALSE(it->second.contains(QStringLiteral("not wired into this window")));
 
     // The planning side fills its action after the window is built; the
     // next opening of the section finds it.
@@ -408,7 +408,7 @@ TEST(DevRows, AButtonWhoseOwnerIsMissingIsDisabledUntilItArrives) {
     });
     dev->section()->setExpanded(true);
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_FALSE(button->toolTip().contains(QStringLiteral("Not part of this build yet.")));
+    EXPECT_FALSE(button->toolTip().contains(QStringLiteral("Its owner is not wired into this window yet.")));
     button->click();
     EXPECT_EQ(briefs, 1);
     ASSERT_EQ(results.shown().size(), 1u);

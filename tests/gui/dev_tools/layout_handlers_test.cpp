@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
-#include <QLibrary>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +22,7 @@
 #include "fakes/placeholder_pages.h"
 #include "gui/toolkit/controls/elided_label.h"
 #include "gui/window/dashboard/dashboard.h"
+#include "gui/developer/dev_tools/clipping_audit.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/layout_audits.h"
 #include "gui/developer/dev_tools/result_dialog.h"
@@ -173,35 +173,14 @@ TEST(LayoutAudit, TheFeedbackAsksAreSevenBlocksWithWhatIsMissingSaid) {
     EXPECT_EQ(without_tags("<p>Write to <a href=\"x\">me</a>.</p>"), "Write to  me .");
 }
 
-#ifdef ORVANE_UI_AUDIT_LIB
-void gather(void* context, const char* kind, const char*, int px, const char* cls, const char*, const char* text,
-            int elides, int primary, int minor) {
-    AuditFinding f;
-    f.kind = QString::fromUtf8(kind);
-    f.px = px;
-    f.cls = QString::fromUtf8(cls);
-    if (text) f.text = QString::fromUtf8(text);
-    f.elides = elides;
-    f.primary = primary;
-    f.minor = minor;
-    static_cast<std::vector<AuditFinding>*>(context)->push_back(f);
-}
-
-TEST(ClippingHarness, ItOpensTheSectionsAndFindsWhatIsCutPastAndSqueezed) {
-    QLibrary lib(QStringLiteral(ORVANE_UI_AUDIT_LIB));
-    ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
-    auto expand = reinterpret_cast<int (*)(QWidget*)>(lib.resolve("orvane_ui_audit_expand_all"));
-    auto view = reinterpret_cast<int (*)(QWidget*, const char*, int, decltype(&gather), void*)>(
-        lib.resolve("orvane_ui_audit_view"));
-    ASSERT_TRUE(expand && view);
-
+TEST(ClippingAudit, ItOpensTheSectionsAndFindsWhatIsCutPastAndSqueezed) {
     QWidget page;
     page.resize(300, 400);
     auto* closed = new QToolButton(&page);
     closed->setObjectName(QStringLiteral("collapsibleHeader"));
     closed->setCheckable(true);
     closed->setGeometry(0, 300, 100, 20);
-    EXPECT_EQ(expand(&page), 1);
+    EXPECT_EQ(audit_expand_all(&page), 1);
     EXPECT_TRUE(closed->isChecked());
 
     auto* cut = new QLabel(QStringLiteral("A sentence far too long for forty pixels"), &page);
@@ -223,8 +202,7 @@ TEST(ClippingHarness, ItOpensTheSectionsAndFindsWhatIsCutPastAndSqueezed) {
         content->setMinimumSize(500, 20);
         area->setWidget(content);
     }
-    std::vector<AuditFinding> found;
-    view(&page, "Test", 300, &gather, &found);
+    const std::vector<AuditFinding> found = audit_view(&page);
     auto of = [&](const QString& kind, const QString& cls) {
         std::vector<AuditFinding> out;
         for (const auto& f : found)
@@ -251,7 +229,6 @@ TEST(ClippingHarness, ItOpensTheSectionsAndFindsWhatIsCutPastAndSqueezed) {
     EXPECT_TRUE(text.contains("3 to fix:")) << text.toStdString();
     EXPECT_TRUE(text.endsWith("1 labels elided with an ellipsis and a tooltip, which is the intended behaviour."));
 }
-#endif
 
 struct LayoutRows : ::testing::Test {
     os::fake::ScopedFakePlatform os;
@@ -330,12 +307,8 @@ TEST_F(LayoutRows, ThePageAndHeaderReadoutsAnswerOnABareWindow) {
     EXPECT_EQ(results.last().title, "What every surface is painted from");
     ASSERT_TRUE(dev->run_handler("_dev_audit_this_page"));
     EXPECT_EQ(results.last().title, "Narrow window audit");
-#ifdef ORVANE_UI_AUDIT_LIB
     const QString label = window->tabs()->tabText(window->tabs()->currentIndex());
     EXPECT_TRUE(results.last().message.startsWith(label + ", window ")) << results.last().message.toStdString();
-#else
-    EXPECT_TRUE(results.last().message.contains("(it is not part of this build)"));
-#endif
 }
 
 }  // namespace

@@ -495,14 +495,14 @@ void DictationBench::dictation_stopped_notice() {
 
 void DictationBench::toggle_dictation() {
     if (!src_.toggle_dictation) {
-        out_.say_not_here();
+        DevOutlets::hook_absent("dev: toggle dictation");
         return;
     }
     try {
         src_.toggle_dictation();
         out_.say_toast(QStringLiteral("Dictation anywhere switched, as its hotkey does."));
     } catch (const NotInThisWindow&) {
-        out_.say_not_here();
+        DevOutlets::hook_absent("dev: toggle dictation");
     } catch (...) {
         log_caught("dev: toggle dictation");
     }

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/handover.h"
+#include "core/log.h"
 #include "core/worker_threads.h"
 
 namespace orvane::gui::dev_probes {
@@ -39,9 +40,11 @@ struct DevOutlets {
     void say_box(const QString& title, const QString& text, bool warning = false) const {
         if (message_box) message_box(title, text, warning);
     }
-    // What a press says when what it shows or switches has no owner in this
-    // window, so no press goes unanswered.
-    void say_not_here() const { say_toast(QStringLiteral("Not part of this build yet."), QStringLiteral("warning")); }
+    // A press whose surface has no owner in this window (one built without
+    // the start-up's hooks) shows nothing; the log says which.
+    static void hook_absent(const char* what) {
+        log::infof("%s: this window has no hook for it, so nothing is shown", what);
+    }
 
     template <class Census>
     void describe(Census& c) const {
@@ -53,7 +56,7 @@ struct DevOutlets {
 };
 
 // Thrown by a source whose owner this window does not have; the probe
-// answers it with say_not_here().
+// answers it with hook_absent().
 struct NotInThisWindow : std::runtime_error {
     NotInThisWindow() : std::runtime_error("not part of this window") {}
 };

@@ -192,13 +192,13 @@ void SurfacePreviews::say_top(const QString& message, const QString& label, std:
 
 void SurfacePreviews::call(const std::function<void()>& hook, const char* what) {
     if (!hook) {
-        out_.say_not_here();
+        DevOutlets::hook_absent(what);
         return;
     }
     try {
         hook();
     } catch (const NotInThisWindow&) {
-        out_.say_not_here();
+        DevOutlets::hook_absent(what);
     } catch (...) {
         log_caught(what);
     }
@@ -218,7 +218,7 @@ void SurfacePreviews::preview_helm() {
     }
     // No hook, or it failed: a Rera of our own, held until the next one.
     if (!src_.make_helm) {
-        out_.say_not_here();
+        DevOutlets::hook_absent("dev: Rera preview");
         return;
     }
     try {
@@ -458,7 +458,7 @@ void SurfacePreviews::say_wherever() {
 void SurfacePreviews::preview_audio_card() {
     const QString folder = src_.media_dir ? src_.media_dir() : QString();
     if (folder.isEmpty() || !src_.show_ambient_card) {
-        out_.say_not_here();
+        DevOutlets::hook_absent("dev: audio card");
         return;
     }
     try {
@@ -471,7 +471,7 @@ void SurfacePreviews::preview_audio_card() {
         // A refusal (learning pop-ups quiet, another card up) is not reported.
         src_.show_ambient_card(card);
     } catch (const NotInThisWindow&) {
-        out_.say_not_here();
+        DevOutlets::hook_absent("dev: audio card");
     } catch (...) {
         log_caught("dev: audio card");
         out_.say_toast_top(QStringLiteral("I couldn't build the audio demo card."));

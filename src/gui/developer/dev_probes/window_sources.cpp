@@ -92,6 +92,29 @@ DevOutlets window_outlets(dashboard::Dashboard& window,
     return o;
 }
 
+std::vector<std::string> absent_hooks(dashboard::Dashboard& window) {
+    std::vector<std::string> out;
+    using M = anywhere_flows::WindowMembers;
+    const auto* m = members(window);
+    const std::pair<const char*, std::function<void()> M::*> hooks[] = {
+        {"_show_quick_add", &M::_show_quick_add},
+        {"_show_helm", &M::_show_helm},
+        {"_start_screenshot_assist", &M::_start_screenshot_assist},
+        {"_show_clipboard", &M::_show_clipboard},
+        {"_show_text_transform", &M::_show_text_transform},
+        {"_start_write_into_field", &M::_start_write_into_field},
+        {"_open_snippet_manager", &M::_open_snippet_manager},
+    };
+    for (const auto& [name, hook] : hooks)
+        if (!m || !(m->*hook)) out.emplace_back(name);
+    if (!window.findChild<learning::LearningTab*>()) out.emplace_back("the flashcards page");
+    if (!learning::ambient_learning_of(window)) out.emplace_back("the ambient flashcards");
+    if (!window.stores().learning_store) out.emplace_back("the flashcard store");
+    const auto* handles = dictation::DictationHandles::of(&window);
+    if (!handles || !handles->toggle) out.emplace_back("the dictation toggle");
+    return out;
+}
+
 PreviewSources preview_sources(dashboard::Dashboard& window) {
     PreviewSources s;
     QPointer<dashboard::Dashboard> w(&window);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "gui/developer/dev_probes/dev_dictation.h"
 #include "gui/developer/dev_probes/dev_monitor.h"
@@ -27,6 +29,12 @@ DevOutlets window_outlets(dashboard::Dashboard& window,
                           std::function<void(const QString& title, const QString& message, bool error)> result);
 
 PreviewSources preview_sources(dashboard::Dashboard& window);
+
+// The hooks of this window that the previews and the dictation bench call
+// and that are missing now, by name: a window built without the start-up's
+// anywhere tools, flashcards or dictation anywhere lacks them, and such a
+// press shows nothing.  Empty in the running program.
+std::vector<std::string> absent_hooks(dashboard::Dashboard& window);
 DictationSources dictation_sources(dashboard::Dashboard& window);
 
 }  // namespace orvane::gui::dev_probes

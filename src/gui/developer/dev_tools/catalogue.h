@@ -34,7 +34,8 @@ const std::vector<DevFamily>& catalogue();
 // it is wired); every other row's handler is one of this folder's.
 const std::vector<std::string>& outside_handlers();
 
-// Appended to the tooltip of a button whose handler this build lacks.
-inline constexpr char kNotInBuild[] = "Not part of this build yet.";
+// Appended to the tooltip of a button whose handler's owner is not wired
+// into this window (yet: an area wired after the window adds its own).
+inline constexpr char kNotWiredHere[] = "Its owner is not wired into this window yet.";
 
 }  // namespace orvane::gui::dev_tools

@@ -214,7 +214,7 @@ void DevTools::refresh_availability() {
         if (!button) continue;
         const bool here = has_handler(row->handler);
         button->setEnabled(here);
-        button->setToolTip(here ? row->tooltip : row->tooltip + QLatin1Char(' ') + QString::fromLatin1(kNotInBuild));
+        button->setToolTip(here ? row->tooltip : row->tooltip + QLatin1Char(' ') + QString::fromLatin1(kNotWiredHere));
     }
 }
 
@@ -246,7 +246,7 @@ bool DevTools::run_handler(const std::string& name, const json& arg) {
         return true;
     }
     log::infof("Developer action %s is not available", name);
-    dev_toast(QString::fromLatin1(kNotInBuild), true);
+    dev_toast(QString::fromLatin1(kNotWiredHere), true);
     return false;
 }
 

@@ -107,7 +107,7 @@ public:
     // The Settings page's width for the grids; the column count in force.
     int dev_reflow_columns(int avail);
     // Enables the buttons whose handler is here now, disables the others
-    // (their tooltip ending "Not part of this build yet.").
+    // (their tooltip ending "Its owner is not wired into this window yet.").
     void refresh_availability();
 
     // ----- the handlers

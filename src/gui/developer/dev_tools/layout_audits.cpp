@@ -206,13 +206,6 @@ QString audit_report(const QString& label, int width, int height, const std::vec
     return l.join(QLatin1Char('\n'));
 }
 
-QString audit_unavailable(const QString& error) {
-    return QStringLiteral(
-               "The audit harness is not importable from here (%1).  It lives in tests/ui_audit and ships only with "
-               "the repo, not with the installer.")
-        .arg(error);
-}
-
 // --------------------------------------------------------- feedback asks
 
 QString without_tags(const QString& html) {

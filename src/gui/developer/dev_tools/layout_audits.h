@@ -91,8 +91,6 @@ inline constexpr int AUDIT_LISTED = 20;
 // of labels that elide as they should.  Findings that are not primary or
 // are minor are left out.
 QString audit_report(const QString& label, int width, int height, const std::vector<AuditFinding>& findings);
-// The sentence when the harness cannot be bound.
-QString audit_unavailable(const QString& error);
 
 // --------------------------------------------------------- feedback asks
 

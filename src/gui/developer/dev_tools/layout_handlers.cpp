@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLibrary>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -12,6 +11,7 @@
 
 #include "gui/toolkit/controls/header_chrome.h"
 #include "gui/window/dashboard/dashboard.h"
+#include "gui/developer/dev_tools/clipping_audit.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/handlers.h"
 #include "gui/developer/dev_tools/layout_audits.h"
@@ -113,60 +113,16 @@ void surface_report(DevTools& dev) {
     dev.dev_result(QStringLiteral("What every surface is painted from"), dev_tools::surface_report(verdict));
 }
 
-#ifdef ORVANE_UI_AUDIT_LIB
-// The clipping audit harness's two entry points (see tests/ui_audit).
-using AuditSink = void (*)(void* context, const char* kind, const char* axis, int px, const char* cls,
-                           const char* ident, const char* text, int elides, int primary, int minor);
-using ExpandAll = int (*)(QWidget* page);
-using AuditView = int (*)(QWidget* page, const char* label, int width, AuditSink sink, void* context);
-
-void collect_finding(void* context, const char* kind, const char* axis, int px, const char* cls, const char* ident,
-                     const char* text, int elides, int primary, int minor) {
-    AuditFinding f;
-    f.kind = QString::fromUtf8(kind ? kind : "");
-    f.axis = QString::fromUtf8(axis ? axis : "");
-    f.px = px;
-    f.cls = QString::fromUtf8(cls ? cls : "");
-    f.ident = QString::fromUtf8(ident ? ident : "");
-    if (text) f.text = QString::fromUtf8(text);
-    f.elides = elides != 0;
-    f.primary = primary != 0;
-    f.minor = minor != 0;
-    static_cast<std::vector<AuditFinding>*>(context)->push_back(std::move(f));
-}
-#endif
-
 void audit_this_page(DevTools& dev) {
     const QString title = QStringLiteral("Narrow window audit");
-#ifndef ORVANE_UI_AUDIT_LIB
-    dev.dev_result(title, audit_unavailable(QStringLiteral("it is not part of this build")));
-#else
-    // Opened by its place in this build tree, never searched for.
-    QLibrary harness(QStringLiteral(ORVANE_UI_AUDIT_LIB));
-    ExpandAll expand_all = nullptr;
-    AuditView audit_view = nullptr;
-    if (harness.load()) {
-        expand_all = reinterpret_cast<ExpandAll>(harness.resolve("orvane_ui_audit_expand_all"));
-        audit_view = reinterpret_cast<AuditView>(harness.resolve("orvane_ui_audit_view"));
-    }
-    if (!expand_all || !audit_view) {
-        dev.dev_result(title, audit_unavailable(harness.errorString()));
-        return;
-    }
     Dashboard& w = dev.window();
     const sidebar::SidebarShell* tabs = w.tabs();
     const int current = tabs ? tabs->currentIndex() : -1;
     QWidget* page = current >= 0 ? tabs->widget(current) : nullptr;
     if (!page) return;
     const QString label = tab_text(*tabs, current);
-    try {
-        expand_all(page);
-    } catch (...) {
-    }
-    std::vector<AuditFinding> found;
-    audit_view(page, label.toUtf8().constData(), w.width(), &collect_finding, &found);
-    dev.dev_result(title, audit_report(label, w.width(), w.height(), found));
-#endif
+    audit_expand_all(page);
+    dev.dev_result(title, audit_report(label, w.width(), w.height(), audit_view(page)));
 }
 
 void feedback_note_back(DevTools& dev) {

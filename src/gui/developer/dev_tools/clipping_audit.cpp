@@ -1,26 +1,5 @@
-// The clipping audit harness.  Two entry points, with C linkage so the
-// developer section can resolve them after opening this module by path:
-//
-//   int orvane_ui_audit_expand_all(QWidget* page)
-//     opens every collapsible section of the page (its checkable header
-//     button "collapsibleHeader" unchecked means closed) and lets the
-//     opening settle; answers how many it opened.
-//
-//   int orvane_ui_audit_view(QWidget* page, const char* label, int width,
-//                            OrvaneAuditSink sink, void* context)
-//     measures the page as laid out at the window's present width and hands
-//     each finding to `sink`; answers how many it found.
-//
-// What counts as a finding, on the widgets shown on the page:
-//   "overflow" x: a widget reaches past its parent's right edge (the
-//     content of a scroll area only when the area never scrolls sideways);
-//   "squeezed" x: a widget laid out narrower than the least width it can
-//     show itself in;
-//   "text_cut" x: a one-line label or button whose words need more room
-//     than it has.  Labels that shorten their text with an ellipsis and keep
-//     the whole in a tooltip are marked `elides`.
-// A gap of 2 px or less is `minor`; a widget outside the part of the page
-// on screen (scrolled away) is not `primary`.
+#include "gui/developer/dev_tools/clipping_audit.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -29,13 +8,7 @@
 #include <QToolButton>
 #include <QWidget>
 
-extern "C" {
-typedef void (*OrvaneAuditSink)(void* context, const char* kind, const char* axis, int px, const char* cls,
-                                const char* ident, const char* text, int elides, int primary, int minor);
-__attribute__((visibility("default"))) int orvane_ui_audit_expand_all(QWidget* page);
-__attribute__((visibility("default"))) int orvane_ui_audit_view(QWidget* page, const char* label, int width,
-                                                                OrvaneAuditSink sink, void* context);
-}
+namespace orvane::gui::dev_tools {
 
 namespace {
 
@@ -109,7 +82,7 @@ int text_need(const QWidget* w, QString& text) {
 
 }  // namespace
 
-int orvane_ui_audit_expand_all(QWidget* page) {
+int audit_expand_all(QWidget* page) {
     if (!page) return 0;
     int opened = 0;
     // Opening one may build more inside it: go round until nothing is left closed.
@@ -127,19 +100,22 @@ int orvane_ui_audit_expand_all(QWidget* page) {
     return opened;
 }
 
-int orvane_ui_audit_view(QWidget* page, const char* label, int width, OrvaneAuditSink sink, void* context) {
-    (void)label;
-    (void)width;
-    if (!page || !sink) return 0;
+std::vector<AuditFinding> audit_view(QWidget* page) {
+    std::vector<AuditFinding> found;
+    if (!page) return found;
     settle(50);
-    int found = 0;
     const auto report = [&](const char* kind, int px, const QWidget* w, const QString& text, bool elides) {
-        const QByteArray cls = w->metaObject()->className();
-        const QByteArray ident = ident_of(w, page).toUtf8();
-        const QByteArray words = text.toUtf8();
-        sink(context, kind, "x", px, cls.constData(), ident.constData(), text.isNull() ? nullptr : words.constData(),
-             elides ? 1 : 0, on_screen(w, page) ? 1 : 0, px <= kMinorPx ? 1 : 0);
-        ++found;
+        AuditFinding f;
+        f.kind = QString::fromLatin1(kind);
+        f.axis = QStringLiteral("x");
+        f.px = px;
+        f.cls = QString::fromLatin1(w->metaObject()->className());
+        f.ident = ident_of(w, page);
+        if (!text.isNull()) f.text = text;
+        f.elides = elides;
+        f.primary = on_screen(w, page);
+        f.minor = px <= kMinorPx;
+        found.push_back(std::move(f));
     };
     for (QWidget* w : page->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(page) || w->isWindow()) continue;
@@ -162,3 +138,5 @@ int orvane_ui_audit_view(QWidget* page, const char* label, int width, OrvaneAudi
     }
     return found;
 }
+
+}  // namespace orvane::gui::dev_tools
