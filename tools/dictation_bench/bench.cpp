@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -130,9 +129,6 @@ Clip speak_with_espeak(const std::string& sentence) {
     (void)sentence;
     throw std::runtime_error("this build has no speech synthesiser (scripts/setup installs libespeak-ng-dev)");
 #else
-    // One voice for the whole process; the bench speaks once.
-    static std::mutex mu;
-    std::lock_guard lock(mu);
     // Its audio comes back to the callback, never to a sound device; yet
     // espeak-ng opens one at start all the same.  With its sound server
     // pointed at nothing, that reaches no server and leaves no link in the

@@ -42,7 +42,8 @@ struct Clip {
 
 // The sentence spoken by espeak-ng's library, straight into memory (no
 // sound device is opened, no file written).  Throws std::runtime_error when
-// this build has no espeak-ng or it fails.
+// this build has no espeak-ng or it fails.  espeak-ng keeps one voice per
+// process: one call at a time.
 Clip speak_with_espeak(const std::string& sentence);
 
 struct BenchOptions {

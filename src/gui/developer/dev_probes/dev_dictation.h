@@ -178,6 +178,7 @@ struct DictationSources {
         c.required("gesture", gesture);
         c.required("key_text", key_text);
         c.required("real_pill", real_pill);
+        c.required("token", token);
         c.part("machine", machine);
     }
 };
