@@ -27,6 +27,7 @@
 #include <map>
 #include <string>
 
+#include "backend_address.h"
 #include "core/json.h"
 #include "e2e_driver.h"
 #include "fakes/fake_backend.h"
@@ -52,19 +53,6 @@ test::FakeBackend& backend() {
     return server;
 }
 
-bool point_config_at(const std::string& root, const std::string& url) {
-    const QString path = QString::fromStdString(root + "/config.json");
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    json doc = json::parse(in.readAll().toStdString(), nullptr, false);
-    in.close();
-    if (!doc.is_object()) return false;
-    doc["zuveve_backend_url"] = url;
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    out.write(QByteArray::fromStdString(doc.dump(2)));
-    return true;
-}
 
 // Every row of the catalogue has its handler in the running program.
 bool every_button_has_its_handler(Dashboard* w, dev::DevTools* tools) {
@@ -172,7 +160,7 @@ int main(int argc, char** argv) {
     app::BootOptions options;
     if (const char* root = std::getenv("ORVANE_DEVELOPER_E2E_ROOT")) {
         backend().add_transcript(kSentence);
-        if (!point_config_at(root, backend().base_url())) {
+        if (!test::point_config_at(root, backend().base_url())) {
             std::printf("developer e2e: could not write the backend address\n");
             return 1;
         }

@@ -17,6 +17,7 @@
 
 #include "boot.h"
 #include "fakes/entry_shell.h"
+#include "backend_address.h"
 #include "core/json.h"
 #include "fakes/fake_backend.h"
 
@@ -31,19 +32,6 @@ test::FakeBackend& backend() {
     return server;
 }
 
-bool point_config_at(const std::string& root, const std::string& url) {
-    const QString path = QString::fromStdString(root + "/config.json");
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    json doc = json::parse(in.readAll().toStdString(), nullptr, false);
-    in.close();
-    if (!doc.is_object()) return false;
-    doc["zuveve_backend_url"] = url;
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    out.write(QByteArray::fromStdString(doc.dump(2)));
-    return true;
-}
 
 // Says so once the main window, which lends the test token to every
 // dictation, is there.
@@ -73,7 +61,7 @@ int main(int argc, char** argv) {
     options.shell = test::entry_shell();
     if (const char* root = std::getenv("ORVANE_DICTATION_E2E_ROOT")) {
         for (int i = 0; i < 8; ++i) backend().add_transcript(kWords);
-        if (!point_config_at(root, backend().base_url())) {
+        if (!test::point_config_at(root, backend().base_url())) {
             std::printf("dictation e2e: could not write the backend address\n");
             return 1;
         }
