@@ -6,7 +6,8 @@
 //
 // The driver inside it checks that every button of the catalogue has its
 // handler, enabled and without the not-wired note, and that no hook the
-// previews and the dictation bench call is missing; then it presses
+// previews and the dictation bench call is missing; it runs the program's
+// narrow-window audit on the page on screen; then it presses
 // "Dictation: time it", answers its question with "Run it", sees the
 // toast, waits for the bench's report (taken as
 // dev-dictation-bench.png) and checks the cloud was asked once.  It prints
@@ -37,6 +38,7 @@
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/toolkit/surfaces/toast.h"
+#include "gui/window/sidebar/sidebar_shell.h"
 
 namespace {
 
@@ -141,6 +143,29 @@ bool time_a_dictation(Dashboard* w, dev::DevTools* tools) {
     return driver().failures.empty();
 }
 
+// The narrow-window audit is the program's own: its report names the page
+// on screen, not a harness it could not find.
+bool audit_the_page(Dashboard* w, dev::DevTools* tools) {
+    QString report;
+    QTimer watch;
+    watch.setInterval(100);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* box = modal ? modal->findChild<QPlainTextEdit*>() : nullptr;
+        if (!box || !report.isEmpty()) return;
+        report = box->toPlainText();
+        modal->reject();
+    });
+    watch.start();
+    tools->run_handler("_dev_audit_this_page");
+    if (!wait_for([&] { return !report.isEmpty(); }, 20000)) return fail("the audit showed no report");
+    const QString label = w->tabs()->tabText(w->tabs()->currentIndex());
+    if (!report.startsWith(label + QStringLiteral(", window ")))
+        return fail("the audit said: " + report.left(200).toStdString());
+    say("the narrow-window audit measured " + label.toStdString());
+    return true;
+}
+
 bool drive() {
     test::shots::open_folder();
     Dashboard* w = nullptr;
@@ -150,6 +175,7 @@ bool drive() {
     dev::DevTools* tools = dev::DevTools::of(*w);
     if (!tools || !tools->section()) return fail("developer mode is on and there is no developer section");
     if (!every_button_has_its_handler(w, tools)) return false;
+    if (!audit_the_page(w, tools)) return false;
     if (!time_a_dictation(w, tools)) return false;
     return test::shots::failures() == 0 || fail("a screenshot could not be written");
 }

@@ -1453,8 +1453,7 @@ std::vector<DevRow> family_38() {
          "_dev_header_thresholds", json()},
         {q("Narrow window: audit this page now"),
          q("Opens every section of the page on screen and lists what is clipped at the window's present width: "
-           "widgets past their edge and words cut without an ellipsis. Needs a developer build, which has the "
-           "audit harness beside the program."),
+           "widgets past their edge and words cut without an ellipsis. Reads only."),
          "_dev_audit_this_page", json()},
     };
 }
