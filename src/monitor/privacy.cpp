@@ -144,34 +144,56 @@ GateResult should_send_text_context_to_cloud(const json& context, const ConfigMa
     return {true, R_ALLOWED};
 }
 
-GateResult should_send_screenshot_to_cloud(const json& context, const ConfigManager& config,
-                                           std::string_view purpose) {
-    const std::string p(purpose);
-    if (privacy_mode(config) == "fully_local") {
-        log::info(kLocalSkip);
-        return {false, R_FULLY_LOCAL};
-    }
-    if (!settings::cloud_screenshot_analysis_enabled.get(config)) {
-        log::infof(kScreenshotDisabled, p);
-        return {false, R_MASTER_OFF};
-    }
+GateResult screenshot_gate(const json& context, const ConfigManager& config, std::string_view purpose) {
+    if (privacy_mode(config) == "fully_local") return {false, R_FULLY_LOCAL};
+    if (!settings::cloud_screenshot_analysis_enabled.get(config)) return {false, R_MASTER_OFF};
     if (is_auto_purpose(purpose)) {
-        if (!screenshots_allowed(&config)) {
-            log::infof(kScreenshotDisabled, p);
-            return {false, R_SCREENSHOT_ANALYSIS_OFF};
-        }
-        if (settings::ask_before_cloud_screenshots.get(config)) {
-            log::infof(kReviewSkip, p);
-            return {false, R_REVIEW_MODE_AUTO_SKIP};
-        }
+        if (!screenshots_allowed(&config)) return {false, R_SCREENSHOT_ANALYSIS_OFF};
+        if (settings::ask_before_cloud_screenshots.get(config)) return {false, R_REVIEW_MODE_AUTO_SKIP};
     } else if (purpose == "chat") {
         if (!settings::vision_chat.get(config)) return {false, R_VISION_CHAT_OFF};
     }
-    if (detect_sensitive_context_from_config(context, config).sensitive) {
-        log::info(kScreenshotSensitive);
-        return {false, R_SENSITIVE};
-    }
+    if (detect_sensitive_context_from_config(context, config).sensitive) return {false, R_SENSITIVE};
     return {true, R_ALLOWED};
+}
+
+GateResult should_send_screenshot_to_cloud(const json& context, const ConfigManager& config,
+                                           std::string_view purpose) {
+    const GateResult gate = screenshot_gate(context, config, purpose);
+    const std::string p(purpose);
+    if (gate.reason == R_FULLY_LOCAL) log::info(kLocalSkip);
+    else if (gate.reason == R_MASTER_OFF || gate.reason == R_SCREENSHOT_ANALYSIS_OFF) log::infof(kScreenshotDisabled, p);
+    else if (gate.reason == R_REVIEW_MODE_AUTO_SKIP) log::infof(kReviewSkip, p);
+    else if (gate.reason == R_SENSITIVE) log::info(kScreenshotSensitive);
+    return gate;
+}
+
+CloudScreenshots cloud_screenshots_now(const ConfigManager& config) {
+    CloudScreenshots out;
+    GateResult looking, chat;
+    try {
+        // Any context that is not sensitive: what the switches allow.
+        looking = screenshot_gate(json::object(), config, "classify");
+        chat = screenshot_gate(json::object(), config, "chat");
+    } catch (...) {
+        log_caught("privacy: what screenshots go to the cloud");
+        looking = chat = {false, R_MASTER_OFF};  // doubt sends nothing
+    }
+    out.when_looking = looking.allowed;
+    out.with_chat = chat.allowed;
+    bool ask_first = false;
+    try {
+        ask_first = settings::ask_before_cloud_screenshots.get(config);
+    } catch (...) {
+        ask_first = true;
+    }
+    if (looking.reason == R_FULLY_LOCAL) out.now = SHOTS_NOW_LOCAL;
+    else if (looking.reason == R_MASTER_OFF) out.now = SHOTS_NOW_OFF;
+    else if (out.when_looking && out.with_chat) out.now = SHOTS_NOW_LOOKING_AND_CHAT;
+    else if (out.when_looking) out.now = SHOTS_NOW_LOOKING;
+    else if (out.with_chat) out.now = ask_first ? SHOTS_NOW_CHAT_APPROVED : SHOTS_NOW_CHAT;
+    else out.now = SHOTS_NOW_NONE;
+    return out;
 }
 
 bool screenshots_allowed(const ConfigManager* config) {

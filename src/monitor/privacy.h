@@ -85,6 +85,39 @@ GateResult should_send_text_context_to_cloud(const json& context, const ConfigMa
 GateResult should_send_screenshot_to_cloud(const json& context, const ConfigManager& config,
                                            std::string_view purpose = "general");
 
+// The same gate, deciding only: nothing is logged (for texts that describe it).
+GateResult screenshot_gate(const json& context, const ConfigManager& config, std::string_view purpose);
+
+// Whether screenshots go to a cloud model, by default and now: the one set
+// of words every privacy text says it in (the setup, the privacy status
+// card, AI mode, About; the README says the default in the same words),
+// read from the gate above and the settings in force.
+inline constexpr const char* SHOTS_BY_DEFAULT =
+    "By default a screenshot goes to a cloud model when Orvane needs to look, never from a sensitive app: a new "
+    "profile starts with it on, the setup asks, and Settings, Privacy & data turns it off.";
+inline constexpr const char* SHOTS_NOW_LOCAL = "Right now none are sent: in Fully local mode nothing leaves this computer.";
+inline constexpr const char* SHOTS_NOW_OFF = "Right now none are sent: sending screenshots to the cloud is off.";
+inline constexpr const char* SHOTS_NOW_NONE = "Right now none are sent: screenshots are switched off.";
+inline constexpr const char* SHOTS_NOW_LOOKING_AND_CHAT =
+    "Right now one goes to the cloud model when Orvane needs to look, and with a chat message that needs one; never "
+    "from a sensitive app.";
+inline constexpr const char* SHOTS_NOW_LOOKING =
+    "Right now one goes to the cloud model when Orvane needs to look, not with chat messages; never from a "
+    "sensitive app.";
+inline constexpr const char* SHOTS_NOW_CHAT =
+    "Right now one goes to the cloud model only with a chat message that needs one; never from a sensitive app.";
+inline constexpr const char* SHOTS_NOW_CHAT_APPROVED =
+    "Right now one goes to the cloud model only with a chat message, once you approve it; never from a sensitive "
+    "app.";
+
+struct CloudScreenshots {
+    bool when_looking = false;  // when Orvane looks by itself (nudges, the monitor's judgments)
+    bool with_chat = false;     // with a chat message that needs one
+    std::string now;            // one of the SHOTS_NOW_ sentences
+    bool any() const { return when_looking || with_chat; }
+};
+CloudScreenshots cloud_screenshots_now(const ConfigManager& config);
+
 // May a screenshot be captured for the AI at all.  Without a configuration: yes.
 bool screenshots_allowed(const ConfigManager* config);
 // Is fully local mode on.  Doubt counts as on: without a configuration, or

@@ -233,10 +233,10 @@ TEST_F(HotkeyWiringTest, AFailingRegistrationIsLoggedAndTheRestGoesOn) {
 // binds (the chord is not what was refused there) hears nothing.
 TEST(DictationKeyNotice, WhenAndWhat) {
     const QString refused = QStringLiteral(
-        "Ctrl + Shift + Win could not be taken for dictation. Something else on this machine has it. Pick another one "
+        "Ctrl + Shift + Super could not be taken for dictation. Something else on this machine has it. Pick another one "
         "in Settings, Keyboard shortcuts.");
     const QString moved = QStringLiteral(
-        "Dictation moved to Ctrl + Shift + Win. Tap it to start and tap again to stop, or hold it while you talk. It "
+        "Dictation moved to Ctrl + Shift + Super. Tap it to start and tap again to stop, or hold it while you talk. It "
         "used to be Ctrl + Alt + D, which was a stretch for the one you press most. You can change it in Settings, "
         "Keyboard shortcuts.");
     struct Row {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <optional>
 
 #include "core/clock.h"
@@ -17,6 +18,7 @@
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/start_offer_settings.h"
+#include "fakes/pretend_system.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "gui/ask_facts.h"
@@ -290,9 +292,19 @@ TEST_F(OffersTest, AdminWarningOnceAndItsAnswers) {
     const Asked& a = asked_[0];
     EXPECT_EQ(a.title, QStringLiteral("Website blocking needs administrator"));
     EXPECT_EQ(a.text, QStringLiteral("Your website blocks aren't taking effect because Orvane isn't running as administrator."));
-    EXPECT_EQ(a.more, QStringLiteral("On Windows, blocking a site means editing a protected system file, which needs "
-                                     "administrator access. App nudges and everything else work fine without it, only "
-                                     "website blocking needs it.\n\nRestart Orvane with administrator rights now?"));
+    // Why, in this system's words: the hosts file here, Windows' own words on Windows.
+    EXPECT_EQ(a.more, QStringLiteral("Blocking a site means editing the system's hosts file, which only an "
+                                     "administrator (root) may change. App nudges and everything else work fine "
+                                     "without it, only website blocking needs it.\n\nRestart Orvane with "
+                                     "administrator rights now?"));
+    {
+        test::PretendWindows windows(true);
+        std::unique_ptr<controls::MessageDialog> box(make_admin_block_box(nullptr));
+        EXPECT_EQ(box->informative_text(),
+                  QStringLiteral("On Windows, blocking a site means editing a protected system file, which needs "
+                                 "administrator access. App nudges and everything else work fine without it, only "
+                                 "website blocking needs it.\n\nRestart Orvane with administrator rights now?"));
+    }
     EXPECT_EQ(a.accept, QStringLiteral("Restart as administrator"));
     EXPECT_EQ(a.reject, QStringLiteral("Not now"));
     EXPECT_EQ(a.default_button, QStringLiteral("Restart as administrator"));

@@ -415,7 +415,7 @@ TEST(ClaudeDesktopManual, CopyRunsTheSetUpFirstAndCopiesNothingWhenThatFails) {
         EXPECT_TRUE(r.copied.isEmpty());
         ASSERT_EQ(r.toasts.size(), 1u);
         EXPECT_EQ(r.toasts.back().first, as::Toast::Error);
-        EXPECT_EQ(r.last_toast(), QStringLiteral("Couldn't make a key for Claude Desktop on this PC."));
+        EXPECT_EQ(r.last_toast(), QStringLiteral("Couldn't make a key for Claude Desktop on this computer."));
         EXPECT_FALSE(shown(r.c().setup_result));
     }
 }

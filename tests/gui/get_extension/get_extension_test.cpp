@@ -268,7 +268,10 @@ TEST(ExtensionBlock, ButtonOrLineFollowTheStorePage) {
     EXPECT_TRUE(b.button->isHidden());
     EXPECT_FALSE(b.no_store_line->isHidden());
     EXPECT_EQ(b.button->text(), QString::fromLatin1(ge::GET_BUTTON));
-    EXPECT_EQ(b.button->toolTip(), QString::fromLatin1(ge::GET_BUTTON_TIP));
+    // In this desktop's words: no Windows, no "this PC".
+    EXPECT_TRUE(b.button->toolTip().contains(QStringLiteral("the system calls the default"))) << b.button->toolTip().toStdString();
+    EXPECT_TRUE(b.button->toolTip().contains(QStringLiteral("never leaves this computer")));
+    EXPECT_FALSE(b.button->toolTip().contains(QStringLiteral("Windows")));
 
     r.set_store(kStore);
     b.refresh();

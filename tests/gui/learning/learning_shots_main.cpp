@@ -170,34 +170,27 @@ int main(int argc, char** argv) {
         holder.show();
         save_window(&holder, QStringLiteral("learning-ambient-settings"));
     }
-    // Find a deck online: watching after a search, then a package offered.
-    {
-        // The search's page is only recorded: no browser starts.
-        orvane::test::FakeUiPorts no_browser;
-        no_browser.real_boxes = true;
-        gl::FindDeckDialog finder(no_browser, &store, {});
+    // Find a deck online: watching after a search (the page only recorded,
+    // no browser starts), then a package offered; and where no browser could
+    // be opened, the address to copy.
+    for (const bool opens : {true, false}) {
+        orvane::test::FakeUiPorts ports;
+        ports.real_boxes = true;
+        ports.links_open = opens;
+        gl::FindDeckDialog finder(ports, &store, {});
         finder.watch_folder = home.path();
         finder.move(area.center() - QPoint(280, 160));
         finder.show();
         finder.topic_field()->setText(QStringLiteral("Spanish travel phrases"));
         finder.search();
+        if (!opens) {
+            save_window(&finder, QStringLiteral("learning-find-deck-no-browser"));
+            finder.reject();
+            continue;
+        }
         save_window(&finder, QStringLiteral("learning-find-deck-watching"));
         finder.offer(QStringLiteral("/home/you/Downloads/Spanish Travel Phrases.apkg"));
         save_window(&finder, QStringLiteral("learning-find-deck-offered"));
-        finder.reject();
-    }
-    // Find a deck online where no browser could be opened: the address to copy.
-    {
-        orvane::test::FakeUiPorts no_browser;
-        no_browser.real_boxes = true;
-        no_browser.links_open = false;
-        gl::FindDeckDialog finder(no_browser, &store, {});
-        finder.watch_folder = home.path();
-        finder.move(area.center() - QPoint(280, 160));
-        finder.show();
-        finder.topic_field()->setText(QStringLiteral("Spanish travel phrases"));
-        finder.search();
-        save_window(&finder, QStringLiteral("learning-find-deck-no-browser"));
         finder.reject();
     }
 

@@ -330,7 +330,7 @@ TEST_F(WizardTest, ProgressFooterAndDayBlocks) {
     ASSERT_EQ(blocks.size(), 4u);
     EXPECT_EQ(blocks[0].first, "Your day is a list.");
     EXPECT_EQ(blocks[3].first, "Dictation types what you say.");
-    EXPECT_TRUE(blocks[3].second.startsWith(QStringLiteral("In any app, tap Ctrl + Shift + Win and talk")))
+    EXPECT_TRUE(blocks[3].second.startsWith(QStringLiteral("In any app, tap Ctrl + Shift + Super and talk")))
         << blocks[3].second.toStdString();
     // Without a configuration the chord is the default one too.
     Wizard preview(ui, profiles, nullptr);

@@ -189,6 +189,16 @@ TEST(AiModeSection, APickWritesTheModeQuietlyAndOnlyFullyLocalAsksForALocalModel
     EXPECT_EQ(rig.invalidations, 2);
 }
 
+// Under the modes, whether screenshots go to a cloud model now, in the words
+// the privacy page and About use; a mode picked changes it at once.
+TEST(AiModeSection, TheScreenshotsLineSaysWhatThePrivacyTextsSay) {
+    ModeRig rig("balanced");
+    ASSERT_TRUE(rig.ai->controls().screenshots_now);
+    EXPECT_EQ(rig.ai->controls().screenshots_now->text().toStdString(), privacy::cloud_screenshots_now(*rig.config).now);
+    rig.radio("fully_local")->click();
+    EXPECT_EQ(rig.ai->controls().screenshots_now->text(), QString::fromUtf8(privacy::SHOTS_NOW_LOCAL));
+}
+
 TEST(AiModeSection, AFailingFollowUpStillLeavesTheModeWritten) {
     ModeRig rig("balanced", [](AiModeWindow& w) {
         w.invalidate_ai_clients = [] { throw std::runtime_error("engine gone"); };

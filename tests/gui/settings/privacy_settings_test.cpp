@@ -22,6 +22,7 @@
 #include "core/config_events.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
+#include "core/onboarding_questions.h"
 #include "core/handover.h"
 #include "core/settings.h"
 #include "core/store_files.h"
@@ -32,10 +33,13 @@
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/settings_services.h"
+#include "fakes/pretend_system.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
+#include "gui/preferences/settings/account_about.h"
+#include "gui/preferences/settings/ai_mode_diagnostics.h"
 #include "gui/preferences/settings/export_options.h"
 #include "gui/preferences/settings/privacy_settings.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -293,6 +297,70 @@ TEST(PrivacyStatusCard, ReadsModeCloudPauseAndQuiet) {
     }
 }
 
+// Whether screenshots go to a cloud model is said one way everywhere: the
+// setup's question, the status card, the note under the master switch, AI
+// mode, About and the README agree with each other and with the gate that
+// decides, by default (a new profile starts with it on) and for the settings in force.
+TEST(PrivacyTexts, EveryTextSaysTheSameAboutScreenshotsToTheCloud) {
+    // The README and the setup say the default the same way.
+    const QString source = qEnvironmentVariable("ORVANE_SOURCE_DIR");
+    ASSERT_FALSE(source.isEmpty());
+    const QString readme = QString::fromUtf8(test::read_bytes((source + QStringLiteral("/README.md")).toStdString()))
+                               .simplified();
+    EXPECT_TRUE(readme.contains(QString::fromUtf8(privacy::SHOTS_BY_DEFAULT))) << privacy::SHOTS_BY_DEFAULT;
+    const std::string setup = onboarding::QUESTIONS.at("screen_awareness").subtext;
+    EXPECT_NE(setup.find("This is ON by default"), std::string::npos) << setup;
+
+    PrivacyRig rig;
+    ConfigManager& config = *rig.config;
+    // A new profile sends them, as the default's sentence says.
+    {
+        test::TempDir fresh;
+        ConfigManager first(fresh.file("config.json"));
+        EXPECT_TRUE(privacy::cloud_screenshots_now(first).when_looking);
+        EXPECT_EQ(privacy_status(first, false, false).cloud, QStringLiteral("Yes"));
+    }
+    // AI mode's descriptions promise nothing the default breaks.
+    for (const auto& mode : MODE_OPTIONS)
+        EXPECT_EQ(std::string(mode.description).find("Screenshots are not sent"), std::string::npos) << mode.value;
+    struct Case {
+        const char* name;
+        const char* mode;
+        bool master, capture, ask_first, vision_chat;
+        const char* now;
+    };
+    const Case cases[] = {
+        {"all on", "balanced", true, true, false, true, privacy::SHOTS_NOW_LOOKING_AND_CHAT},
+        {"fully local", "fully_local", true, true, false, true, privacy::SHOTS_NOW_LOCAL},
+        {"master off", "maximum_quality", false, true, false, true, privacy::SHOTS_NOW_OFF},
+        {"capture off", "balanced", true, false, false, true, privacy::SHOTS_NOW_CHAT},
+        {"ask first", "balanced", true, true, true, true, privacy::SHOTS_NOW_CHAT_APPROVED},
+        {"chat off", "balanced", true, true, false, false, privacy::SHOTS_NOW_LOOKING},
+        {"nothing", "balanced", true, false, false, false, privacy::SHOTS_NOW_NONE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        st::privacy_mode.set(config, c.mode);
+        st::cloud_screenshot_analysis_enabled.set(config, c.master);
+        st::screenshot_analysis_enabled.set(config, c.capture);
+        st::ask_before_cloud_screenshots.set(config, c.ask_first);
+        st::vision_chat.set(config, c.vision_chat);
+        const privacy::CloudScreenshots now = privacy::cloud_screenshots_now(config);
+        EXPECT_EQ(now.now, c.now);
+        // The gate that decides agrees.
+        EXPECT_EQ(now.when_looking, privacy::screenshot_gate(json::object(), config, "classify").allowed);
+        EXPECT_EQ(now.with_chat, privacy::screenshot_gate(json::object(), config, "chat").allowed);
+        const bool none = std::string(c.now).find("none are sent") != std::string::npos;
+        EXPECT_EQ(now.any(), !none);
+        EXPECT_EQ(privacy_status(config, false, false).cloud, none ? QStringLiteral("No") : QStringLiteral("Yes"));
+        EXPECT_TRUE(about_description(&config).endsWith(QString::fromUtf8(c.now)))
+            << about_description(&config).toStdString();
+        rig.section->_refresh_privacy_status();
+        ASSERT_TRUE(rig.c().screenshots_now);
+        EXPECT_EQ(rig.c().screenshots_now->text().trimmed(), QString::fromUtf8(c.now));
+    }
+}
+
 // --------------------------------------------------------- sensitive lists
 
 TEST(PrivacySensitiveLists, AddLowerCasesIgnoresDuplicatesAndRemovesTheSelection) {
@@ -341,10 +409,41 @@ TEST(PrivacySensitiveLists, DefaultListsShowSortedWithTheirCounts) {
 
 // ------------------------------------------------------- capture protection
 
-TEST(PrivacyCapture, UnsupportedSystemDisablesTheSwitchWithItsTooltip) {
-    PrivacyRig rig({}, [](PrivacyRig& r) { r.platform.fake.capture_protection.supported = false; });
-    EXPECT_FALSE(rig.c().stealth->isEnabled());
-    EXPECT_EQ(rig.c().stealth->toolTip(), QStringLiteral("Not available on this system."));
+// Where the desktop has no capture protection (X11) the switch is greyed
+// with a sentence under it saying so; nothing on the page names Windows,
+// its keys or its versions, which stay for Windows itself.
+TEST(PrivacyCapture, UnsupportedSystemGreysTheSwitchAndSaysWhyInThisSystemsWords) {
+    const QString no_protection = QStringLiteral(
+        "This desktop has no way to keep a window out of screen captures, so screen shares and recordings can see "
+        "Orvane.");
+    {
+        PrivacyRig rig({}, [](PrivacyRig& r) { r.platform.fake.capture_protection.supported = false; });
+        EXPECT_FALSE(rig.c().stealth->isEnabled());
+        EXPECT_EQ(rig.c().stealth->text(), QStringLiteral("Hide Orvane from screen capture (Discord, Zoom, Meet, OBS)"));
+        EXPECT_EQ(rig.c().stealth->toolTip(), no_protection);
+        ASSERT_TRUE(rig.c().stealth_note);
+        EXPECT_EQ(rig.c().stealth_note->text().trimmed(), no_protection);
+        EXPECT_EQ(rig.c().share_os->text(), QStringLiteral("Share which operating system version you are on"));
+        for (const QLabel* l : rig.root->findChildren<QLabel*>()) {
+            EXPECT_FALSE(l->text().contains(QStringLiteral("Windows"))) << l->text().toStdString();
+            EXPECT_FALSE(l->text().contains(QStringLiteral("Win+"))) << l->text().toStdString();
+        }
+        for (const QCheckBox* b : rig.root->findChildren<QCheckBox*>())
+            EXPECT_FALSE(b->text().contains(QStringLiteral("Win"))) << b->text().toStdString();
+    }
+    {
+        test::PretendWindows windows(true);
+        PrivacyRig rig({}, [](PrivacyRig& r) { r.platform.fake.capture_protection.supported = false; });
+        EXPECT_EQ(rig.c().stealth->text(),
+                  QStringLiteral("Hide Orvane from screen capture (Discord, Zoom, Meet, OBS, Win+Shift+S)"));
+        EXPECT_EQ(rig.c().stealth->toolTip(), QStringLiteral("Requires Windows 10 build 2004 (May 2020) or newer."));
+        EXPECT_FALSE(rig.c().stealth_note);
+        EXPECT_EQ(rig.c().share_os->text(), QStringLiteral("Share which version of Windows you are on"));
+        bool tested_on = false;
+        for (const QLabel* l : rig.root->findChildren<QLabel*>())
+            tested_on = tested_on || l->text().contains(QStringLiteral("built and tested on Windows 11"));
+        EXPECT_TRUE(tested_on);
+    }
 }
 
 TEST(PrivacyCapture, AppliedToEveryWindowThroughTheOsLayer) {

@@ -6,11 +6,13 @@
 #include <QSignalSpy>
 #include <QLabel>
 #include <QTest>
+#include <algorithm>
 #include <thread>
 
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/log_capture.h"
+#include "fakes/pretend_system.h"
 #include "fakes/test_util.h"
 #include "gui/anywhere/shortcuts/cheat_sheet.h"
 #include "gui/anywhere/shortcuts/hotkey_manager.h"
@@ -21,17 +23,37 @@
 namespace orvane::gui::shortcuts {
 namespace {
 
+// The system key is named as this system's keyboard names it: "Win" on
+// Windows, "Super" here.
 TEST(HotkeyText, DisplayForms) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"<ctrl>+<alt>+<shift>+v", "Ctrl + Alt + Shift + V"},
-        {"<ctrl>+<shift>+<cmd>", "Ctrl + Shift + Win"},
-        {"<Control>+<page_up>", "Ctrl + Page up"},
-        {"<ctrl>+<f5>", "Ctrl + F5"},
-        {"< super >+ <alt> + x", "Win + Alt + X"},
-        {"<ctrl>++<alt>+p", "Ctrl + Alt + P"},
-        {"", ""},
+    struct Case {
+        const char* combo;
+        const char* windows;
+        const char* elsewhere;
     };
-    for (const auto& [combo, shown] : cases) EXPECT_EQ(pretty_combo(combo), QString::fromUtf8(shown)) << combo;
+    const Case cases[] = {
+        {"<ctrl>+<alt>+<shift>+v", "Ctrl + Alt + Shift + V", "Ctrl + Alt + Shift + V"},
+        {"<ctrl>+<shift>+<cmd>", "Ctrl + Shift + Win", "Ctrl + Shift + Super"},
+        {"<Control>+<page_up>", "Ctrl + Page up", "Ctrl + Page up"},
+        {"<ctrl>+<f5>", "Ctrl + F5", "Ctrl + F5"},
+        {"< super >+ <alt> + x", "Win + Alt + X", "Super + Alt + X"},
+        {"<ctrl>++<alt>+p", "Ctrl + Alt + P", "Ctrl + Alt + P"},
+        {"", "", ""},
+    };
+    for (const bool windows : {true, false}) {
+        test::PretendWindows pretend(windows);
+        for (const Case& c : cases)
+            EXPECT_EQ(pretty_combo(c.combo), QString::fromUtf8(windows ? c.windows : c.elsewhere)) << c.combo;
+        // The descriptions name the keys the same way.
+        const auto dictation = std::find_if(hotkeys().begin(), hotkeys().end(), [](const HotkeyRow& r) {
+            return std::string_view(r.key) == "dictation_hotkey";
+        });
+        ASSERT_NE(dictation, hotkeys().end());
+        const QString text = hotkey_description(*dictation);
+        EXPECT_EQ(text.contains(QStringLiteral("Ctrl+Shift+Win+S")), windows) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("Ctrl+Shift+Super+S")), !windows) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("Win")), windows) << text.toStdString();
+    }
     EXPECT_EQ(normalize_combo(" <Ctrl> + <Alt>+D "), "<ctrl>+<alt>+d");
 }
 
@@ -46,7 +68,7 @@ TEST(HotkeyText, TableDefaultsAndTheChordInForce) {
 
     test::TempDir dir;
     ConfigManager config(dir.file("config.json"));
-    EXPECT_EQ(pretty_for("dictation_hotkey"), QStringLiteral("Ctrl + Shift + Win"));
+    EXPECT_EQ(pretty_for("dictation_hotkey"), QStringLiteral("Ctrl + Shift + Super"));
     config.set({"settings", "quick_add_hotkey"}, "  <ctrl>+<alt>+k ");
     config.set({"settings", "rewrite_hotkey"}, "   ");
     config.set({"settings", "helm_hotkey"}, 42);

@@ -11,6 +11,7 @@
 #include "gui/anywhere/shortcuts/hotkey_table.h"
 #include "gui/anywhere/shortcuts/key_capture_button.h"
 #include "gui/theme/palettes.h"
+#include "gui/toolkit/surfaces/plain_text.h"
 
 namespace orvane::gui::shortcuts {
 
@@ -46,7 +47,7 @@ ShortcutsCheatSheet::ShortcutsCheatSheet(ConfigManager* config, HotkeyService* m
         line->setContentsMargins(0, 4, 0, 4);
         auto* button = new KeyCaptureButton(combo_for(r.key, config_), this);
         button->setFixedWidth(150);
-        button->setToolTip(QString::fromUtf8(r.description));
+        button->setToolTip(surfaces::plain_tip(hotkey_description(r)));
         connect(button, &KeyCaptureButton::captured, this, [this, i](const QString& combo) { rebind_row(i, combo); });
         buttons_.push_back(button);
         line->addWidget(button);
@@ -59,7 +60,7 @@ ShortcutsCheatSheet::ShortcutsCheatSheet(ConfigManager* config, HotkeyService* m
         mark->setFixedSize(18, 18);
         mark->setAlignment(Qt::AlignCenter);
         mark->setCursor(Qt::WhatsThisCursor);
-        mark->setToolTip(QString::fromUtf8(r.description));
+        mark->setToolTip(surfaces::plain_tip(hotkey_description(r)));
         theme::palettes::set_stylesheet(mark, QStringLiteral("color: #9fb0c0; background: rgba(255,255,255,0.06); "
                                                              "border-radius: 9px; font-size: 11px; font-weight: bold;"));
         line->addWidget(mark);

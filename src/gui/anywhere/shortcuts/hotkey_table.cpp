@@ -6,6 +6,8 @@
 
 #include "core/config_manager.h"
 #include "core/log.h"
+#include "gui/toolkit/surfaces/system_words.h"
+#include "oslayer/system_names.h"
 
 namespace orvane::gui::shortcuts {
 
@@ -50,11 +52,10 @@ QString pretty_combo(std::string_view combo) {
         t = t.trimmed();
         if (t.isEmpty()) continue;
         const QString low = t.toLower();
-        if (low == QLatin1String("ctrl") || low == QLatin1String("control")) parts << QStringLiteral("Ctrl");
-        else if (low == QLatin1String("alt")) parts << QStringLiteral("Alt");
-        else if (low == QLatin1String("shift")) parts << QStringLiteral("Shift");
-        else if (low == QLatin1String("cmd") || low == QLatin1String("win") || low == QLatin1String("super"))
-            parts << QStringLiteral("Win");
+        // A modifier by the name this system's keyboard gives it ("Win" on
+        // Windows, "Super" elsewhere).
+        if (const std::string modifier = os::modifier_key_name(low.toStdString()); !modifier.empty())
+            parts << QString::fromStdString(modifier);
         else if (t.size() == 1) parts << t.toUpper();
         else {
             QString words = low;
@@ -63,6 +64,10 @@ QString pretty_combo(std::string_view combo) {
         }
     }
     return parts.join(QStringLiteral(" + "));
+}
+
+QString hotkey_description(const HotkeyRow& row) {
+    return in_key_words(QString::fromUtf8(row.description ? row.description : ""));
 }
 
 std::string default_combo(std::string_view key) {

@@ -38,6 +38,8 @@ inline constexpr int MODIFIER_ONLY_MIN = 2;
 
 // "Ctrl + Alt + Shift + V"; empty for an empty chord.
 QString pretty_combo(std::string_view combo);
+// The row's description with its keys named as this system names them.
+QString hotkey_description(const HotkeyRow& row);
 // The table's default for a settings key; empty when the key is not a row.
 std::string default_combo(std::string_view key);
 // The chord in force for a key: its setting, or the default when that is

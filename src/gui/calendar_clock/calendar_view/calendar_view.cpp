@@ -34,6 +34,7 @@
 #include "gui/toolkit/controls/responsive_row.h"
 #include "gui/toolkit/surfaces/plain_text.h"
 #include "gui/theme/palettes.h"
+#include "gui/toolkit/surfaces/system_words.h"
 #include "monitor/window_monitor.h"
 
 namespace orvane::gui::calendar_view {
@@ -454,7 +455,7 @@ void CalendarPage::refresh_claude_button() {
     const char* look = BAR_STATE;
     if (state == QLatin1String("connect")) {
         claude_btn_->setText(QStringLiteral("Connect Claude"));
-        claude_btn_->setToolTip(QString::fromLatin1(kConnectTip));
+        claude_btn_->setToolTip(surfaces::plain_tip(in_system_words(QString::fromLatin1(kConnectTip))));
         look = BTN;
     } else if (state == QLatin1String("connected")) {
         claude_btn_->setText(QStringLiteral("Claude is connected"));

@@ -10,6 +10,7 @@
 #include "gui/toolkit/surfaces/plain_text.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
+#include "gui/toolkit/surfaces/system_words.h"
 
 namespace orvane::gui::plan_review {
 
@@ -87,7 +88,7 @@ void spacing(QVBoxLayout* col, int px) { col->addSpacing(px); }
 
 QString who_of(const json& proposal) {
     const std::string who = trim(str(proposal, "client_name"));
-    return q(who.empty() ? std::string(UNNAMED_APP) : who);
+    return who.empty() ? in_system_words(QString::fromUtf8(UNNAMED_APP)) : q(who);
 }
 
 QString span_of(const json& proposal) {

@@ -33,6 +33,7 @@
 #include "gui/theme/icons.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
+#include "gui/toolkit/surfaces/system_words.h"
 
 namespace orvane::gui::reminders {
 
@@ -181,7 +182,8 @@ RemindersPage::RemindersPage(controls::UiPorts& ui, ConfigManager* config, Remin
     mode_row->addWidget(label(QStringLiteral("When one fires, show it as:"), "remindersModeLabel", body));
     mode_ = new QComboBox(body);
     mode_->setAccessibleName(QStringLiteral("When one fires, show it as"));
-    for (int i = 0; i < 4; ++i) mode_->addItem(QString::fromLatin1(kModeLabels[i]), QString::fromLatin1(kFireModes[i]));
+    for (int i = 0; i < 4; ++i)
+        mode_->addItem(in_system_words(QString::fromLatin1(kModeLabels[i])), QString::fromLatin1(kFireModes[i]));
     std::string stored;
     try {
         if (config_) stored = settings::reminder_fire_mode.get(*config_);

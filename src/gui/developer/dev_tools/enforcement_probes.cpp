@@ -7,6 +7,7 @@
 #include "data/triggered_nudges.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
+#include "gui/toolkit/surfaces/system_words.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/text_helpers.h"
@@ -299,7 +300,9 @@ void preview_admin_warning(DevTools& dev) {
     const QString title = QStringLiteral("Admin warning");
     try {
         dev.window().ui().alert(&dev.window(), ql(ADMIN_TITLE),
-                                controls::plain_html(ql(ADMIN_TEXT) + QStringLiteral("\n\n") + ql(ADMIN_INFO)));
+                                controls::plain_html(ql(ADMIN_TEXT) + QStringLiteral("\n\n") +
+                                                     site_blocking_admin_reason() + QStringLiteral("\n\n") +
+                                                     ql(ADMIN_PREVIEW_NOTE)));
     } catch (const std::exception& e) {
         dev.dev_result(title, QStringLiteral("Failed: ") + error_of(e), true);
         return;

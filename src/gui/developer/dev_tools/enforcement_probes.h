@@ -44,10 +44,8 @@ inline constexpr char ADMIN_TEXT[] =
     "Your website blocks aren't taking effect because Orvane isn't running as administrator.";
 // Said when the window has no intervention handlers to show a sample on.
 inline constexpr char NO_NUDGE_HANDLERS[] = "The nudge handlers are not running in this window.";
-inline constexpr char ADMIN_INFO[] =
-    "On Windows, blocking a site means editing a protected system file, which needs administrator access. App "
-    "nudges and everything else work fine without it, only website blocking needs it.\n\n(Preview only. The real "
-    "prompt offers Restart as administrator.)";
+// After why blocking needs administrator rights, in this system's words.
+inline constexpr char ADMIN_PREVIEW_NOTE[] = "(Preview only. The real prompt offers Restart as administrator.)";
 
 // The three one-minute blocks of the test day plan, in order.
 json test_day_plan();

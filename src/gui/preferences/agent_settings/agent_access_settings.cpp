@@ -36,6 +36,7 @@
 #include "gui/window/consent_dialog/consent_dialog.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/theme/palettes.h"
+#include "gui/toolkit/surfaces/system_words.h"
 
 namespace orvane::gui::agent_settings {
 
@@ -45,7 +46,7 @@ QString kind_word(const agent::LocalClient& client) {
     const std::string kind = client.clean_kind();
     if (kind == "agent") return QStringLiteral("AI agent");
     if (kind == "extension") return QStringLiteral("browser extension");
-    if (kind == "native") return QStringLiteral("app on this PC");
+    if (kind == "native") return in_system_words(QStringLiteral("app on this PC"));
     return QString::fromStdString(kind);
 }
 

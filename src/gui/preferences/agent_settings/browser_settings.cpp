@@ -35,6 +35,7 @@
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/theme/palettes.h"
+#include "gui/toolkit/surfaces/system_words.h"
 
 namespace orvane::gui::agent_settings {
 
@@ -130,6 +131,7 @@ void AgentAccessSettings::connect_browser_extension() {
         "only works from the Orvane extension, and only for reading your status and telling Orvane which sites your "
         "time went to. It never sends the address of a page, only the site name and the minutes. It never leaves "
         "this PC, and you can revoke it here whenever you like.");
+    promise = in_system_words(promise);
     if (switched) promise = QString::fromLatin1(kSwitchedOnForYou) + promise;
     const std::string origin = code.client.origin.empty() ? std::string(agent::EXTENSION_ORIGIN) : code.client.origin;
     const QString details = QStringLiteral("Code: ") + q(code.token) + QStringLiteral("\nBridge: http://127.0.0.1:") +

@@ -32,6 +32,7 @@
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/theme/palettes.h"
+#include "gui/toolkit/surfaces/system_words.h"
 
 namespace orvane::gui::agent_settings {
 
@@ -101,7 +102,7 @@ QWidget* ClaudeCard::build(QWidget* parent) {
     col->setSpacing(8);
 
     col->addWidget(bold_label(QStringLiteral("Connect Claude"), card));
-    auto* grant = muted_label(QString::fromUtf8(CLAUDE_GRANT_WORDS), card);
+    auto* grant = muted_label(in_system_words(QString::fromUtf8(CLAUDE_GRANT_WORDS)), card);
     grant->setObjectName(QStringLiteral("claudeConnectGrant"));
     col->addWidget(grant);
 
@@ -387,7 +388,7 @@ QString ClaudeCard::setup() {
         if (made.key.empty()) throw std::runtime_error("no key");
     } catch (...) {
         log::warning("Claude Desktop setup failed: " + failure_class());
-        if (s) s->toast(Toast::Error, QStringLiteral("Couldn't make a key for Claude Desktop on this PC."));
+        if (s) s->toast(Toast::Error, in_system_words(QStringLiteral("Couldn't make a key for Claude Desktop on this PC.")));
         return {};
     }
     bool switched = false;
@@ -401,7 +402,7 @@ QString ClaudeCard::setup() {
         lines = q(agent::config_snippet(made.key, port(), h_.bridge));
     } catch (...) {
         log::warning("Claude Desktop setup failed: " + failure_class());
-        s->toast(Toast::Error, QStringLiteral("Couldn't make a key for Claude Desktop on this PC."));
+        s->toast(Toast::Error, in_system_words(QStringLiteral("Couldn't make a key for Claude Desktop on this PC.")));
         return {};
     }
     key_ = made.key;

@@ -7,6 +7,8 @@
 
 #include "agent/browser_discovery.h"
 #include "gui/theme/palettes.h"
+#include "gui/toolkit/surfaces/system_words.h"
+#include "gui/toolkit/surfaces/plain_text.h"
 
 namespace orvane::gui::get_extension {
 
@@ -42,7 +44,7 @@ ExtensionBlock make_extension_block(ConfigManager* config, std::function<void()>
     btn->setObjectName(QStringLiteral("getExtensionButton"));
     btn->setProperty("secondary", true);
     btn->setCursor(Qt::PointingHandCursor);
-    btn->setToolTip(QString::fromLatin1(GET_BUTTON_TIP));
+    btn->setToolTip(surfaces::plain_tip(in_system_words(QString::fromLatin1(GET_BUTTON_TIP))));
     QObject::connect(btn, &QPushButton::clicked, w, [open = std::move(open_picker)] {
         if (open) open();
     });

@@ -19,6 +19,7 @@
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/toolkit/surfaces/system_words.h"
 #include "gui/theme/palettes.h"
+#include "monitor/privacy.h"
 #include "orvane_version.h"
 
 namespace orvane::gui::settings_page {
@@ -84,9 +85,18 @@ QString about_description(const ConfigManager* config) {
     } catch (const std::exception&) {
         log_caught("about: description");
     }
-    if (privacy == "fully_local") return QString::fromLatin1(kAboutDescriptionLocal);
-    if (auth == "byok") return QString::fromLatin1(kAboutDescription);
-    return QString::fromLatin1(kAboutDescriptionHosted);
+    QString text = QString::fromLatin1(privacy == "fully_local" ? kAboutDescriptionLocal
+                                       : auth == "byok"        ? kAboutDescription
+                                                               : kAboutDescriptionHosted);
+    // Screenshots, in the words every privacy text uses.
+    if (config) {
+        try {
+            text += QStringLiteral("  ") + QString::fromStdString(privacy::cloud_screenshots_now(*config).now);
+        } catch (const std::exception&) {
+            log_caught("about: screenshots");
+        }
+    }
+    return text;
 }
 
 QString api_key_note_html(const QString& console_url, bool in_memory) {

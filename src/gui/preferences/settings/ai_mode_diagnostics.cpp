@@ -501,6 +501,10 @@ CollapsibleSection* AiModeDiagnostics::make_ai_mode_section(SettingsPage& page, 
         QString::fromLatin1(kAiModeTitle), parent,
         surfaces::CollapsibleOptions{.expanded = false, .accent = QString::fromLatin1(kSectionAccent)});
     section->setContentLayout(_build_ai_mode_body());
+    // What the privacy switches allow may have changed while it was shut.
+    connect(section, &CollapsibleSection::toggled, this, [this](bool open) {
+        if (open) refresh_screenshots_line();
+    });
     return section;
 }
 
@@ -554,11 +558,26 @@ QVBoxLayout* AiModeDiagnostics::_build_ai_mode_body() {
                 [this, r = QPointer<QAbstractButton>(radio)](bool checked) { _on_ai_mode_radio_toggled(r, checked); });
         box->addWidget(frame);
     }
+    // Whether screenshots go to a cloud model now, in the privacy texts' words.
+    c_.screenshots_now = diagnostics_label(QString(), kDiagnosticsMutedStyle);
+    c_.screenshots_now->setObjectName(QStringLiteral("aiModeScreenshotsNow"));
+    c_.screenshots_now->setTextFormat(Qt::PlainText);
+    box->addWidget(c_.screenshots_now);
+    refresh_screenshots_line();
     if (page_) {
         if (QWidget* slot = page_->setting_conflict_slot({QString::fromLatin1(kAiModeAnchor)})) box->addWidget(slot);
         page_->register_setting_target(QString::fromLatin1(kAiModeAnchor), c_.modes[QStringLiteral("fully_local")]);
     }
     return box;
+}
+
+void AiModeDiagnostics::refresh_screenshots_line() {
+    if (!c_.screenshots_now || !w_.config) return;
+    try {
+        c_.screenshots_now->setText(QString::fromStdString(privacy::cloud_screenshots_now(*w_.config).now));
+    } catch (const std::exception&) {
+        log_caught("AI mode: the screenshots line");
+    }
 }
 
 void AiModeDiagnostics::_on_ai_mode_radio_toggled(QAbstractButton* radio, bool checked) {
@@ -572,6 +591,7 @@ void AiModeDiagnostics::_on_ai_mode_radio_toggled(QAbstractButton* radio, bool c
         log_caught("privacy mode save");
     }
     poll_notes();
+    refresh_screenshots_line();
     const auto step = [](const std::function<void()>& fn, const char* what) {
         try {
             if (fn) fn();

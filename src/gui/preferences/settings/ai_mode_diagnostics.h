@@ -75,11 +75,9 @@ struct ModeOption {
 // The three privacy modes in the order shown.
 inline constexpr std::array<ModeOption, 3> MODE_OPTIONS{{
     {"balanced", "Balanced (recommended)",
-     "Uses local signals first and only sends limited context to AI when needed. Screenshots are not sent unless you "
-     "enable it."},
+     "Uses local signals first and only sends limited context to AI when needed."},
     {"maximum_quality", "Maximum quality",
-     "Uses cloud AI more often for better understanding. You can allow screenshot analysis, but sensitive apps are "
-     "still excluded."},
+     "Uses cloud AI more often for better understanding. Sensitive apps are still excluded."},
     {"fully_local", "Fully local",
      "Experimental. All AI runs on your computer, so nothing you're working on goes to a cloud model. It may be "
      "slower or less accurate, and it needs a local model installed."},
@@ -307,6 +305,8 @@ public:
     QVBoxLayout* _build_ai_mode_body();
     // Every mode radio's handler; an un-check is ignored.
     void _on_ai_mode_radio_toggled(QAbstractButton* radio, bool checked);
+    // The line saying whether screenshots go to a cloud model now.
+    void refresh_screenshots_line();
     // The offline model list of VOICE INPUT changed.
     void _on_whisper_model_changed(QComboBox* list);
 
@@ -322,6 +322,7 @@ public:
         QPointer<QButtonGroup> mode_group;
         std::map<QString, QPointer<QAbstractButton>> modes;
         QPointer<QLabel> caveat;
+        QPointer<QLabel> screenshots_now;
         QPointer<surfaces::CollapsibleSection> diagnostics;
         QPointer<QLabel> health_result;
         QPointer<QPushButton> health_button;

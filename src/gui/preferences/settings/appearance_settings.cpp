@@ -37,6 +37,8 @@
 #include "gui/toolkit/surfaces/system_words.h"
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
+#include "gui/toolkit/surfaces/plain_text.h"
+#include "oslayer/system_names.h"
 
 namespace orvane::gui::settings_page {
 
@@ -57,6 +59,9 @@ constexpr char kStartupText[] =
 constexpr char kSplashTip[] =
     "The small animated card while Orvane is loading.  On by default for a manual launch; off by default when "
     "Windows starts Orvane at login.";
+constexpr char kSplashTipElsewhere[] =
+    "The small animated card while Orvane is loading.  On by default for a manual launch; off by default when "
+    "Orvane starts at login.";
 constexpr char kAccessibilityText[] =
     "Make Orvane easier to read.  UI size enlarges the whole interface; high-contrast brightens text and borders.";
 constexpr char kHighContrastTip[] =
@@ -75,6 +80,10 @@ constexpr char kAutoQuietTip[] =
     "When your microphone is in use, on a video call, voice chat or dictation, Orvane holds its nudges + overlays "
     "so it never interrupts a meeting or pops over a screen-share.\n"
     "It reads ONLY the Windows mic on/off state, never any audio, and resumes shortly after the mic frees.";
+constexpr char kAutoQuietTipElsewhere[] =
+    "When your microphone is in use, on a video call, voice chat or dictation, Orvane holds its nudges + overlays "
+    "so it never interrupts a meeting or pops over a screen-share.\n"
+    "It reads ONLY whether a program records from the mic, never any audio, and resumes shortly after the mic frees.";
 constexpr char kShortcutsIntro[] =
     "Every global hotkey in one place.  Click a shortcut and press the new keys.  Changes apply instantly, no "
     "restart.";
@@ -141,11 +150,8 @@ void select_data(QComboBox* combo, const QString& data) {
 // ------------------------------------------------------------ free helpers
 
 QString logon_label() {
-#ifdef _WIN32
-    return QStringLiteral("Start Orvane when I log in to Windows");
-#else
-    return QStringLiteral("Start Orvane when I log in");
-#endif
+    return os::on_windows() ? QStringLiteral("Start Orvane when I log in to Windows")
+                            : QStringLiteral("Start Orvane when I log in");
 }
 
 QString startup_mode_disabled_tip() {
@@ -333,7 +339,7 @@ CollapsibleSection* AppearanceSettings::make_appearance_section(SettingsPage& pa
     // 9-10.
     form->addRow(appearance_label(QString::fromLatin1(kStartupText), kMutedSmallLabelStyle, true));
     auto* splash = new QCheckBox(QStringLiteral("Show the splash when Orvane starts"));
-    splash->setToolTip(QString::fromLatin1(kSplashTip));
+    splash->setToolTip(QString::fromLatin1(os::on_windows() ? kSplashTip : kSplashTipElsewhere));
     bool splash_on = true;
     if (config) {
         const json v = config->get({"settings", sa::SPLASH_SETTING_KEY});
@@ -610,7 +616,8 @@ CollapsibleSection* AppearanceSettings::make_accessibility_section(SettingsPage&
     page.register_setting_target(QString::fromLatin1(kSuppressFullscreenAnchor), c_.suppress_fullscreen);
     box->addWidget(page.setting_conflict_slot({QString::fromLatin1(kSuppressFullscreenAnchor)}));
     c_.auto_quiet =
-        check(QStringLiteral("Auto-quiet during calls (mic in use)"), kAutoQuietTip, st::auto_quiet_in_call, false);
+        check(QStringLiteral("Auto-quiet during calls (mic in use)"), os::on_windows() ? kAutoQuietTip : kAutoQuietTipElsewhere,
+              st::auto_quiet_in_call, false);
 
     section->addWidget(host);
     return section;
@@ -748,7 +755,7 @@ CollapsibleSection* AppearanceSettings::make_shortcuts_section(SettingsPage& pag
         }
         if (QString::fromStdString(stored).trimmed().isEmpty()) stored = r.combo;
         auto* capture = new sc::KeyCaptureButton(stored);
-        capture->setToolTip(QString::fromUtf8(r.description));
+        capture->setToolTip(surfaces::plain_tip(sc::hotkey_description(r)));
         connect(capture, &sc::KeyCaptureButton::captured, this,
                 [this, key](const QString& combo) { on_shortcut_captured(key, combo); });
         auto* reset = appearance_secondary(QStringLiteral("\u21BA"), true);
@@ -834,11 +841,7 @@ void AppearanceSettings::on_shortcut_captured(const QString& key, const QString&
                 // Refused by the system: the old chord is still in force.
                 button->set_combo(before);
                 if (c_.shortcut_conflicts) {
-#ifdef _WIN32
-                    const char* refused = sc::REFUSED_WARNING_WINDOWS;
-#else
-                    const char* refused = sc::REFUSED_WARNING_OTHER;
-#endif
+                    const char* refused = os::on_windows() ? sc::REFUSED_WARNING_WINDOWS : sc::REFUSED_WARNING_OTHER;
                     c_.shortcut_conflicts->setText(QString::fromLatin1(refused).arg(sc::pretty_combo(combo)));
                 }
                 return;

@@ -13,7 +13,6 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStyle>
-#include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -46,6 +45,7 @@
 #include "monitor/monitor_thread.h"
 #include "monitor/privacy.h"
 #include "oslayer/os.h"
+#include "oslayer/system_names.h"
 #include "safety/data_export.h"
 
 namespace orvane::gui::settings_page {
@@ -57,9 +57,11 @@ namespace st = orvane::settings;
 
 // ------------------------------------------------------------------ texts
 
+// After the default's sentence (monitor/privacy.h, the one the setup, AI
+// mode, About and the README say too).
 constexpr char kCloudNote[] =
-    "    On by default (disclosed during setup - screen awareness is how Orvane tells work from drifting). Turn it "
-    "OFF and screenshots are never uploaded, even for chat or proactive check-ins.";
+    "Screen awareness is how Orvane tells work from drifting. Turn it OFF and screenshots are never uploaded, even "
+    "for chat or proactive check-ins.";
 constexpr char kAskBeforeNote[] =
     "    Shows a preview + Approve/Skip prompt before chat messages upload a screenshot. Background paths (warning "
     "nudges, vision classification) silently skip screenshots when this is on.";
@@ -73,8 +75,12 @@ constexpr char kNeverSendTip[] =
     "Locked on. Sensitive contexts (default list + your additions) are never sent to the cloud, regardless of other "
     "settings.";
 constexpr char kStealthText[] = "Hide Orvane from screen capture (Discord, Zoom, Meet, OBS, Win+Shift+S)";
+constexpr char kStealthTextElsewhere[] = "Hide Orvane from screen capture (Discord, Zoom, Meet, OBS)";
 constexpr char kStealthUnsupportedWindows[] = "Requires Windows 10 build 2004 (May 2020) or newer.";
-constexpr char kStealthUnsupportedElsewhere[] = "Not available on this system.";
+// The OS layer's capture protection answers that this desktop has none.
+constexpr char kStealthUnsupportedElsewhere[] =
+    "This desktop has no way to keep a window out of screen captures, so screen shares and recordings can see "
+    "Orvane.";
 constexpr char kAnalyticsNote[] =
     "    Off by default. When on, Orvane sends a random per-install id plus a handful of anonymous event counts (app "
     "opened, mission set) to show how many people the app is actually helping. It never includes your email, "
@@ -91,6 +97,11 @@ constexpr char kShareNote2[] =
     "never come back, and there is no telling whether Orvane was simply broken for them on Windows 10, because "
     "nothing in it records an operating system at all. A handful of accounts with a version next to them would "
     "answer that in a minute.";
+constexpr char kShareNote2Elsewhere[] =
+    "    This one really is a big help. Orvane is tested on only a few systems. A few people have signed up and "
+    "never come back, and there is no telling whether Orvane was simply broken on the system they use, because "
+    "nothing in it records an operating system at all. A handful of accounts with a version next to them would "
+    "answer that in a minute.";
 constexpr char kShareNote3[] =
     "    It is separate from the anonymous usage stats above on purpose. Those can never be traced back to you, which "
     "is the point of them and also why they cannot answer this: a version with no account attached says nothing "
@@ -99,6 +110,7 @@ constexpr char kShareNote4[] =
     "    Turn it back off and Orvane stops sending it and tells its server to delete the copy it kept. Either way, "
     "nothing about how Orvane behaves changes.";
 constexpr char kFallbackOs[] = "Windows 11 (build 26100)";
+constexpr char kFallbackOsElsewhere[] = "Linux";
 constexpr char kEncryptText[] = "Encrypt my data on this computer";
 constexpr char kEncryptTip[] =
     "Encrypt your chats, notes, activity and profile at rest with a key kept in %1. Off by default.";
@@ -108,9 +120,11 @@ constexpr char kEncryptDescription[] =
     "be recovered and Orvane starts fresh.";
 // Where the data lives, in the words of this system.
 QString privacy_data_home() {
-    return QSysInfo::productType() == QLatin1String("windows") ? QStringLiteral("Windows account")
-                                                               : QStringLiteral("user account");
+    return os::on_windows() ? QStringLiteral("Windows account") : QStringLiteral("user account");
 }
+
+// The OS line shown when the account part cannot tell it.
+QString fallback_os_line() { return QString::fromLatin1(os::on_windows() ? kFallbackOs : kFallbackOsElsewhere); }
 
 constexpr char kStoreScreenshotsTitle[] = "Store screenshots on disk?";
 constexpr char kStoreScreenshotsQuestion[] =
@@ -166,7 +180,7 @@ constexpr char kCardLineStyle[] =
 constexpr const char* kStatusLabels[] = {"AI mode:", "Screenshots sent to cloud:", "Screenshots stored on disk:",
                                          "Activity summaries stored:", "Monitoring:"};
 
-bool privacy_is_windows() { return QSysInfo::productType() == QLatin1String("windows"); }
+bool privacy_is_windows() { return os::on_windows(); }
 
 // Where the data key lives, in the words of this system.
 QString privacy_key_home() {
@@ -248,7 +262,8 @@ PrivacyStatus privacy_status(const ConfigManager& config, bool live_paused, bool
     PrivacyStatus s;
     const QString mode = QString::fromStdString(st::privacy_mode.get(config));
     s.ai_mode = privacy_mode_label(mode);
-    s.cloud = yes_no(st::cloud_screenshot_analysis_enabled.get(config) && mode != QLatin1String("fully_local"));
+    // From the gates that decide, so the card never says Yes where nothing goes.
+    s.cloud = yes_no(privacy::cloud_screenshots_now(config).any());
     s.stored = yes_no(st::store_screenshots.get(config));
     s.summaries = yes_no(st::store_activity_summaries.get(config));
     if (st::monitoring_paused.get(config) || live_paused) s.monitoring = QStringLiteral("Paused");
@@ -490,7 +505,12 @@ QLayout* PrivacySettings::_build_privacy_body() {
     auto* cloud = monitoring_switch(st::cloud_screenshot_analysis_enabled,
                                     QStringLiteral("Send screenshots to Claude (master switch)"));
     col->addWidget(cloud);
-    col->addWidget(privacy_note(QString::fromUtf8(kCloudNote)));
+    col->addWidget(privacy_note(QStringLiteral("    ") + QString::fromUtf8(privacy::SHOTS_BY_DEFAULT) +
+                                QStringLiteral(" ") + QString::fromUtf8(kCloudNote)));
+    // What goes now, refreshed with the status card.
+    c_.screenshots_now = privacy_note(QString());
+    c_.screenshots_now->setObjectName(QStringLiteral("privacyScreenshotsNow"));
+    col->addWidget(c_.screenshots_now);
     if (page_) {
         col->addWidget(page_->setting_conflict_slot({QString::fromLatin1(kCloudScreenshotsAnchor)}));
         page_->register_setting_target(QString::fromLatin1(kCloudScreenshotsAnchor), cloud);
@@ -561,7 +581,7 @@ QLayout* PrivacySettings::_build_privacy_body() {
 
     // 4. Screen-share protection.
     col->addWidget(privacy_caption(QStringLiteral("SCREEN-SHARE PROTECTION")));
-    c_.stealth = new QCheckBox(QString::fromUtf8(kStealthText));
+    c_.stealth = new QCheckBox(QString::fromUtf8(privacy_is_windows() ? kStealthText : kStealthTextElsewhere));
     if (page_) page_->bind(st::hide_from_screen_capture, c_.stealth, {}, BindOptions{.write_on_change = false});
     bool supported = false;
     try {
@@ -576,6 +596,12 @@ QLayout* PrivacySettings::_build_privacy_body() {
     }
     connect(c_.stealth, &QCheckBox::toggled, this, [this](bool on) { _on_stealth_toggled(on); });
     col->addWidget(c_.stealth);
+    // A greyed switch says why where it is seen, not only in its tooltip.
+    if (!supported && !privacy_is_windows()) {
+        c_.stealth_note = privacy_note(QStringLiteral("    ") + QString::fromUtf8(kStealthUnsupportedElsewhere));
+        c_.stealth_note->setObjectName(QStringLiteral("privacyStealthNote"));
+        col->addWidget(c_.stealth_note);
+    }
 
     // 5. Help improve Orvane.
     col->addWidget(privacy_caption(QStringLiteral("HELP IMPROVE ORVANE")));
@@ -588,7 +614,8 @@ QLayout* PrivacySettings::_build_privacy_body() {
     // 6. Things you can share.
     col->addWidget(privacy_caption(QStringLiteral("OPTIONAL: THINGS YOU CAN SHARE")));
     col->addWidget(privacy_note(QString::fromUtf8(kShareIntro)));
-    c_.share_os = new QCheckBox(QStringLiteral("Share which version of Windows you are on"));
+    c_.share_os = new QCheckBox(privacy_is_windows() ? QStringLiteral("Share which version of Windows you are on")
+                                                     : QStringLiteral("Share which operating system version you are on"));
     if (page_) page_->bind(st::share_os_opt_in, c_.share_os, {}, BindOptions{.write_on_change = false});
     connect(c_.share_os, &QCheckBox::toggled, this, [this](bool on) { _on_share_os_toggled(on); });
     col->addWidget(c_.share_os);
@@ -598,9 +625,9 @@ QLayout* PrivacySettings::_build_privacy_body() {
     } catch (...) {
         log_caught("privacy: the OS line");
     }
-    if (os_line.isEmpty()) os_line = QString::fromLatin1(kFallbackOs);
+    if (os_line.isEmpty()) os_line = fallback_os_line();
     col->addWidget(privacy_note(QString::fromUtf8(kShareNote1).arg(os_line)));
-    col->addWidget(privacy_note(QString::fromUtf8(kShareNote2)));
+    col->addWidget(privacy_note(QString::fromUtf8(privacy_is_windows() ? kShareNote2 : kShareNote2Elsewhere)));
     col->addWidget(privacy_note(QString::fromUtf8(kShareNote3)));
     col->addWidget(privacy_note(QString::fromUtf8(kShareNote4)));
 
@@ -722,6 +749,9 @@ void PrivacySettings::_refresh_privacy_status() {
     c_.status_stored->setText(status_text(kStatusLabels[2], s.stored));
     c_.status_summaries->setText(status_text(kStatusLabels[3], s.summaries));
     c_.status_monitoring->setText(status_text(kStatusLabels[4], s.monitoring));
+    if (c_.screenshots_now)
+        c_.screenshots_now->setText(QStringLiteral("    ") +
+                                    QString::fromStdString(privacy::cloud_screenshots_now(*cfg).now));
 }
 
 // ------------------------------------------------------- monitoring switches
@@ -864,7 +894,7 @@ void PrivacySettings::_on_share_os_toggled(bool enabled) {
         } catch (...) {
             log_caught("privacy: the OS line");
         }
-        if (line.isEmpty()) line = QString::fromLatin1(kFallbackOs);
+        if (line.isEmpty()) line = fallback_os_line();
         toast(QStringLiteral("info"),
               QStringLiteral("Thank you. \"") + line + QStringLiteral("\" is sent and nothing else."));
         return;

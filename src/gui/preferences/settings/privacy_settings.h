@@ -281,6 +281,10 @@ public:
         QPointer<QPushButton> view_apps, view_keywords;
         QPointer<QCheckBox> never_send_sensitive;
         QPointer<QCheckBox> stealth, analytics, share_os, encrypt;
+        // Why the capture switch is greyed, under it (only where the desktop has no such protection).
+        QPointer<QLabel> stealth_note;
+        // Whether screenshots go to a cloud model now (the status card's words).
+        QPointer<QLabel> screenshots_now;
         QPointer<QPushButton> pause, open_logs, export_json;
         QPointer<QPushButton> delete_activity, clear_conversation, clear_stats, reset;
     };

@@ -1,11 +1,13 @@
 #include "gui/toolkit/surfaces/system_words.h"
 
-#include <QSysInfo>
+#include <QRegularExpression>
 #include <set>
+
+#include "oslayer/system_names.h"
 
 namespace orvane::gui {
 
-bool windows_system() { return QSysInfo::productType() == QLatin1String("windows"); }
+bool windows_system() { return os::on_windows(); }
 
 QString credential_store_name() {
     return windows_system() ? QStringLiteral("Windows Credential Manager") : QStringLiteral("your login keyring");
@@ -17,7 +19,27 @@ QString in_system_words(QString text) {
     text.replace(QStringLiteral("Windows Credential Manager"), store);
     text.replace(QStringLiteral("Credential Manager"), store);
     text.replace(QStringLiteral("this PC"), QStringLiteral("this computer"));
+    text.replace(QStringLiteral("the Claude app for Windows"), QStringLiteral("the Claude desktop app"));
+    text.replace(QStringLiteral("Windows calls the default"), QStringLiteral("the system calls the default"));
+    text.replace(QStringLiteral("the Windows tray"), QStringLiteral("the system tray"));
     return text;
+}
+
+QString in_key_words(QString text) {
+    if (windows_system()) return text;
+    // "Win" as a key of a chord: joined to another key by a plus sign.
+    static const QRegularExpression key(QStringLiteral("(?<=\\+)Win\\b|\\bWin(?=\\+)"));
+    return text.replace(key, QString::fromStdString(os::modifier_key_name("win")));
+}
+
+QString site_blocking_admin_reason() {
+    return windows_system()
+               ? QStringLiteral("On Windows, blocking a site means editing a protected system file, which needs "
+                                "administrator access. App nudges and everything else work fine without it, only "
+                                "website blocking needs it.")
+               : QStringLiteral("Blocking a site means editing the system's hosts file, which only an administrator "
+                                "(root) may change. App nudges and everything else work fine without it, only "
+                                "website blocking needs it.");
 }
 
 bool mark_kept_in_memory_told(CredentialKind kind) {

@@ -9,14 +9,25 @@
 
 namespace orvane::gui {
 
-// True on Windows.
+// True on Windows (the OS layer's answer, which a test may pretend).
 bool windows_system();
 // Where credentials are kept: "Windows Credential Manager" on Windows,
 // "your login keyring" elsewhere.
 QString credential_store_name();
-// The text with "Windows Credential Manager", "Credential Manager" and
-// "this PC" in the words of this system (unchanged on Windows).
+// The text with "Windows Credential Manager", "Credential Manager", "this
+// PC", "the Claude app for Windows", "Windows calls the default" and "the
+// Windows tray" in the words of this system (unchanged on Windows).
 QString in_system_words(QString text);
+
+// The text with the system key of a chord ("Win" in "Ctrl+Win",
+// "Win+Shift+S") named as this system's keyboard names it (unchanged on
+// Windows).
+QString in_key_words(QString text);
+
+// Why blocking a site needs administrator rights, in this system's words:
+// the protected system file on Windows, the hosts file only root may
+// change elsewhere.
+QString site_blocking_admin_reason();
 
 // What the person is told, once a run, when a credential of that kind is
 // kept in memory only: where it is kept and what happens at a restart.

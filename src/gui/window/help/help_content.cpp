@@ -1,5 +1,7 @@
 #include "gui/window/help/help_content.h"
 
+#include "gui/toolkit/surfaces/system_words.h"
+
 namespace orvane::gui::help {
 
 namespace {
@@ -69,8 +71,9 @@ const std::map<QString, HelpText>& HELP_CONTENT() {
            QStringLiteral("The \u22ee menu on each note holds its actions: Pin, Preview, Export, Delete. Deleting is "
                           "always undoable."),
            QStringLiteral("Search finds any word across every note instantly; filter by tag with the dropdown."),
-           QStringLiteral("Link related notes with [[title]] and follow links in Preview. Tap Ctrl+Shift+Win, or "
-                          "hold it while you talk, to dictate straight into the editor.")}}},
+           in_key_words(QStringLiteral("Link related notes with [[title]] and follow links in Preview. Tap "
+                                       "Ctrl+Shift+Win, or hold it while you talk, to dictate straight into the "
+                                       "editor."))}}},
         {QStringLiteral("Learning"),
          {QStringLiteral("Learning"),
           {QStringLiteral("Spaced-repetition flashcards (import your Anki decks) that resurface throughout the day "

@@ -10,6 +10,7 @@
 #include "core/start_offer_settings.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
+#include "gui/toolkit/surfaces/system_words.h"
 #include "gui/window/startup_appearance/start_queue.h"
 #include "gui/window/startup_appearance/timed_asks.h"
 
@@ -39,7 +40,9 @@ controls::MessageDialog* make_vision_invite_box(QWidget* parent) {
 }
 
 controls::MessageDialog* make_admin_block_box(QWidget* parent) {
-    return make_box(parent, ADMIN_BLOCK_TITLE, ADMIN_BLOCK_TEXT, ADMIN_BLOCK_MORE, ADMIN_BLOCK_YES, ADMIN_BLOCK_NO);
+    const QString more = site_blocking_admin_reason() + QStringLiteral("\n\n") + QString::fromUtf8(ADMIN_BLOCK_ASK);
+    return make_box(parent, ADMIN_BLOCK_TITLE, ADMIN_BLOCK_TEXT, more.toUtf8().constData(), ADMIN_BLOCK_YES,
+                    ADMIN_BLOCK_NO);
 }
 
 QWidget* offer_finish_setup(const StartOffers& in) {

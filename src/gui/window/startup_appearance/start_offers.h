@@ -39,10 +39,9 @@ inline constexpr char VISION_INVITE_NO[] = "Keep it off";
 inline constexpr char ADMIN_BLOCK_TITLE[] = "Website blocking needs administrator";
 inline constexpr char ADMIN_BLOCK_TEXT[] =
     "Your website blocks aren't taking effect because Orvane isn't running as administrator.";
-inline constexpr char ADMIN_BLOCK_MORE[] =
-    "On Windows, blocking a site means editing a protected system file, which needs administrator access. App "
-    "nudges and everything else work fine without it, only website blocking needs it.\n\nRestart Orvane with "
-    "administrator rights now?";
+// After why blocking needs administrator rights (in this system's words,
+// gui/toolkit/surfaces/system_words.h), the question.
+inline constexpr char ADMIN_BLOCK_ASK[] = "Restart Orvane with administrator rights now?";
 inline constexpr char ADMIN_BLOCK_YES[] = "Restart as administrator";
 inline constexpr char ADMIN_BLOCK_NO[] = "Not now";
 
