@@ -30,6 +30,7 @@ public:
     }
 
     ConfigManager* config() const override { return &engine_->config(); }
+    bool can_serve() override { return engine_->can_serve(); }
 
 private:
     std::shared_ptr<AIEngine> engine_;

@@ -45,6 +45,10 @@ public:
     // The configuration the engine was built with, or null (the form asks
     // it whether cloud calls are allowed).
     virtual ConfigManager* config() const { return nullptr; }
+    // Whether a model (or, fully local, the local side) could answer now;
+    // the suggestions are not asked for without one.  An engine that keeps
+    // no such state can always answer.
+    virtual bool can_serve() { return true; }
 };
 
 // The engine's own requests behind the interface (the engine is shared).

@@ -78,6 +78,20 @@ int main(int argc, char** argv) {
     save_window(empty_page, QStringLiteral("brain-dump-empty"));
     empty_page->hide();
 
+    // A capture with no model set up to spot its reminder: the line under the input.
+    {
+        BrainDumpStore no_model_store(home.path().toStdString() + "/no_model.json");
+        gui::capture::TabServices s = services(&no_model_store, &config);
+        s.detect_reminder = [](const QString&, const std::string&) { return false; };
+        auto* no_model_tab = new gui::capture::BrainDumpTab(ports, std::move(s));
+        QFrame* no_model_page = shot_page(no_model_tab, QSize(980, 640));
+        no_model_page->show();
+        no_model_tab->input()->setPlainText(QStringLiteral("Call the dentist at 3pm tomorrow"));
+        no_model_tab->capture();
+        save_window(no_model_page, QStringLiteral("brain-dump-reminder-no-model"));
+        no_model_page->hide();
+    }
+
     BrainDumpStore store(home.path().toStdString() + "/brain_dump.json");
     auto add = [&](const QDateTime& when, const char* text, const char* category, const json& fields = {}) {
         clock.set_local(when);

@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "core/time_text.h"
 #include "data/dictation_history.h"
+#include "ai/model_setup.h"
 #include "fakes/ui_ports.h"
 #include "gui/notes/capture/month_grid.h"
 #include "gui/toolkit/controls/empty_state.h"
@@ -30,6 +31,8 @@ namespace {
 struct TabRig : rig::Stores {
     bool with_engine = true;
     std::vector<std::pair<QString, std::string>> detections;
+    // What the reminder detection answers: whether a model could look.
+    bool model_set_up = true;
     // The chime is asked of the ports; a transcript lands in the lent history.
     orvane::test::FakeUiPorts ui;
     DictationHistory history{dir.file("dictation_history.json")};
@@ -53,7 +56,10 @@ struct TabRig : rig::Stores {
             return engine;
         };
         s.run_on_main = rig::queued;
-        s.detect_reminder = [this](const QString& text, const std::string& id) { detections.emplace_back(text, id); };
+        s.detect_reminder = [this](const QString& text, const std::string& id) {
+            detections.emplace_back(text, id);
+            return model_set_up;
+        };
         s.make_speech_worker = [this]() -> dictation::SpeechWorker* {
             ++workers_made;
             return new rig::QuietSpeech(speech_end);
@@ -369,6 +375,28 @@ TEST(BrainDumpTabCapture, TypedCaptureIsSortedInTheBackground) {
     r.tab->input()->moveCursor(QTextCursor::End);
     QTest::keyClick(r.tab->input(), Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(r.tab->input()->toPlainText(), QStringLiteral("two\n"));
+}
+
+// With no model to spot a reminder the capture is kept as ever and a small
+// line under the input says why and names both ways to set one up; it goes
+// once a model can look.
+TEST(BrainDumpTabCapture, WithoutAModelALineSaysRemindersCantBeSpotted) {
+    TabRig r;
+    r.make();
+    r.tab->show();
+    EXPECT_FALSE(r.tab->reminder_no_model_line()->isVisible());
+    r.model_set_up = false;
+    r.tab->input()->setPlainText(QStringLiteral("call the dentist at 3pm"));
+    r.tab->capture();
+    EXPECT_TRUE(r.tab->reminder_no_model_line()->isVisible());
+    EXPECT_EQ(r.tab->reminder_no_model_line()->text(),
+              QString::fromUtf8(kReminderNoModel) + QString::fromUtf8(ai::NO_MODEL_SET_UP));
+    EXPECT_TRUE(r.ui.boxes.empty());
+    EXPECT_EQ(r.store.all().size(), 1u);
+    r.model_set_up = true;
+    r.tab->input()->setPlainText(QStringLiteral("buy stamps at 5"));
+    r.tab->capture();
+    EXPECT_FALSE(r.tab->reminder_no_model_line()->isVisible());
 }
 
 TEST(BrainDumpTabCapture, NoEngineBlanksAndDeletedCaptures) {

@@ -102,6 +102,18 @@ TEST(CaptureRoad, DetectionTable) {
              r.settle();
              EXPECT_TRUE(r.said.empty());  // no answer: silence
          }},
+        {"without a model nothing is asked, and the caller hears so",
+         [](RoadRig& r) {
+             r.make();
+             r.engine->model = false;
+             EXPECT_FALSE(r.road->maybe_detect_reminder(QStringLiteral("remind me at 3pm to call Mom")));
+             r.settle();
+             EXPECT_EQ(r.calls("reminder"), 0);
+             EXPECT_TRUE(r.said.empty());  // no box: the page says it in a line
+             r.engine->model = true;
+             EXPECT_TRUE(r.road->maybe_detect_reminder(QStringLiteral("remind me at 3pm to call Mom")));
+             ASSERT_TRUE(rig::poll_until([&] { return r.calls("reminder") == 1; }));
+         }},
         {"with detection off nothing is checked, yet a quick capture is categorised",
          [](RoadRig& r) {
              settings::reminder_auto_detect_enabled.set(r.config, false);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "ai/model_setup.h"
 #include "ai/conversation_store.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -266,13 +267,14 @@ TEST_F(ConversationTest, WithoutAModelTheMessageIsAnsweredByTheUnavailableSenten
     EXPECT_FALSE(w.busy());
     EXPECT_TRUE(engine->calls().empty());
     EXPECT_TRUE(tracked.empty());
-    const std::vector<std::string> want{"user: hello?", "assistant: " + std::string(kUnavailableHosted)};
+    // The one sentence every surface says: no model, and both ways to set one up.
+    const std::vector<std::string> want{"user: hello?", "assistant: " + std::string(ai::NO_MODEL_SET_UP)};
     EXPECT_EQ(stored(), want);
-    // With no engine at all, and the person's own key: the key sentence.
+    // With no engine at all, and the person's own key: the same sentence.
     config.set({"auth_mode"}, "byok");
     w.set_ai(nullptr);
     w.send_text(QStringLiteral("still there?"));
-    EXPECT_EQ(get_str(store.all().back(), "content"), kUnavailableOwnKey);
+    EXPECT_EQ(get_str(store.all().back(), "content"), ai::NO_MODEL_SET_UP);
     EXPECT_EQ(w.transcript().size(), 4);
 }
 

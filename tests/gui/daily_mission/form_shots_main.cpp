@@ -253,6 +253,7 @@ int main(int argc, char** argv) {
         settings::privacy_mode.set(config, "fully_local");
         engine->set_config(&config);
         Page page({.ai_engine = engine}, 1200);
+        page.ports.real_boxes = true;  // the alert is the shot
         page.form->intent_input()->setPlainText(QStringLiteral("Write the report"));
         page.form->write_tasks_myself();
         QTimer::singleShot(700, [&] {
@@ -269,6 +270,18 @@ int main(int argc, char** argv) {
         });
         page.form->suggest_subtasks();
         engine->set_config(nullptr);
+    }
+
+    {  // No model set up: Suggest tasks says so under the tasks and names both ways out.
+        engine->set_can_serve(false);
+        Page page({.ai_engine = engine}, 1200);
+        page.form->intent_input()->setPlainText(QStringLiteral("Write the report"));
+        page.form->write_tasks_myself();
+        page.form->suggest_subtasks();
+        page.scroll->ensureWidgetVisible(page.form->no_new_tasks_note(), 0, 200);
+        settle(200);
+        whole(&page.window, QStringLiteral("form-suggest-no-model"));
+        engine->set_can_serve(true);
     }
 
     dm::wait_for_live_workers();

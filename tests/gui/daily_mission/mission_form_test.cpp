@@ -21,6 +21,7 @@
 
 #include "core/config_manager.h"
 #include "core/settings.h"
+#include "ai/model_setup.h"
 #include "fakes/scripted_engine.h"
 #include "fakes/ui_ports.h"
 #include "fakes/test_util.h"
@@ -579,6 +580,31 @@ TEST(MissionForm, ASuggestionFailureRestoresTheButtonAndShowsTheNote) {
     ASSERT_TRUE(form_eventually([&] { return f.suggest_tasks_button()->isEnabled(); }));
     EXPECT_TRUE(f.no_new_tasks_note()->isVisible());
     EXPECT_EQ(shown(f.suggest_tasks_button()), QStringLiteral("Suggest tasks"));
+}
+
+// With no model set up, nothing is asked and the line says so and names both
+// ways to set one up: not "Try again", which cannot help.
+TEST(MissionForm, WithoutAModelSuggestTasksSaysSoAndAsksNothing) {
+    FormRig rig;
+    MissionForm& f = rig.make();
+    rig.write_myself(QStringLiteral("Ship"));
+    rig.engine->set_can_serve(false);
+    const std::size_t asked = rig.engine->calls().size();
+    f.suggest_subtasks();
+    EXPECT_TRUE(f.no_new_tasks_note()->isVisible());
+    EXPECT_EQ(f.no_new_tasks_note()->text(), QString::fromUtf8(ai::NO_MODEL_SET_UP));
+    EXPECT_FALSE(f.no_new_tasks_note()->text().contains(QStringLiteral("Try again")));
+    EXPECT_TRUE(f.suggest_tasks_button()->isEnabled());
+    QTest::qWait(20);
+    EXPECT_EQ(rig.engine->calls().size(), asked);
+    EXPECT_TRUE(rig.alerts.empty());  // a line, not a box
+
+    // A model again: the ordinary note comes back for an answer with nothing new.
+    rig.engine->set_can_serve(true);
+    rig.engine->answer("split", json::array());
+    f.suggest_subtasks();
+    ASSERT_TRUE(form_eventually([&] { return f.suggest_tasks_button()->isEnabled(); }));
+    EXPECT_EQ(f.no_new_tasks_note()->text(), QString::fromUtf8(kNoNewTasks));
 }
 
 // ----------------------------------------------------------- smaller version

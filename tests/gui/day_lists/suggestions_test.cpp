@@ -165,9 +165,17 @@ TEST_F(SuggestionsTest, FullyLocalModeAsksNothingAndSaysWhy) {
     monitor_->notice.clear();
     no_engine_ = true;
     lists_->suggest_tasks_for_today(false);
-    EXPECT_EQ(last_toast(), QString::fromLatin1(SUGGEST_NO_AI));
+    EXPECT_EQ(last_toast(), QString::fromUtf8(SUGGEST_NO_AI));
     lists_->break_task_into_subtasks(0);
     EXPECT_EQ(last_toast(), QString::fromLatin1(SPLIT_NO_AI));
+    EXPECT_TRUE(engine_->calls().empty());
+
+    // An engine with no model set up: said the one way, nothing asked.
+    no_engine_ = false;
+    engine_->set_can_serve(false);
+    lists_->suggest_tasks_for_today(false);
+    EXPECT_EQ(last_toast(), QString::fromUtf8(ai::NO_MODEL_SET_UP));
+    QTest::qWait(20);
     EXPECT_TRUE(engine_->calls().empty());
 }
 

@@ -84,8 +84,8 @@ TEST_F(DeckGeneratorTest, NothingStartsWithoutARequestTwiceWithoutAnEngineOrInFu
     bare->request_field()->setText(QStringLiteral("Spanish"));
     bare->generate();
     EXPECT_FALSE(bare->generating());
-    EXPECT_EQ(bare->status_label()->text(),
-              QStringLiteral("Orvane's AI isn't available yet. Sign in on the Account tab first."));
+    // The sentence every surface says without a model, naming both ways out.
+    EXPECT_EQ(bare->status_label()->text(), QString::fromUtf8(ai::NO_MODEL_SET_UP));
 
     // Fully local, set after the dialog opened: asked at Generate.
     auto local = dialog();

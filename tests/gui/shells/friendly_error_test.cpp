@@ -13,7 +13,6 @@
 #include "shells/shells_fixture.h"
 
 using namespace orvane;
-using orvane::gui::ai_unavailable_message;
 using orvane::gui::friendly_error;
 using orvane::gui::windows_system;
 
@@ -155,12 +154,3 @@ TEST(FriendlyError, OutageHostWordsFollowTheConfiguredBackend) {
     EXPECT_FALSE(friendly_error(QStringLiteral("10.0.0.5 says no"), QString(), &config).startsWith(kOutage));
 }
 
-TEST(FriendlyError, UnavailableSentenceByAuthMode) {
-    test::TempDir dir;
-    ConfigManager config(dir.file("config.json"), default_config());
-    EXPECT_EQ(ai_unavailable_message(nullptr), QStringLiteral("Sign in to Orvane to activate your companion. (The Account tab)"));
-    EXPECT_EQ(ai_unavailable_message(&config), ai_unavailable_message(nullptr));
-    settings::auth_mode.set(config, "api_key");
-    EXPECT_EQ(ai_unavailable_message(&config),
-              QStringLiteral("Add your Anthropic API key in Settings to talk to your companion."));
-}

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "ai/model_setup.h"
 #include "ai/action_log.h"
 #include "ai/chat_engine.h"
 #include "ai/conversation_store.h"
@@ -1273,7 +1274,7 @@ void ChatWidget::fire_chat_with_history(json history, bool record_usage) {
         log_caught("chat window: can the engine serve");
     }
     if (!serves) {
-        store_assistant(ai_unavailable_message(&config_));
+        store_assistant(QString::fromUtf8(ai::NO_MODEL_SET_UP));
         return;
     }
     if (record_usage) {

@@ -19,6 +19,7 @@
 #include <stdexcept>
 
 #include "gui/toolkit/controls/ui_ports.h"
+#include "ai/model_setup.h"
 #include "ai/ai_engine.h"
 #include "ai/chat_engine.h"
 #include "ai/conversation_store.h"
@@ -593,7 +594,7 @@ void CompanionTab::run_turn(const QString& text, bool store) {
         log_caught("companion tab: can the engine serve");
     }
     if (!serves) {
-        add_chat_bubble(ai_unavailable_message(config_), false);
+        add_chat_bubble(QString::fromUtf8(ai::NO_MODEL_SET_UP), false);
         return;
     }
     if (turn_open_) return;

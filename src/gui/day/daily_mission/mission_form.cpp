@@ -21,6 +21,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "ai/model_setup.h"
 #include "core/caught.h"
 #include "core/log.h"
 #include "gui/toolkit/controls/fit_height.h"
@@ -976,11 +977,27 @@ bool MissionForm::cloud_off(const QString& title) {
     return true;
 }
 
+bool MissionForm::no_model_said() {
+    bool serves = true;
+    try {
+        serves = !options_.ai_engine || options_.ai_engine->can_serve();
+    } catch (const std::exception&) {
+        log_caught("mission form: model check");
+    }
+    ConfigManager* config = options_.ai_engine ? options_.ai_engine->config() : nullptr;
+    if (ai::model_setup(serves, config).ready()) return false;
+    no_new_note_->setText(QString::fromUtf8(ai::NO_MODEL_SET_UP));
+    no_new_note_->show();
+    return true;
+}
+
 void MissionForm::suggest_subtasks() {
     const QString goal = mission_input_->toPlainText().trimmed();
     if (goal.isEmpty() || !parsed_) return;
     if (cloud_off(QString::fromUtf8(kSuggestTasks))) return;
     no_new_note_->hide();
+    no_new_note_->setText(QString::fromUtf8(kNoNewTasks));
+    if (no_model_said()) return;
     suggest_btn_->setEnabled(false);
     suggest_btn_->setText(button_text(QString::fromUtf8(kThinking)));
     std::vector<std::string> titles;

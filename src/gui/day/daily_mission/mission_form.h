@@ -107,6 +107,9 @@ public:
     void remove_selected_distraction();
     // Whether fully local mode is on; shows the notice under `title` when it is.
     bool cloud_off(const QString& title);
+    // No model is set up: the line under the tasks says so and names both
+    // ways to set one up (trying again cannot help); true when it did.
+    bool no_model_said();
 
     // 0 on the intent step, 1 on the review step.
     int current_step() const;

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "ai/model_setup.h"
 #include "core/json.h"
 #include "data/day_records.h"
 #include "gui/toolkit/surfaces/toast.h"
@@ -73,7 +74,8 @@ inline constexpr int kSuggestionTitleCap = 160;
 inline constexpr char SUGGEST_TASKS_LABEL[] = "Suggest tasks";
 inline constexpr char SUGGEST_TASKS_BUSY[] = "Suggesting\u2026";
 inline constexpr char SUGGEST_TASKS_NOTHING[] = "No new tasks came back. Try again, or add your own.";
-inline constexpr char SUGGEST_NO_AI[] = "AI isn't available to suggest tasks.";
+// No model to suggest with: the sentence every surface says, naming both ways to set one up.
+inline constexpr const char* SUGGEST_NO_AI = ai::NO_MODEL_SET_UP;
 inline constexpr char SUGGEST_COMING[] = "Coming up with some tasks\u2026";
 inline constexpr char SPLIT_TITLE[] = "Break into subtasks";
 inline constexpr char SPLIT_ALREADY_DONE[] = "That task's already done.";

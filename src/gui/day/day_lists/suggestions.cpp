@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "ai/mission_engine.h"
+#include "ai/model_setup.h"
 #include "core/caught.h"
 #include "core/log.h"
 #include "core/numbers.h"
@@ -113,11 +114,22 @@ void DayLists::suggest_tasks_for_today(bool announce) {
     // 4, 5. An engine, and cloud calls allowed.
     const std::shared_ptr<ai::MissionEngine> eng = engine();
     if (!eng) {
-        toast(QStringLiteral("warning"), QString::fromLatin1(SUGGEST_NO_AI));
+        toast(QStringLiteral("warning"), QString::fromUtf8(SUGGEST_NO_AI));
         return;
     }
     if (cloud_off(QString::fromLatin1(SUGGEST_TASKS_LABEL))) {
         new_tasks_write_myself();
+        return;
+    }
+    // A model to ask: without one, asking (and trying again) cannot help.
+    bool serves = true;
+    try {
+        serves = eng->can_serve();
+    } catch (...) {
+        log_caught("suggest tasks: model check");
+    }
+    if (!ai::model_setup(serves, eng->config()).ready()) {
+        toast(QStringLiteral("warning"), QString::fromUtf8(SUGGEST_NO_AI));
         return;
     }
     // 6. The request: what is on the list, finished tasks included.

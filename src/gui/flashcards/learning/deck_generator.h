@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "ai/model_setup.h"
+
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -43,7 +45,8 @@ class LoadingShimmer;
 namespace orvane::gui::learning {
 
 inline constexpr char GENERATOR_TITLE[] = "Generate a deck";
-inline constexpr char GENERATOR_NO_AI[] = "Orvane's AI isn't available yet. Sign in on the Account tab first.";
+// Without a model: the sentence every surface says, naming both ways to set one up.
+inline constexpr const char* GENERATOR_NO_AI = ai::NO_MODEL_SET_UP;
 inline constexpr char GENERATOR_WORKING[] = "Generating\u2026";
 inline constexpr char GENERATOR_FAILED[] =
     "Couldn't generate that.  Try a clearer topic, or check you're online and signed in.";

@@ -123,7 +123,7 @@ QWidget* make_brain_dump_tab(Dashboard& window) {
     s.engine = monitor_engine(window);
     s.run_on_main = window_hop(window);
     s.detect_reminder = [r = QPointer<CaptureRoad>(&road)](const QString& text, const std::string& id) {
-        if (r) r->maybe_detect_reminder(text, QString::fromLatin1(kSourceBrainDump), id);
+        return !r || r->maybe_detect_reminder(text, QString::fromLatin1(kSourceBrainDump), id);
     };
     s.actions = std::move(actions);
     // The tab's sync status line, right-aligned in the header row.

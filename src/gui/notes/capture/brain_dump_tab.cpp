@@ -1,5 +1,6 @@
 #include "gui/notes/capture/brain_dump_tab.h"
 
+#include "ai/model_setup.h"
 #include "ai/topic_assigner.h"
 
 #include <utility>
@@ -246,6 +247,14 @@ void BrainDumpTab::build() {
     status_->setObjectName(QStringLiteral("brainDumpStatus"));
     theme::palettes::set_stylesheet(status_, QStringLiteral("color: %1; font-size: 12px;").arg(color("text.muted")));
     col->addWidget(status_);
+    // No model to spot reminders: said once a capture could not be looked at.
+    reminder_no_model_ = plain_label(QString::fromUtf8(kReminderNoModel) + QString::fromUtf8(ai::NO_MODEL_SET_UP), page);
+    reminder_no_model_->setObjectName(QStringLiteral("brainDumpReminderNoModel"));
+    reminder_no_model_->setWordWrap(true);
+    theme::palettes::set_stylesheet(reminder_no_model_,
+                                    QStringLiteral("color: %1; font-size: 12px;").arg(color("text.muted")));
+    reminder_no_model_->hide();
+    col->addWidget(reminder_no_model_);
 
     // 4. Filters; 5. topics; 6. the month view.
     col->addWidget(build_filter_row());
@@ -484,7 +493,7 @@ void BrainDumpTab::capture() {
         // Silence is fine.
     }
     try {
-        if (s_.detect_reminder) s_.detect_reminder(text, item.id);
+        if (s_.detect_reminder) reminder_no_model_->setVisible(!s_.detect_reminder(text, item.id));
     } catch (...) {
         // The capture is saved; a reminder can still be set from its card.
     }

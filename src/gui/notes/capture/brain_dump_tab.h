@@ -74,6 +74,9 @@ inline constexpr char kIntroText[] =
 // The status line's texts.
 inline constexpr char kCategorizing[] = "Categorizing\u2026";
 inline constexpr char kCaptured[] = "Captured.";
+// Under the input when no model could look for a reminder in a capture,
+// followed by the shared sentence about setting one up.
+inline constexpr char kReminderNoModel[] = "Orvane can't spot the reminders in what you capture.  ";
 inline constexpr char kListening[] = "Listening\u2026";
 inline constexpr char kVoiceUnavailable[] = "Voice input unavailable.";
 inline constexpr char kReview[] = "Review, then Capture.";
@@ -112,8 +115,9 @@ struct TabServices {
     // refuses to be built without it).
     std::function<void(std::function<void()>)> run_on_main;
     // Reminder detection for a new capture (the capture's text and id);
-    // the window's reminder road.
-    std::function<void(const QString& text, const std::string& capture_id)> detect_reminder;
+    // the window's reminder road.  False when no model is set up to look:
+    // the tab then says so in a line under the input.
+    std::function<bool(const QString& text, const std::string& capture_id)> detect_reminder;
     // A speech worker for one recording, not started (null: no voice
     // input).  The tab starts it and lets it go once its thread ends.
     std::function<orvane::dictation::SpeechWorker*()> make_speech_worker;
@@ -199,6 +203,8 @@ public:
 
     QPlainTextEdit* input() const { return input_; }
     QLabel* status() const { return status_; }
+    // The line that says no model is set up to spot reminders (hidden until then).
+    QLabel* reminder_no_model_line() const { return reminder_no_model_; }
     QPushButton* mic_button() const { return mic_btn_; }
     QPushButton* capture_button() const { return capture_btn_; }
     QLineEdit* search() const { return search_; }
@@ -262,6 +268,7 @@ private:
 
     QPlainTextEdit* input_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* reminder_no_model_ = nullptr;
     QPushButton* mic_btn_ = nullptr;
     QPushButton* capture_btn_ = nullptr;
     QLineEdit* search_ = nullptr;

@@ -10,6 +10,8 @@
 #include <typeinfo>
 
 #include "ai/capture_engine.h"
+#include "ai/model_setup.h"
+#include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/handover.h"
 #include "core/log.h"
@@ -22,6 +24,7 @@
 #include "gui/notes/capture/capture_answers.h"
 #include "gui/notes/capture/capture_helpers.h"
 #include "gui/toolkit/controls/ui_ports.h"
+#include "monitor/privacy.h"
 #include "monitor/quieting.h"
 
 namespace orvane::gui::capture {
@@ -94,22 +97,36 @@ void CaptureRoad::speak(const QString& message, const surfaces::SayOptions& opti
     }
 }
 
-void CaptureRoad::maybe_detect_reminder(const QString& text, const QString& source, const std::string& capture_id) {
-    if (!s_.reminders) return;
+bool CaptureRoad::maybe_detect_reminder(const QString& text, const QString& source, const std::string& capture_id) {
+    if (!s_.reminders) return true;
     try {
-        if (s_.config && !settings::reminder_auto_detect_enabled.get(*s_.config)) return;
+        if (s_.config && !settings::reminder_auto_detect_enabled.get(*s_.config)) return true;
     } catch (...) {
-        return;
+        return true;
     }
     const QString trimmed = text.trimmed();
-    if (trimmed.size() < kMinDetectChars) return;
+    if (trimmed.size() < kMinDetectChars) return true;
     std::shared_ptr<ai::CaptureEngine> engine;
     try {
         if (s_.engine) engine = s_.engine();
     } catch (...) {
         engine.reset();
     }
-    if (!engine) return;
+    if (!engine) return true;
+    // Only a model finds a reminder in words (the rules find none): without
+    // one nothing is asked, and the caller tells the person.
+    bool model = true;
+    try {
+        // Fully local, the local side answers; an engine without a
+        // configuration is not taken for one.
+        model = (engine->config() && privacy::is_fully_local(engine->config())) || engine->has_model();
+    } catch (...) {
+        log_caught("reminder detection: model check");
+    }
+    if (!ai::model_setup(model, engine->config()).ready()) {
+        log::info("reminder detection: skipped, no model is set up");
+        return false;
+    }
     log::infof("reminder detection: asking (%d chars, source %s)", static_cast<int>(trimmed.size()),
                source.toStdString());
     const QPointer<CaptureRoad> self(this);
@@ -129,6 +146,7 @@ void CaptureRoad::maybe_detect_reminder(const QString& text, const QString& sour
             if (self) self->on_detected(got, source, capture_id);
         });
     });
+    return true;
 }
 
 void CaptureRoad::on_detected(const json& answer, const QString& source, const std::string& capture_id) {

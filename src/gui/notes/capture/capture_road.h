@@ -96,8 +96,9 @@ public:
     // Asks about the text on a thread of its own (nothing without a
     // reminder store, with detection switched off, for a text under six
     // characters or without an engine).  A linked capture gets the alarm
-    // of a travel-aware answer.
-    void maybe_detect_reminder(const QString& text, const QString& source = QString::fromLatin1(kSourceChat),
+    // of a travel-aware answer.  False when nothing could look because no
+    // model is set up (the caller says so where the text was written).
+    bool maybe_detect_reminder(const QString& text, const QString& source = QString::fromLatin1(kSourceChat),
                                const std::string& capture_id = {});
     // A quick capture: checked for a reminder, and sorted into its category
     // when there is an engine, a capture id and the store.

@@ -196,16 +196,6 @@ QString fallback_for(const QString& context) {
 
 }  // namespace
 
-QString ai_unavailable_message(const ConfigManager* config) {
-    std::string mode = "hosted";
-    try {
-        if (config) mode = trim(settings::auth_mode.get(*config));
-    } catch (...) {
-        mode = "hosted";
-    }
-    return QString::fromUtf8(mode.empty() || mode == "hosted" ? kUnavailableHosted : kUnavailableOwnKey);
-}
-
 QString friendly_error(const QString& raw, const QString& context, const ConfigManager* config) {
     const QString text = raw.trimmed();
     const QString lower = text.toLower();

@@ -1,10 +1,10 @@
 // Failures in the program's own calm voice: friendly_error turns the raw
 // text of a failure (file, disk, network, model service) into a message
 // that says what happened and what to do, never a raw exception with file
-// paths; ai_unavailable_message is the one sentence every chat surface
-// shows when the companion cannot answer.
+// paths.  (What every surface says when no model is set up is
+// ai/model_setup.h's.)
 //
-// Both are pure text functions, safe on any thread.
+// A pure text function, safe on any thread.
 #pragma once
 
 #include <QString>
@@ -17,18 +17,12 @@ class ConfigManager;
 namespace orvane::gui {
 
 inline constexpr char kSignInSentence[] = "Sign in to Orvane to activate your companion. (The Account tab)";
-inline constexpr char kUnavailableHosted[] = "Sign in to Orvane to activate your companion. (The Account tab)";
-inline constexpr char kUnavailableOwnKey[] = "Add your Anthropic API key in Settings to talk to your companion.";
 // The servers' outage for a box that is not the companion's (signing in,
 // feedback): nothing there pauses a nudge.
 inline constexpr char kServersOutage[] =
     "Orvane's servers can't be reached right now.  You might be offline, or it's a brief outage on Orvane's end.  "
     "Nothing you've done is lost.";
 inline constexpr char kBillingConsoleUrl[] = "https://console.anthropic.com/settings/billing";
-
-// By auth_mode (hosted when missing, empty or unreadable): the sign-in
-// sentence, else the API key sentence.
-QString ai_unavailable_message(const ConfigManager* config);
 
 // `context` is a short verb for what the person was doing ("save",
 // "export", "open", "load", "delete"; empty for none).  The first matching
