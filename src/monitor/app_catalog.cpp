@@ -8,6 +8,8 @@
 #include "core/app_names.h"
 #include "core/caught.h"
 #include "oslayer/os.h"
+#include "oslayer/process_life.h"
+#include "oslayer/system_names.h"
 
 namespace orvane::app_catalog {
 
@@ -20,19 +22,10 @@ bool is_system(const std::string& pattern) {
     return std::find(s.begin(), s.end(), pattern) != s.end();
 }
 
-std::string title_case(const std::string& pattern) {
-    QString t = q(pattern);
-    bool after_letter = false;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        if (!after_letter) t[i] = t[i].toUpper();
-        after_letter = t[i].isLetter();
-    }
-    return t.toStdString();
-}
-
 // Teaches the display-name memory what was found, then names the app the
-// way every other screen will.
-std::string name_for(const std::string& pattern, const std::string& found) {
+// way every other screen will; without a name found, `fallback` (the
+// executable's own name).
+std::string name_for(const std::string& pattern, const std::string& found, const std::string& fallback) {
     try {
         app_names::remember(pattern, found);
         std::string known = app_names::known_name(pattern);
@@ -40,7 +33,16 @@ std::string name_for(const std::string& pattern, const std::string& found) {
     } catch (...) {
         log_caught("app_catalog: name_for");
     }
-    return !found.empty() ? found : title_case(pattern);
+    if (!found.empty()) return found;
+    return !fallback.empty() ? fallback : pattern;
+}
+
+// The executable's own name as the system gives it, case kept, without a
+// folder or ".exe".
+std::string executable_name(const std::string& raw) {
+    QString s = q(os::executable_base_name(raw)).trimmed();
+    if (s.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) s.chop(4);
+    return s.toStdString();
 }
 
 bool name_less(const AppEntry& a, const AppEntry& b) {
@@ -49,7 +51,15 @@ bool name_less(const AppEntry& a, const AppEntry& b) {
 
 }  // namespace
 
-std::string AppEntry::exe() const { return pattern.empty() ? std::string() : pattern + ".exe"; }
+std::string AppEntry::exe() const { return pattern.empty() ? std::string() : pattern + os::executable_suffix(); }
+
+bool is_this_program(const std::string& pattern) {
+    if (pattern.empty()) return false;
+    if (pattern == "orvane") return true;
+    // Read afresh: the file may have been renamed since the start.
+    const std::string own = normalise(os::executable_base_name(os::executable_path()));
+    return !own.empty() && pattern == own;
+}
 
 std::string AppEntry::label() const {
     const std::string e = exe();
@@ -97,8 +107,9 @@ std::vector<AppEntry> running_entries(const std::vector<RunningProcess>& process
     std::set<std::string> seen;
     for (const auto& p : processes) {
         const std::string pattern = normalise(p.name);
-        if (pattern.empty() || is_system(pattern) || !seen.insert(pattern).second) continue;
-        out.push_back(AppEntry{pattern, name_for(pattern, friendly_name(p.path)), p.path, true});
+        if (pattern.empty() || is_system(pattern) || is_this_program(pattern) || !seen.insert(pattern).second)
+            continue;
+        out.push_back(AppEntry{pattern, name_for(pattern, friendly_name(p.path), executable_name(p.name)), p.path, true});
     }
     std::stable_sort(out.begin(), out.end(), name_less);
     return out;
@@ -118,10 +129,14 @@ std::vector<AppEntry> installed_entries(const std::optional<std::vector<std::str
     std::set<std::string> seen;
     for (const auto& f : found) {
         const std::string pattern = normalise(f.target);
-        if (pattern.empty() || is_system(pattern) || !seen.insert(pattern).second) continue;
+        if (pattern.empty() || is_system(pattern) || is_this_program(pattern) || !seen.insert(pattern).second)
+            continue;
         std::string label = q(f.label).trimmed().toStdString();
         if (label.empty()) label = friendly_name(f.target);
-        out.push_back(AppEntry{pattern, name_for(pattern, label), f.target, false});
+        AppEntry e{pattern, name_for(pattern, label, executable_name(f.target)), f.target, false};
+        for (const std::string& other : f.runs_as)
+            if (std::string alias = normalise(other); !alias.empty() && alias != pattern) e.aliases.push_back(alias);
+        out.push_back(std::move(e));
     }
     std::stable_sort(out.begin(), out.end(), name_less);
     return out;
@@ -131,8 +146,15 @@ std::vector<AppEntry> merge(const std::vector<AppEntry>& running, const std::vec
     std::vector<AppEntry> out = running;
     for (const auto& s : installed) {
         auto it = std::find_if(out.begin(), out.end(), [&](const AppEntry& e) { return e.pattern == s.pattern; });
-        if (it != out.end()) *it = AppEntry{it->pattern, s.name, it->path.empty() ? s.path : it->path, true};
-        else out.push_back(s);
+        if (it != out.end()) {
+            *it = AppEntry{it->pattern, s.name, it->path.empty() ? s.path : it->path, true, s.aliases};
+            continue;
+        }
+        // A process under one of the names the entry declares (a launcher's
+        // helper, a window class): the menu's name, the entry still offered.
+        for (AppEntry& e : out)
+            if (e.running && std::find(s.aliases.begin(), s.aliases.end(), e.pattern) != s.aliases.end()) e.name = s.name;
+        out.push_back(s);
     }
     std::stable_sort(out.begin(), out.end(), [](const AppEntry& a, const AppEntry& b) {
         if (a.running != b.running) return a.running;

@@ -16,9 +16,14 @@ struct AppEntry {
     std::string name;     // the name a person recognises
     std::string path;     // the executable's full path (tooltip)
     bool running = false;
+    // Other rule forms the same program runs under (the menu entry's
+    // declared names), so a running process finds its menu name.
+    std::vector<std::string> aliases = {};
 
-    std::string exe() const;    // pattern + ".exe", "" for no pattern
-    std::string label() const;  // "Name  (name.exe)", or the exe when the name is the pattern
+    // The executable's file name: the pattern with this system's ending
+    // (".exe" on Windows, none elsewhere); "" for no pattern.
+    std::string exe() const;
+    std::string label() const;  // "Name  (exe)", or the exe when the name is the pattern
 };
 
 // A process as the OS process list gives it.
@@ -34,7 +39,13 @@ std::string normalise(std::string_view raw);
 // The executable's own description, "" when it is not a file or has none.
 std::string friendly_name(const std::string& path);
 
-// One entry per pattern, sorted by name (case-insensitive).
+// Whether the pattern is this program itself: its own executable's file
+// name as it is called now (whatever it was renamed to), or its usual name.
+bool is_this_program(const std::string& pattern);
+
+// One entry per pattern, sorted by name (case-insensitive); named by the
+// menu, else the executable's description, else the executable's own name.
+// Never this program.
 std::vector<AppEntry> running_entries(const std::vector<RunningProcess>& processes);
 // The application menu's programs; folders default to the platform's menu folders.
 std::vector<AppEntry> installed_entries(const std::optional<std::vector<std::string>>& folders = std::nullopt);

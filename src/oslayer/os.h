@@ -181,6 +181,10 @@ struct InstalledApp {
     std::string label;   // the name the menu shows
     std::string target;  // the program it starts: a full path where known, else its file name
     bool web_browser = false;  // the menu files it as a web browser (Linux: the WebBrowser category)
+    // Other file names its program runs under, as the entry declares them
+    // (Linux: TryExec's program and StartupWMClass), so a running process
+    // that is not the started program itself still finds its menu name.
+    std::vector<std::string> runs_as;
 };
 
 class InstalledApps {

@@ -11,7 +11,11 @@
 // The driver prints "settings real e2e: PASSED" or its failures, then quits.
 //
 // Without ORVANE_SETTINGS_REAL_E2E_ROOT set it is the program as it ships.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
@@ -27,6 +31,10 @@
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/window/sidebar/sidebar_nav.h"
 #include "gui/window/sidebar/sidebar_shell.h"
+#include "gui/nudges/rules/app_picker.h"
+#include "monitor/app_catalog.h"
+#include "oslayer/os.h"
+#include "oslayer/process_life.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 
 namespace {
@@ -119,6 +127,75 @@ bool developer_section(Dashboard*, gs::SettingsPage* page) {
     return true;
 }
 
+// Every category built: no text of Settings names Windows, "this PC" or a
+// "Win" key on this desktop; the capture switch is greyed with the sentence
+// that X11 has no such protection; and AI mode, the privacy page and About
+// say the same about screenshots going to a cloud model.
+bool own_words(Dashboard* w, gs::SettingsPage* page) {
+    // The sections that hold them, opened with a click (a section builds
+    // what it holds once it is first opened).
+    struct Section {
+        int row;
+        const char* cat;
+        const char* title;
+    };
+    for (const Section& o : {Section{4, "data", "PRIVACY"}, Section{0, "companion", "AI MODE"},
+                             Section{6, "advanced", "ABOUT"}}) {
+        if (!pick_category(w, page, o.row)) return false;
+        auto* section = section_titled(page, QString::fromLatin1(o.cat), QString::fromLatin1(o.title));
+        if (!section) return fail(std::string("no ") + o.title + " section");
+        if (!section->is_expanded()) click(section->header());
+        if (!wait_for([&] { return section->is_expanded(); }, 10000))
+            return fail(std::string("a click on ") + o.title + " did not open it");
+    }
+    test::shots::settle(300);
+    static const QRegularExpression windows_words(QStringLiteral("Windows|this PC|\\bWin\\b"));
+    int looked = 0;
+    for (QWidget* widget : w->findChildren<QWidget*>()) {
+        QStringList texts{widget->toolTip()};
+        if (auto* l = qobject_cast<QLabel*>(widget)) texts << l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(widget)) texts << b->text();
+        for (const QString& t : texts) {
+            if (t.isEmpty()) continue;
+            ++looked;
+            if (windows_words.match(t).hasMatch())
+                return fail("a Settings text names Windows on this desktop: " + t.left(160).toStdString());
+        }
+    }
+    QCheckBox* stealth = nullptr;
+    for (QCheckBox* box : w->findChildren<QCheckBox*>())
+        if (box->text().startsWith(QStringLiteral("Hide Orvane from screen capture"))) stealth = box;
+    if (!stealth) return fail("Privacy has no capture switch");
+    if (stealth->isEnabled()) return fail("the capture switch is not greyed on X11");
+    auto* stealth_note = w->findChild<QLabel*>(QStringLiteral("privacyStealthNote"));
+    if (!stealth_note || !stealth_note->text().contains(QStringLiteral("This desktop has no way to keep a window out")))
+        return fail("the capture switch does not say this desktop has no capture protection (" +
+                    stealth->toolTip().toStdString() + ")");
+    auto* privacy_now = w->findChild<QLabel*>(QStringLiteral("privacyScreenshotsNow"));
+    auto* mode_now = w->findChild<QLabel*>(QStringLiteral("aiModeScreenshotsNow"));
+    auto* about = w->findChild<QLabel*>(QStringLiteral("aboutDescription"));
+    if (!privacy_now || !mode_now || !about) return fail("a privacy text about screenshots is missing");
+    const QString now = privacy_now->text().trimmed();
+    if (now.isEmpty() || mode_now->text().trimmed() != now || !about->text().trimmed().endsWith(now))
+        return fail("the privacy texts disagree about screenshots: \"" + now.toStdString() + "\" / \"" +
+                    mode_now->text().toStdString() + "\" / \"" + about->text().toStdString() + "\"");
+    say("the Settings texts (" + std::to_string(looked) + ") use this desktop's words; screenshots: " +
+        now.toStdString());
+    // The rules page's app picker, read by the running program with its own
+    // window up: named as the desktop names programs, never with ".exe",
+    // never the program itself.
+    const std::string own = os::executable_base_name(os::executable_path());
+    int open_now = 0;
+    for (const app_catalog::AppEntry& e : gui::rules::read_app_catalog()) {
+        if (e.running) ++open_now;
+        if (app_catalog::is_this_program(e.pattern) || e.pattern == app_catalog::normalise(own))
+            return fail("the app picker offers Orvane itself (" + e.label() + ")");
+        if (e.label().find(".exe") != std::string::npos) return fail("the app picker names " + e.label());
+    }
+    say("the app picker offers " + std::to_string(open_now) + " open program(s), none of them this one");
+    return true;
+}
+
 bool drive() {
     test::shots::open_folder();
     Dashboard* w = nullptr;
@@ -184,6 +261,7 @@ bool drive() {
             return false;
         say(std::string("opened ") + o.title);
     }
+    if (!own_words(w, page)) return false;
     return test::shots::failures() == 0 || fail("a screenshot could not be written");
 }
 

@@ -5,7 +5,9 @@
 #include "core/app_names.h"
 #include "monitor/app_catalog.h"
 #include "monitor/block_categories.h"
+#include "fakes/pretend_system.h"
 #include "oslayer/fake/fake_os.h"
+#include "oslayer/process_life.h"
 #include "monitor_test_util.h"
 
 using namespace orvane;
@@ -24,13 +26,42 @@ protected:
     }
 };
 
+// The executable is named with this system's ending: ".exe" on Windows only.
 TEST_F(AppCatalog, EntriesAndLabels) {
     EXPECT_EQ(normalise("\"C:\\Program Files\\Google\\Chrome.EXE\""), "chrome");
     EXPECT_EQ(normalise(""), "");
-    EXPECT_EQ((AppEntry{"foo", "foo"}).label(), "foo.exe");
-    EXPECT_EQ((AppEntry{"foo", "Foo"}).label(), "foo.exe");
-    EXPECT_EQ((AppEntry{"qf", "Quest Forge"}).label(), "Quest Forge  (qf.exe)");
-    EXPECT_EQ((AppEntry{"", "Nameless"}).label(), "Nameless");
+    for (const bool windows : {true, false}) {
+        test::PretendWindows pretend(windows);
+        const std::string end = windows ? ".exe" : "";
+        EXPECT_EQ((AppEntry{"foo", "foo"}).label(), "foo" + end);
+        EXPECT_EQ((AppEntry{"foo", "Foo"}).label(), "foo" + end);
+        EXPECT_EQ((AppEntry{"qf", "Quest Forge"}).label(), "Quest Forge  (qf" + end + ")");
+        EXPECT_EQ((AppEntry{"", "Nameless"}).label(), "Nameless");
+        EXPECT_EQ(describe("quest", {AppEntry{"questforge", "Quest Forge"}}), "Matches Quest Forge (questforge" + end + ").");
+    }
+}
+
+// On Linux a program is named as the desktop names it: the menu entry whose
+// program, TryExec or window class it runs as, else the executable's own
+// name; and this program itself is never offered.
+TEST_F(AppCatalog, NamesFromTheDesktopEntriesAndNeverThisProgram) {
+    os.fake.installed_apps.folders = {"menu"};
+    os::InstalledApp term{"Terminal", "/usr/bin/term-launcher"};
+    term.runs_as = {"term-server", "term-window"};
+    const std::string own = os::executable_base_name(os::executable_path());
+    ASSERT_FALSE(own.empty());
+    os.fake.installed_apps.entries["menu"] = {{"Gimp Image Editor", "/usr/bin/gimp-2.10"}, term,
+                                              {"Orvane", "/opt/orvane/" + own}};
+    const std::vector<RunningProcess> procs = {
+        {"gimp-2.10", ""}, {"term-server", ""}, {"some-Daemon", ""}, {own, ""}, {"orvane", ""},
+    };
+    const auto all = entries(procs);
+    std::vector<std::string> shown;
+    for (const AppEntry& e : all) shown.push_back((e.running ? "open: " : "") + e.label());
+    EXPECT_EQ(shown, (std::vector<std::string>{"open: Gimp Image Editor  (gimp-2.10)", "open: some-daemon",
+                                               "open: Terminal  (term-server)", "Terminal  (term-launcher)"}));
+    EXPECT_TRUE(is_this_program(normalise(own)));
+    EXPECT_FALSE(is_this_program("gimp-2.10"));
 }
 
 TEST_F(AppCatalog, RunningAndInstalledMerge) {
@@ -49,7 +80,7 @@ TEST_F(AppCatalog, RunningAndInstalledMerge) {
     ASSERT_EQ(running.size(), 3u);  // one per pattern, no system process
     EXPECT_EQ(running[0].name, "qf");       // the description equals the pattern
     EXPECT_EQ(running[1].name, "Steam");    // a name the program already knows wins
-    EXPECT_EQ(running[2].name, "Zzz_Thing");  // title case of the pattern
+    EXPECT_EQ(running[2].name, "zzz_thing");  // the executable's own name
 
     const auto installed = installed_entries();
     ASSERT_EQ(installed.size(), 4u);
@@ -78,7 +109,7 @@ TEST_F(AppCatalog, DescribeWhatAPatternCatches) {
     EXPECT_EQ(describe("  ", pool), "Nothing typed yet.");
     EXPECT_EQ(describe("Zork", pool),
               "Nothing on this computer is called zork right now. The rule still works if you install it later.");
-    EXPECT_EQ(describe("webhelper", pool), "Matches Steam Web (steamwebhelper.exe).");
+    EXPECT_EQ(describe("webhelper", pool), "Matches Steam Web (steamwebhelper).");
     EXPECT_EQ(describe("x", pool), "Matches 5 apps: A1, A2, A3, and 2 more.");
     EXPECT_EQ(describe("steam", pool), "Matches 2 apps: Steam, Steam Web.");
 }

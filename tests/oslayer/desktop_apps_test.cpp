@@ -46,3 +46,27 @@ TEST(DesktopEntryApps, ReadsTheXdgApplicationFolders) {
     EXPECT_EQ(apps.file_description(list[1].target), "");
     EXPECT_TRUE(apps.list({"/nonexistent"}).empty());
 }
+
+// The names a running process may carry besides the started program's:
+// TryExec's program and the window class, lower-cased; an Exec that sets
+// variables through env names the program after them.
+TEST(DesktopEntryApps, TheNamesAProgramRunsUnder) {
+    test::TempDir home, shared;
+    test::ScopedEnv data_home("XDG_DATA_HOME", home.path());
+    test::ScopedEnv data_dirs("XDG_DATA_DIRS", shared.path());
+    write(shared.file("applications/term.desktop"),
+          "[Desktop Entry]\nType=Application\nName=Terminal\nExec=/usr/bin/term-launcher --new\n"
+          "TryExec=/usr/bin/term-server\nStartupWMClass=Term-Window\n");
+    write(shared.file("applications/envy.desktop"),
+          "[Desktop Entry]\nName=Envy Paint\nExec=env GDK_BACKEND=x11 LANG=C /opt/envy/envy-paint %F\n"
+          "StartupWMClass=envy-paint\n");
+    os::linux_backend::DesktopEntryApps apps;
+    const auto list = apps.list(apps.default_folders());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].label, "Envy Paint");
+    EXPECT_EQ(list[0].target, "/opt/envy/envy-paint");
+    EXPECT_TRUE(list[0].runs_as.empty());  // the class is the program's own name
+    EXPECT_EQ(list[1].label, "Terminal");
+    EXPECT_EQ(list[1].target, "/usr/bin/term-launcher");
+    EXPECT_EQ(list[1].runs_as, (std::vector<std::string>{"term-server", "term-window"}));
+}

@@ -96,7 +96,7 @@ std::vector<InstalledApp> StartMenuApps::list(const std::vector<std::string>& fo
             if (FAILED(link->GetPath(target, static_cast<int>(sizeof target / sizeof target[0]), &fd, 0))) continue;
             const std::wstring t(target);
             if (!ends_with_ci(t, L".exe")) continue;
-            out.push_back(InstalledApp{narrow(it->path().stem().wstring()), narrow(t)});
+            out.push_back(InstalledApp{narrow(it->path().stem().wstring()), narrow(t), false, {}});
         }
     }
     file->Release();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "oslayer/x11/linux_backend.h"
 
@@ -29,21 +30,42 @@ std::string trim_ws(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
-// The first argument of an Exec= value, with the quoting rules of desktop
+// The arguments of an Exec= value, with the quoting rules of desktop
 // entries: a double-quoted argument may hold blanks and backslash escapes.
-std::string first_exec_token(const std::string& exec) {
-    std::string v = trim_ws(exec);
-    std::string out;
-    if (!v.empty() && v[0] == '"') {
-        for (std::size_t i = 1; i < v.size(); ++i) {
-            if (v[i] == '\\' && i + 1 < v.size()) out += v[++i];
-            else if (v[i] == '"') break;
-            else out += v[i];
+std::vector<std::string> exec_tokens(const std::string& exec) {
+    std::vector<std::string> out;
+    const std::string v = trim_ws(exec);
+    std::size_t i = 0;
+    while (i < v.size()) {
+        while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) ++i;
+        if (i >= v.size()) break;
+        std::string token;
+        if (v[i] == '"') {
+            for (++i; i < v.size() && v[i] != '"'; ++i) {
+                if (v[i] == '\\' && i + 1 < v.size()) ++i;
+                token += v[i];
+            }
+            ++i;  // the closing quote
+        } else {
+            while (i < v.size() && v[i] != ' ' && v[i] != '\t') token += v[i++];
         }
-        return out;
+        out.push_back(std::move(token));
     }
-    const auto end = v.find_first_of(" \t");
-    return v.substr(0, end);
+    return out;
+}
+
+// The program an Exec= value starts: its first argument, past an "env"
+// and the VAR=value settings it is given.
+std::string exec_program(const std::string& exec) {
+    const std::vector<std::string> tokens = exec_tokens(exec);
+    std::size_t i = 0;
+    if (i < tokens.size() && (tokens[i] == "env" || tokens[i] == "/usr/bin/env")) {
+        ++i;
+        while (i < tokens.size() && !tokens[i].empty() && tokens[i].front() != '/' &&
+               tokens[i].find('=') != std::string::npos)
+            ++i;
+    }
+    return i < tokens.size() ? tokens[i] : std::string();
 }
 
 std::string find_in_path(const std::string& name) {
@@ -67,7 +89,7 @@ std::string find_in_path(const std::string& name) {
 bool read_entry(const fs::path& file, InstalledApp& out) {
     std::ifstream in(file);
     if (!in) return false;
-    std::string line, name, exec, type, categories;
+    std::string line, name, exec, try_exec, wm_class, type, categories;
     bool in_main = false, hidden = false;
     while (std::getline(in, line)) {
         line = trim_ws(line);
@@ -83,15 +105,25 @@ bool read_entry(const fs::path& file, InstalledApp& out) {
         const std::string value = trim_ws(line.substr(eq + 1));
         if (key == "Name" && name.empty()) name = value;
         else if (key == "Exec" && exec.empty()) exec = value;
+        else if (key == "TryExec" && try_exec.empty()) try_exec = value;
+        else if (key == "StartupWMClass" && wm_class.empty()) wm_class = value;
         else if (key == "Type") type = value;
         else if (key == "Categories") categories = value;
         else if ((key == "Hidden" || key == "NoDisplay") && value == "true") hidden = true;
     }
     if (hidden || (!type.empty() && type != "Application")) return false;
-    const std::string program = first_exec_token(exec);
+    const std::string program = exec_program(exec);
     if (program.empty()) return false;
     out.label = name;
     out.target = find_in_path(program);
+    // The names a process of this entry may carry besides the program's.
+    for (const std::string& other : {executable_base_name(try_exec), wm_class}) {
+        std::string lower;
+        for (char c : other) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (!lower.empty() && lower != executable_base_name(program) &&
+            std::find(out.runs_as.begin(), out.runs_as.end(), lower) == out.runs_as.end())
+            out.runs_as.push_back(std::move(lower));
+    }
     out.web_browser = (";" + categories + ";").find(";WebBrowser;") != std::string::npos;
     return true;
 }

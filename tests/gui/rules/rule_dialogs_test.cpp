@@ -66,12 +66,12 @@ TEST(AppPicker, TypedTextBecomesThePatternAndTheEffectLineSaysWhatItCatches) {
         bool can_add;
     };
     const Case cases[] = {
-        {"Steam.EXE", "steam", "Matches Steam (steam.exe).", true},
+        {"Steam.EXE", "steam", "Matches Steam (steam).", true},
         {"", "", "Nothing typed yet.", false},
         {"   ", "", "Nothing typed yet.", false},
         {"C:\\Games\\Foo.EXE", "foo",
          "Nothing on this computer is called foo right now. The rule still works if you install it later.", true},
-        {"\"/usr/bin/Firefox\"", "firefox", "Matches Firefox (firefox.exe).", true},
+        {"\"/usr/bin/Firefox\"", "firefox", "Matches Firefox (firefox).", true},
         // Found inside nearly every program name: refused.
         {"st", "st", TOO_SHORT, false},
     };
@@ -94,9 +94,9 @@ TEST(AppPicker, TypedTextBecomesThePatternAndTheEffectLineSaysWhatItCatches) {
 TEST(AppPicker, RowsFilterByNameOrPatternAndASelectedEntryNamesItsReach) {
     AppPickerDialog d(nullptr, "Add an app", "Pick", picker_pool());
     ASSERT_EQ(d.list->count(), 4);
-    EXPECT_EQ(d.list->item(0)->text(), QStringLiteral("Open now: steam.exe")) << "a name that is the pattern shows the exe";
-    EXPECT_EQ(d.list->item(2)->text(), QStringLiteral("Visual Studio Code  (code.exe)"));
-    EXPECT_EQ(d.list->item(3)->text(), QStringLiteral("gimp.exe"));
+    EXPECT_EQ(d.list->item(0)->text(), QStringLiteral("Open now: steam")) << "a name that is the pattern shows the executable (no .exe here)";
+    EXPECT_EQ(d.list->item(2)->text(), QStringLiteral("Visual Studio Code  (code)"));
+    EXPECT_EQ(d.list->item(3)->text(), QStringLiteral("gimp"));
     EXPECT_TRUE(d.list->item(2)->toolTip().isEmpty());
     EXPECT_TRUE(d.list->item(0)->toolTip().contains(QStringLiteral("/opt/steam/steam")));
 
@@ -105,7 +105,7 @@ TEST(AppPicker, RowsFilterByNameOrPatternAndASelectedEntryNamesItsReach) {
     d.list->item(0)->setSelected(true);
     EXPECT_EQ(d.pattern(), "code");
     EXPECT_EQ(d.effect->text().toStdString(),
-              "This rule will apply to Visual Studio Code (code.exe), and to anything else whose program name "
+              "This rule will apply to Visual Studio Code (code), and to anything else whose program name "
               "contains \"code\".");
     d.try_accept();
     EXPECT_EQ(d.result(), QDialog::Accepted);
@@ -147,7 +147,7 @@ TEST(AppPicker, ACatalogueReadOnAWorkerKeepsTheWaitingLineUntilItIsBack) {
     cv.notify_all();
     ASSERT_TRUE(picker_wait(d));
     EXPECT_FALSE(on_gui) << "the catalogue is read off the GUI thread";
-    EXPECT_EQ(d.effect->text().toStdString(), "Matches Steam (steam.exe).");
+    EXPECT_EQ(d.effect->text().toStdString(), "Matches Steam (steam).");
     EXPECT_EQ(d.list->count(), 1);
 }
 
@@ -203,6 +203,7 @@ TEST(AppPicker, OpenNowListsOnlyThePersonsOwnWindowedPrograms) {
     procs.add(601, "firefox-esr");  // a second process of the same program
     procs.add(700, "gimp");
     procs.add(800, "gedit", false);  // another user's, with a window on this display
+    procs.add(os.fake.system.pid, "renamed-build");  // this program, under a file name of its own
     os::fake::FakeStackWindow front;
     front.handle = 11;
     front.pid = 600;
@@ -215,7 +216,10 @@ TEST(AppPicker, OpenNowListsOnlyThePersonsOwnWindowedPrograms) {
     os::fake::FakeStackWindow nobody = front;
     nobody.handle = 14;
     nobody.pid = std::nullopt;
-    os.fake.window_stack.set_windows({front, second, theirs, nobody});
+    os::fake::FakeStackWindow ours = front;
+    ours.handle = 15;
+    ours.pid = os.fake.system.pid;
+    os.fake.window_stack.set_windows({front, second, theirs, nobody, ours});
 
     std::vector<std::string> open;
     for (const AppEntry& e : read_app_catalog())

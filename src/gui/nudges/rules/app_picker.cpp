@@ -33,8 +33,13 @@ using app_catalog::AppEntry;
 std::vector<AppEntry> read_app_catalog() {
     // Only what the person has open in a window: a kernel thread, a service
     // or another user's process is no app a rule is about.
+    // Nor is this program itself, whatever its file is called (the catalogue
+    // drops it by its executable's name too).
+    std::int64_t own = 0;
+    if (os::System* system = os::platform().system) own = system->process_id();
     std::vector<app_catalog::RunningProcess> running;
-    for (const os::ProcessInfo& p : os::own_windowed_processes(os::platform())) running.push_back({p.name, {}});
+    for (const os::ProcessInfo& p : os::own_windowed_processes(os::platform()))
+        if (p.pid != own) running.push_back({p.name, {}});
     return app_catalog::entries(running);
 }
 

@@ -30,6 +30,7 @@
 #include "gui/theme/palettes.h"
 #include "monitor/block_windows.h"
 #include "core/rule_words.h"
+#include "oslayer/system_names.h"
 
 namespace orvane::gui::rules {
 
@@ -516,7 +517,8 @@ ScheduleDialog::ScheduleDialog(const json& schedule, QWidget* parent) : QDialog(
         page_col->addWidget(lists[i]);
         auto* add_row = new QHBoxLayout;
         inputs[i] = new QLineEdit(page);
-        inputs[i]->setPlaceholderText(t.app ? QStringLiteral("e.g. steam.exe") : QStringLiteral("e.g. youtube.com"));
+        inputs[i]->setPlaceholderText(t.app ? QStringLiteral("e.g. steam") + QString::fromStdString(os::executable_suffix())
+                                            : QStringLiteral("e.g. youtube.com"));
         auto* add = controls::fit_button(new QPushButton(QStringLiteral("Add"), page));
         auto* remove = controls::fit_button(new QPushButton(QStringLiteral("Remove"), page));
         add->setProperty("secondary", true);
