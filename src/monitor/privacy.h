@@ -95,20 +95,21 @@ GateResult screenshot_gate(const json& context, const ConfigManager& config, std
 inline constexpr const char* SHOTS_BY_DEFAULT =
     "By default a screenshot goes to a cloud model when Orvane needs to look, never from a sensitive app: a new "
     "profile starts with it on, the setup asks, and Settings, Privacy & data turns it off.";
-inline constexpr const char* SHOTS_NOW_LOCAL = "Right now none are sent: in Fully local mode nothing leaves this computer.";
-inline constexpr const char* SHOTS_NOW_OFF = "Right now none are sent: sending screenshots to the cloud is off.";
-inline constexpr const char* SHOTS_NOW_NONE = "Right now none are sent: screenshots are switched off.";
+inline constexpr const char* SHOTS_NOW_LOCAL = "Right now no screenshot is sent: in Fully local mode nothing leaves this computer.";
+inline constexpr const char* SHOTS_NOW_OFF = "Right now no screenshot is sent: sending screenshots to the cloud is off.";
+inline constexpr const char* SHOTS_NOW_NONE = "Right now no screenshot is sent: screenshots are switched off.";
 inline constexpr const char* SHOTS_NOW_LOOKING_AND_CHAT =
-    "Right now one goes to the cloud model when Orvane needs to look, and with a chat message that needs one; never "
-    "from a sensitive app.";
+    "Right now a screenshot goes to the cloud model when Orvane needs to look, and with a chat message that needs "
+    "one; never from a sensitive app.";
 inline constexpr const char* SHOTS_NOW_LOOKING =
-    "Right now one goes to the cloud model when Orvane needs to look, not with chat messages; never from a "
+    "Right now a screenshot goes to the cloud model when Orvane needs to look, not with chat messages; never from a "
     "sensitive app.";
 inline constexpr const char* SHOTS_NOW_CHAT =
-    "Right now one goes to the cloud model only with a chat message that needs one; never from a sensitive app.";
-inline constexpr const char* SHOTS_NOW_CHAT_APPROVED =
-    "Right now one goes to the cloud model only with a chat message, once you approve it; never from a sensitive "
+    "Right now a screenshot goes to the cloud model only with a chat message that needs one; never from a sensitive "
     "app.";
+inline constexpr const char* SHOTS_NOW_CHAT_APPROVED =
+    "Right now a screenshot goes to the cloud model only with a chat message, once you approve it; never from a "
+    "sensitive app.";
 
 struct CloudScreenshots {
     bool when_looking = false;  // when Orvane looks by itself (nudges, the monitor's judgments)

@@ -167,6 +167,18 @@ bool own_words(Dashboard* w, gs::SettingsPage* page) {
         if (box->text().startsWith(QStringLiteral("Hide Orvane from screen capture"))) stealth = box;
     if (!stealth) return fail("Privacy has no capture switch");
     if (stealth->isEnabled()) return fail("the capture switch is not greyed on X11");
+    // The privacy page as the real boot shows it, at the capture switch.
+    if (pick_category(w, page, 4)) {
+        if (auto* privacy = section_titled(page, QStringLiteral("data"), QStringLiteral("PRIVACY"))) {
+            if (!privacy->is_expanded()) click(privacy->header());
+            wait_for([&] { return privacy->is_expanded(); }, 5000);
+        }
+        if (QWidget* chat = w->chat_widget()) chat->hide();
+        test::shots::settle(400);
+        page->settings_scroll->ensureWidgetVisible(stealth, 0, 260);
+        test::shots::settle(300);
+        test::shots::save_window(w, QStringLiteral("settings-real-data-privacy"));
+    }
     auto* stealth_note = w->findChild<QLabel*>(QStringLiteral("privacyStealthNote"));
     if (!stealth_note || !stealth_note->text().contains(QStringLiteral("This desktop has no way to keep a window out")))
         return fail("the capture switch does not say this desktop has no capture protection (" +

@@ -43,8 +43,8 @@ QStringList review_buttons(const QWidget& w) {
 }
 
 TEST(PlanReview, HeadlineFillsInAnUnnamedAppAndAnEmptySpan) {
-    EXPECT_EQ(headline(json{{"id", "x"}}), QStringLiteral("An app on this PC has a plan for your days"));
-    EXPECT_EQ(headline(json{{"client_name", "  "}, {"span", ""}}), QStringLiteral("An app on this PC has a plan for your days"));
+    EXPECT_EQ(headline(json{{"id", "x"}}), QStringLiteral("An app on this computer has a plan for your days"));
+    EXPECT_EQ(headline(json{{"client_name", "  "}, {"span", ""}}), QStringLiteral("An app on this computer has a plan for your days"));
     EXPECT_EQ(headline(review_plan(1)), QStringLiteral("Claude has a plan for tomorrow"));
 }
 

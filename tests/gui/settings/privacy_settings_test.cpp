@@ -350,7 +350,7 @@ TEST(PrivacyTexts, EveryTextSaysTheSameAboutScreenshotsToTheCloud) {
         // The gate that decides agrees.
         EXPECT_EQ(now.when_looking, privacy::screenshot_gate(json::object(), config, "classify").allowed);
         EXPECT_EQ(now.with_chat, privacy::screenshot_gate(json::object(), config, "chat").allowed);
-        const bool none = std::string(c.now).find("none are sent") != std::string::npos;
+        const bool none = std::string(c.now).find("no screenshot is sent") != std::string::npos;
         EXPECT_EQ(now.any(), !none);
         EXPECT_EQ(privacy_status(config, false, false).cloud, none ? QStringLiteral("No") : QStringLiteral("Yes"));
         EXPECT_TRUE(about_description(&config).endsWith(QString::fromUtf8(c.now)))

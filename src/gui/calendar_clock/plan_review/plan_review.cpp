@@ -88,7 +88,9 @@ void spacing(QVBoxLayout* col, int px) { col->addSpacing(px); }
 
 QString who_of(const json& proposal) {
     const std::string who = trim(str(proposal, "client_name"));
-    return who.empty() ? in_system_words(QString::fromUtf8(UNNAMED_APP)) : q(who);
+    // The program's own name for an unnamed app (the planning service's
+    // too), in this system's words.
+    return who.empty() || who == UNNAMED_APP ? in_system_words(QString::fromUtf8(UNNAMED_APP)) : q(who);
 }
 
 QString span_of(const json& proposal) {
