@@ -44,4 +44,6 @@ std::string modifier_key_name(std::string_view key) {
 
 std::string executable_suffix() { return on_windows() ? ".exe" : ""; }
 
+bool file_names_ignore_case() { return on_windows(); }
+
 }  // namespace orvane::os

@@ -1,8 +1,9 @@
 // What this system calls its own parts, for texts that must not tell
-// someone on Linux about Windows: whether the build runs on Windows, and
-// the names its keyboard gives the modifier keys.  Texts ask here instead
-// of testing the platform themselves; a test may pretend the other system
-// to see the other text.
+// someone on Linux about Windows: whether the build runs on Windows, the
+// names its keyboard gives the modifier keys, and how it tells file names
+// apart.  Code outside the OS layer asks here instead of testing the
+// platform itself; a test may pretend the other system to see the other
+// answer.
 #pragma once
 
 #include <optional>
@@ -25,5 +26,9 @@ std::string modifier_key_name(std::string_view key);
 
 // What an executable's file name ends in: ".exe" on Windows, nothing elsewhere.
 std::string executable_suffix();
+
+// True where the file system takes two names that differ only in case for
+// one file (Windows), so paths are compared case-folded there.
+bool file_names_ignore_case();
 
 }  // namespace orvane::os

@@ -1,5 +1,5 @@
 // The names this system gives its own parts: the modifier keys of a chord
-// and an executable's ending, on Linux and as a test pretending Windows.
+// an executable's ending and whether file names ignore case, on Linux and as a test pretending Windows.
 #include <gtest/gtest.h>
 
 #include "fakes/pretend_system.h"
@@ -7,7 +7,7 @@
 
 using namespace orvane;
 
-TEST(SystemNames, ModifierKeysAndTheExecutableEndingPerSystem) {
+TEST(SystemNames, ModifierKeysExecutableEndingAndFileNameCasePerSystem) {
     // The suite runs on Linux.
     EXPECT_FALSE(os::on_windows());
     struct Case {
@@ -25,5 +25,6 @@ TEST(SystemNames, ModifierKeysAndTheExecutableEndingPerSystem) {
         EXPECT_EQ(os::on_windows(), windows);
         for (const Case& c : cases) EXPECT_EQ(os::modifier_key_name(c.key), windows ? c.windows : c.elsewhere) << c.key;
         EXPECT_EQ(os::executable_suffix(), windows ? ".exe" : "");
+        EXPECT_EQ(os::file_names_ignore_case(), windows);
     }
 }

@@ -23,6 +23,7 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/sample_guard.h"
+#include "fakes/pretend_system.h"
 #include "oslayer/fake/fake_os.h"
 #include "sync/consent.h"
 #include "sync/sync_switch.h"
@@ -70,6 +71,18 @@ TEST(DevSampleGuard, RealDataIsTheDataFolderAndWhatLiesInsideIt) {
         EXPECT_EQ(dev::config_on_real_data(&config), c.real) << c.name;
     }
     EXPECT_TRUE(dev::config_on_real_data(nullptr));
+}
+
+TEST(DevSampleGuard, TheDataFolderSpelledInOtherCaseIsRealWhereFileNamesIgnoreCase) {
+    const QString root = QString::fromStdString(real_root());
+    QDir().mkpath(root);
+    const std::string shouted = (root.toUpper() + QStringLiteral("/config.json")).toStdString();
+    ASSERT_NE(root, root.toUpper());
+    for (const bool windows : {true, false}) {
+        test::PretendWindows pretend(windows);
+        ConfigManager config(shouted, default_config());
+        EXPECT_EQ(dev::config_on_real_data(&config), windows) << (windows ? "Windows" : "Linux");
+    }
 }
 
 TEST(DevSampleGuard, OutsideTheRealDataItWritesWithoutAsking) {

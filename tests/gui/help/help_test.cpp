@@ -19,7 +19,9 @@
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
+#include "gui/window/help/help_content.h"
 #include "gui/window/help/tab_help.h"
+#include "fakes/pretend_system.h"
 #include "fakes/event_wait.h"
 #include "gui/window/sidebar/help_dot.h"
 #include "gui/window/sidebar/sidebar_nav.h"
@@ -307,5 +309,17 @@ TEST(TabHelp, TheCornerNeverCoversTheControlsOfItsPage) {
         area->verticalScrollBar()->setValue(0);
         QCoreApplication::processEvents();
         EXPECT_EQ(tab.badge()->y(), 12);
+    }
+}
+
+// Where a reminder can show is the tray as this system names it.
+TEST(TabHelp, TheRemindersHelpNamesTheTrayOfThisSystem) {
+    for (const bool windows : {true, false}) {
+        test::PretendWindows pretend(windows);
+        const help::HelpText* reminders = help::help_for(QStringLiteral("Reminders"));
+        ASSERT_NE(reminders, nullptr);
+        const QString text = reminders->body.join(QLatin1Char('\n'));
+        EXPECT_EQ(text.contains(QStringLiteral("or the Windows tray.")), windows) << text.toStdString();
+        EXPECT_EQ(text.contains(QStringLiteral("or the system tray.")), !windows) << text.toStdString();
     }
 }

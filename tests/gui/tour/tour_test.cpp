@@ -12,6 +12,7 @@
 #include "fakes/program_ports.h"
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
+#include "fakes/pretend_system.h"
 #include "gui/toolkit/controls/header_chrome.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/sidebar/sidebar_nav.h"
@@ -98,6 +99,15 @@ TEST(GuidedTour, NineStopsWhenEverythingShowsAndHiddenControlsAreLeftOut) {
     for (const auto& s : tour::dashboard_stops(w)) titles.push_back(s.popup_title);
     EXPECT_EQ(titles, (std::vector<QString>{"Today", "Co-working sessions", "Calendar", "About me", "Apps & Sites",
                                             "Companion", "Brain Dump", "Settings", "Feedback"}));
+    // The Apps & Sites stop names the hosts file as this system has it.
+    for (const bool windows : {true, false}) {
+        test::PretendWindows pretend(windows);
+        QString apps;
+        for (const auto& s : tour::dashboard_stops(w))
+            if (s.popup_title == QStringLiteral("Apps & Sites")) apps = s.popup_body;
+        EXPECT_EQ(apps.contains(QStringLiteral("edits your Windows hosts file,")), windows) << apps.toStdString();
+        EXPECT_EQ(apps.contains(QStringLiteral("edits this computer's hosts file,")), !windows) << apps.toStdString();
+    }
 
     // A second start ends the running tour first: one controller, from the top.
     w.header_parts().feedback_btn->hide();

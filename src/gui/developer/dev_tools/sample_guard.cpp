@@ -12,6 +12,7 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
+#include "oslayer/system_names.h"
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "sync/consent.h"
 #include "sync/sync_switch.h"
@@ -30,9 +31,7 @@ QString normalised_folder(const QString& path) {
     const QFileInfo info(path);
     QString s = info.canonicalFilePath();
     if (s.isEmpty()) s = QDir::cleanPath(info.absoluteFilePath());
-#ifdef _WIN32
-    s = QDir::fromNativeSeparators(s).toLower();
-#endif
+    if (os::file_names_ignore_case()) s = QDir::fromNativeSeparators(s).toLower();
     return s;
 }
 

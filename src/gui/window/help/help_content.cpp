@@ -6,18 +6,11 @@ namespace orvane::gui::help {
 
 namespace {
 
-// Fixed texts that name where a reminder can show: the tray is the
-// system's own off Windows.
-#ifdef _WIN32
-constexpr char kTrayWords[] = "the Windows tray";
-#else
-constexpr char kTrayWords[] = "the system tray";
-#endif
-
-}  // namespace
-
-const std::map<QString, HelpText>& HELP_CONTENT() {
-    static const std::map<QString, HelpText> content = {
+// The explainers, with where a reminder can show named as this system has
+// it: the Windows tray on Windows, the system tray elsewhere.
+std::map<QString, HelpText> help_content_for(bool windows) {
+    const QString tray_words = windows ? QStringLiteral("the Windows tray") : QStringLiteral("the system tray");
+    return {
         {QStringLiteral("Today"),
          {QStringLiteral("Today"),
           {QStringLiteral("Your day at a glance.  Write down what you want to get done and put it in order.  The top "
@@ -100,7 +93,7 @@ const std::map<QString, HelpText>& HELP_CONTENT() {
                           "anywhere and Orvane offers to schedule it."),
            QStringLiteral("Choose how they appear when they fire: a notification (the small card at the top of the "
                           "screen), a nudge (the full card that dims the screen), a corner toast, or %1.")
-               .arg(QString::fromLatin1(kTrayWords))}}},
+               .arg(tray_words)}}},
         {QStringLiteral("Rhythm"),
          {QStringLiteral("Rhythm"),
           {QStringLiteral("Your weekly patterns: peak focus window, best and drift-prone days, top distractions."),
@@ -110,7 +103,16 @@ const std::map<QString, HelpText>& HELP_CONTENT() {
           {QStringLiteral("Your past missions and daily summaries."),
            QStringLiteral("Look back to see how your days have actually been going.")}}},
     };
-    return content;
+}
+
+}  // namespace
+
+const std::map<QString, HelpText>& HELP_CONTENT() {
+    // Both kept for the run, so an entry stays put while a test pretends
+    // the other system.
+    static const std::map<QString, HelpText> windows = help_content_for(true);
+    static const std::map<QString, HelpText> elsewhere = help_content_for(false);
+    return windows_system() ? windows : elsewhere;
 }
 
 const HelpText* help_for(const QString& label) {

@@ -16,6 +16,7 @@
 
 #include "core/log.h"
 #include "gui/toolkit/controls/ui_ports.h"
+#include "gui/toolkit/surfaces/system_words.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/sidebar/sidebar_nav.h"
 #include "gui/window/sidebar/sidebar_shell.h"
@@ -26,11 +27,9 @@ namespace orvane::gui::tour {
 namespace {
 
 // The Apps & Sites stop names the hosts file as this system has it.
-#ifdef _WIN32
-constexpr char kHostsWords[] = "your Windows hosts file";
-#else
-constexpr char kHostsWords[] = "this computer's hosts file";
-#endif
+QString hosts_words() {
+    return windows_system() ? QStringLiteral("your Windows hosts file") : QStringLiteral("this computer's hosts file");
+}
 
 QString what_of(const std::exception_ptr& e) {
     try {
@@ -443,7 +442,7 @@ std::vector<TourStop> dashboard_stops(dashboard::Dashboard& w) {
                              "first edit needs admin elevation.  The Schedules tab inside switches whole rule sets "
                              "on automatically at set times and days: strict during work hours, loose in the "
                              "evening, off on weekends.")
-                  .arg(QString::fromLatin1(kHostsWords)));
+                  .arg(hosts_words()));
     page_stop("companion", "Your companion", "Companion",
               QStringLiteral("Your companion, front and center.  A full chat surface: talk to it any time - ask about "
                              "your day, think out loud, vent, paste big chunks of text, or work through something "
