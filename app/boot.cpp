@@ -354,6 +354,23 @@ void Stores::flush_all() {
     });
 }
 
+void Stores::attach_task_log(const std::function<std::unique_ptr<TaskLog>()>& open) {
+    if (!missions) return;
+    std::unique_ptr<TaskLog> made;
+    try {
+        made = open();
+        if (!made) throw std::runtime_error("no log was made");
+    } catch (const std::exception& e) {
+        log::warningf("task log unavailable: %s", e.what());
+        return;
+    }
+    task_log = std::move(made);
+    // The catch-up's own failure leaves the log attached and counts none.
+    const int caught_up = missions->attach_task_log(task_log.get());
+    detach_task_log = [m = missions.get()] { m->attach_task_log(nullptr); };
+    log::infof("task log attached (%d entries caught up)", caught_up);
+}
+
 Program::Program(int argc, char** argv, BootOptions options)
     : argc_(argc),
       argv_(argv),
@@ -638,15 +655,9 @@ void Program::open_the_stores() {
     stores_.profiles = std::make_unique<ai::ProfileStore>(data_dir_ + "/" + ai::PROFILE_FILE);
     stores_.missions = std::make_unique<MissionStore>(data_dir_ + "/missions.json");
     //     The task log right after it: the store hands it the day map at
-    //     every save.  Without it the program runs on, with no log.
-    try {
-        stores_.task_log = std::make_unique<TaskLog>(data_dir_ + "/" + std::string(TASK_LOG_FILE));
-        const int caught_up = stores_.missions->attach_task_log(stores_.task_log.get());
-        stores_.detach_task_log = [m = stores_.missions.get()] { m->attach_task_log(nullptr); };
-        log::infof("task log attached (%d entries caught up)", caught_up);
-    } catch (const std::exception& e) {
-        log::warningf("task log unavailable: %s", e.what());
-    }
+    //     every save.
+    stores_.attach_task_log(
+        [path = data_dir_ + "/" + std::string(TASK_LOG_FILE)] { return std::make_unique<TaskLog>(path); });
     //     The goals: the engine's prompts, the day's roadmap rule and the
     //     monitor read them; the engine shares the store.
     stores_.goals = std::make_shared<GoalStore>(data_dir_ + "/" + std::string(GOALS_FILE));

@@ -248,6 +248,12 @@ struct Stores {
     // Every store writes what its writer holds now (the rhythm store writes
     // as it changes).
     void flush_all();
+
+    // The task log beside the missions, made by `open` (on its file in the
+    // data folder) and attached, which catches it up on the days it missed.
+    // The start-up logs how many entries that added, or why there is no log:
+    // then the program runs on without one.
+    void attach_task_log(const std::function<std::unique_ptr<TaskLog>()>& open);
 };
 
 struct CensusParts;

@@ -2,9 +2,9 @@
 # The developer section on the real boot: the program as it ships, in
 # developer mode, on its own X server with openbox, in a private home.  The
 # driver inside it (tests/app/developer_entry.cpp) checks that every button
-# of the catalogue has its handler and times a dictation with
-# "Dictation: time it" (the bench speaks its own sentence: no microphone is
-# needed).  The start-up's log names the task log it attached and says
+# of the catalogue has its handler, presses the narrow-window audit, and
+# times a dictation with "Dictation: time it" (the bench speaks its own
+# sentence: no microphone is needed).  The start-up's log names the task log it attached and says
 # nowhere that a part is missing.  Skips (77) where Xvfb, openbox, xdotool,
 # xprop, espeak-ng's voice data or the pocketsphinx model is missing.
 set -euo pipefail
@@ -34,7 +34,9 @@ if ! grep -q '^developer e2e: PASSED' "$out"; then
   exit 1
 fi
 [ "$rc" = 0 ] || { echo "the program ended with $rc"; exit 1; }
-[ -s "$shots/dev-dictation-bench.png" ] || { echo "missing screenshot dev-dictation-bench.png"; exit 1; }
+for shot in dev-dictation-bench dev-audit-this-page; do
+  [ -s "$shots/$shot.png" ] || { echo "missing screenshot $shot.png"; exit 1; }
+done
 grep -q 'task log attached ([0-9]* entries caught up)' "$log" || { echo "the start-up did not log the task log"; exit 1; }
 if grep -i -q 'not part of this build' "$log" "$out"; then
   echo "something says it is not part of this build:"

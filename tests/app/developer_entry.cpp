@@ -6,8 +6,9 @@
 //
 // The driver inside it checks that every button of the catalogue has its
 // handler, enabled and without the not-wired note, and that no hook the
-// previews and the dictation bench call is missing; it runs the program's
-// narrow-window audit on the page on screen; then it presses
+// previews and the dictation bench call is missing; it presses the
+// program's narrow-window audit on the page on screen (taken as
+// dev-audit-this-page.png); then it presses
 // "Dictation: time it", answers its question with "Run it", sees the
 // toast, waits for the bench's report (taken as
 // dev-dictation-bench.png) and checks the cloud was asked once.  It prints
@@ -81,10 +82,15 @@ bool every_button_has_its_handler(Dashboard* w, dev::DevTools* tools) {
     return driver().failures.empty();
 }
 
-bool time_a_dictation(Dashboard* w, dev::DevTools* tools) {
-    QPushButton* press = nullptr;
+// The developer section's button with this label, or null.
+QPushButton* button(dev::DevTools* tools, const QString& label) {
     for (QPushButton* b : tools->section()->findChildren<QPushButton*>())
-        if (b->text() == QStringLiteral("Dictation: time it")) press = b;
+        if (b->text() == label) return b;
+    return nullptr;
+}
+
+bool time_a_dictation(Dashboard* w, dev::DevTools* tools) {
+    QPushButton* press = button(tools, QStringLiteral("Dictation: time it"));
     if (!press) return fail("no \"Dictation: time it\" button");
 
     // The question, answered as a person would; then the report, read and
@@ -143,9 +149,12 @@ bool time_a_dictation(Dashboard* w, dev::DevTools* tools) {
     return driver().failures.empty();
 }
 
-// The narrow-window audit is the program's own: its report names the page
-// on screen, not a harness it could not find.
+// The narrow-window audit is the program's own: pressed, its report names
+// the page on screen, not a harness it could not find (taken as
+// dev-audit-this-page.png).
 bool audit_the_page(Dashboard* w, dev::DevTools* tools) {
+    QPushButton* press = button(tools, QStringLiteral("Narrow window: audit this page now"));
+    if (!press) return fail("no \"Narrow window: audit this page now\" button");
     QString report;
     QTimer watch;
     watch.setInterval(100);
@@ -154,10 +163,12 @@ bool audit_the_page(Dashboard* w, dev::DevTools* tools) {
         auto* box = modal ? modal->findChild<QPlainTextEdit*>() : nullptr;
         if (!box || !report.isEmpty()) return;
         report = box->toPlainText();
+        test::shots::settle(300);
+        test::shots::save_widget(modal, QStringLiteral("dev-audit-this-page"));
         modal->reject();
     });
     watch.start();
-    tools->run_handler("_dev_audit_this_page");
+    press->click();
     if (!wait_for([&] { return !report.isEmpty(); }, 20000)) return fail("the audit showed no report");
     const QString label = w->tabs()->tabText(w->tabs()->currentIndex());
     if (!report.startsWith(label + QStringLiteral(", window ")))

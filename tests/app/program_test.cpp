@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,7 @@
 #include "data/task_log.h"
 #include "data/timers.h"
 #include "data/wins_store.h"
+#include "fakes/log_watch.h"
 #include "fakes/test_util.h"
 #include "program.h"
 
@@ -94,6 +97,66 @@ TEST(Stores, FlushAllWritesWhatEveryStoreMadeStillHolds) {
 
     stores.flush_all();
     for (const std::string& file : files) EXPECT_TRUE(std::filesystem::exists(file)) << file << " after the flush";
+}
+
+// The start-up's task-log step: a log that opens is attached and caught up
+// on the days written without it, and the start-up says how many entries
+// that added; one that cannot be opened is said why, and the missions go
+// on without a log.
+TEST(Stores, TheTaskLogStepSaysWhatItCaughtUpOrWhyThereIsNoLog) {
+    test::TempDir dir;
+    const auto task_log_lines = [](const test::LogWatch& watch) {
+        std::vector<std::string> out;
+        for (const std::string& line : watch.lines())
+            if (line.rfind("task log ", 0) == 0) out.push_back(line);
+        return out;
+    };
+    {
+        Stores stores;
+        stores.missions = std::make_unique<MissionStore>(dir.file("missions.json"));
+        DailyMission day;
+        day.date = today_str();
+        day.main_goal = "Ship the release";
+        for (const char* title : {"Write the notes", "Tag the build"}) {
+            Task t;
+            t.title = title;
+            day.tasks.push_back(t);
+        }
+        stores.missions->set_mission(day);
+        test::LogWatch watch;
+        stores.attach_task_log([&] { return std::make_unique<TaskLog>(dir.file("task_log.json")); });
+        EXPECT_EQ(task_log_lines(watch), std::vector<std::string>{"task log attached (2 entries caught up)"});
+        ASSERT_TRUE(stores.task_log);
+        EXPECT_EQ(stores.missions->task_log(), stores.task_log.get());
+        EXPECT_EQ(stores.task_log->size(), 2u);
+    }
+
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<TaskLog>()> open;
+        const char* line;
+    } failing[] = {
+        {"its file cannot be opened", []() -> std::unique_ptr<TaskLog> { throw std::runtime_error("disk is gone"); },
+         "task log unavailable: disk is gone"},
+        {"nothing was made", [] { return std::unique_ptr<TaskLog>(); }, "task log unavailable: no log was made"},
+    };
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.what);
+        Stores stores;
+        stores.missions = std::make_unique<MissionStore>(dir.file("missions.json"));
+        test::LogWatch watch;
+        stores.attach_task_log(c.open);
+        EXPECT_EQ(task_log_lines(watch), std::vector<std::string>{c.line});
+        EXPECT_FALSE(stores.task_log);
+        EXPECT_EQ(stores.missions->task_log(), nullptr);
+        // The missions carry on without a log.
+        DailyMission day = stores.missions->today_mission().value_or(DailyMission{});
+        const std::size_t before = day.tasks.size();
+        day.tasks.push_back(Task{});
+        day.tasks.back().title = "Send the invoice";
+        stores.missions->set_mission(day);
+        EXPECT_EQ(stores.missions->today_mission().value_or(DailyMission{}).tasks.size(), before + 1);
+    }
 }
 
 }  // namespace
