@@ -28,6 +28,7 @@
 #include "gui/anywhere/shortcuts/tap_hold.h"
 #include "oslayer/key_injection.h"
 #include "oslayer/os.h"
+#include "oslayer/system_names.h"
 
 namespace orvane::gui::dev_probes {
 
@@ -44,11 +45,7 @@ QString dash_if_empty(const std::string& s) { return s.empty() ? QStringLiteral(
 
 QString developer_tool_path(const QString& program_dir, const QString& name) {
     if (program_dir.isEmpty()) return {};
-#ifdef Q_OS_WIN
-    const QString file = name + QStringLiteral(".exe");
-#else
-    const QString file = name;
-#endif
+    const QString file = name + QString::fromStdString(os::executable_suffix());
     QDir dir(program_dir);
     for (int up = 0; up < 2; ++up) {
         const QFileInfo tool(dir.filePath(QStringLiteral("tools/") + file));
