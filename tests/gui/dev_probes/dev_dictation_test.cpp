@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <fstream>
+
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/defaults.h"
@@ -275,12 +277,19 @@ TEST_F(Bench, TheSpeedBenchRunsOnAHeldThreadAndIsHandedTheSettingsAndTokenOnItsI
         f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return QString::fromStdString(path);
     };
-    sources.bench_program = script("bench_ok", "echo \"args: $*\"\ncat\necho\necho 'cloud 812 ms'\n");
+    // This bench answers only once the test lets it go (it gives up after
+    // ten seconds): a press that waited for it on the GUI thread would
+    // never come back to let it go.
+    const std::string go = dir.file("go");
+    sources.bench_program = script("bench_ok", "i=0; while [ ! -e '" + go +
+                                                   "' ]; do i=$((i+1)); [ $i -gt 200 ] && exit 9; sleep 0.05; done\n"
+                                                   "echo \"args: $*\"\ncat\necho\necho 'cloud 812 ms'\n");
     make().dictation_bench();
     EXPECT_EQ(rec.last().text, "Timing a dictation. This takes about half a minute; I will show you the numbers.");
     ASSERT_TRUE(bench->last_worker());
     EXPECT_EQ(bench->last_worker()->objectName(), "dictation-bench");
     EXPECT_TRUE(workers::held(bench->last_worker()));
+    std::ofstream(go).put('\n');
     ASSERT_TRUE(spin_until([&] { return rec.last().what == "result"; }));
     EXPECT_EQ(rec.last().title, "Dictation bench");
     EXPECT_FALSE(rec.last().error);
