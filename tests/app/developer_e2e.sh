@@ -4,9 +4,10 @@
 # driver inside it (tests/app/developer_entry.cpp) checks that every button
 # of the catalogue has its handler, presses the narrow-window audit, and
 # times a dictation with "Dictation: time it" (the bench speaks its own
-# sentence: no microphone is needed).  The start-up's log names the task log it attached and says
-# nowhere that a part is missing.  Skips (77) where Xvfb, openbox, xdotool,
-# xprop, espeak-ng's voice data or the pocketsphinx model is missing.
+# sentence: no microphone is needed).  The start-up's log names the task
+# log it attached and says nowhere that a part is missing.  Skips (77) where
+# Xvfb, openbox, xdotool, xprop, espeak-ng's voice data or the pocketsphinx
+# model is missing.
 set -euo pipefail
 program="$1"
 shots="$2"
