@@ -228,33 +228,42 @@ void BrowserNudgeStore::load() {
     const LeftOutWatch left_out;
     try {
         json data = store_document(file);
-        if (auto it = data.find("nudges"); it != data.end() && !it->is_null()) {
-            if (!it->is_array()) note_left_out();
-            for (const json& row : it->is_array() ? *it : json::array()) {
-                if (!row.is_object()) {
-                    note_left_out();
-                    continue;
-                }
-                BrowserNudge n;
-                n.id = trim(get_str(row, "id"));
-                n.text = clean_nudge_text(get_str(row, "text"));
-                if (n.id.empty() || n.text.empty()) {
-                    note_left_out();
-                    continue;
-                }
-                n.source = required_source(get_str(row, "source"));
-                n.kind = clean_nudge_kind(get_str(row, "kind"));
-                n.created = number_or_zero(row, "created");
-                if (n.created == 0) n.created = t;
-                n.expires = number_or_zero(row, "expires");
-                n.status = get_str(row, "status");
-                if (std::find(kStatuses.begin(), kStatuses.end(), n.status) == kStatuses.end()) n.status = NUDGE_PENDING;
-                n.deliveries = to_whole<long long>(number_or_zero(row, "deliveries"));
-                n.delivered_at = number_or_zero(row, "delivered_at");
-                n.shown_at = number_or_zero(row, "shown_at");
-                n.dismissed_at = number_or_zero(row, "dismissed_at");
-                nudges_.push_back(std::move(n));
+        note_unknown_members(data, {"nudges"});
+        for (const json& row : records_member(data, "nudges", json::value_t::array)) {
+            if (!row.is_object()) {
+                note_left_out();
+                continue;
             }
+            note_unknown_members(row, {"id", "source", "kind", "text", "created", "expires", "status", "deliveries",
+                                       "delivered_at", "shown_at", "dismissed_at"});
+            // A text the cleaning changes is written back clean: it counts
+            // as left out, as does a status this version does not know.
+            const auto stored = [&](const char* key, std::string clean) {
+                if (row.contains(key) && clean != get_str(row, key)) note_left_out();
+                return clean;
+            };
+            BrowserNudge n;
+            n.id = stored("id", trim(get_str(row, "id")));
+            n.text = stored("text", clean_nudge_text(get_str(row, "text")));
+            if (n.id.empty() || n.text.empty()) {
+                note_left_out();
+                continue;
+            }
+            n.source = stored("source", required_source(get_str(row, "source")));
+            n.kind = stored("kind", clean_nudge_kind(get_str(row, "kind")));
+            n.created = number_or_zero(row, "created");
+            if (n.created == 0) n.created = t;
+            n.expires = number_or_zero(row, "expires");
+            n.status = get_str(row, "status");
+            if (std::find(kStatuses.begin(), kStatuses.end(), n.status) == kStatuses.end()) {
+                if (row.contains("status")) note_left_out();
+                n.status = NUDGE_PENDING;
+            }
+            n.deliveries = to_whole<long long>(number_or_zero(row, "deliveries"));
+            n.delivered_at = number_or_zero(row, "delivered_at");
+            n.shown_at = number_or_zero(row, "shown_at");
+            n.dismissed_at = number_or_zero(row, "dismissed_at");
+            nudges_.push_back(std::move(n));
         }
         if (left_out.any()) writer_.keep_copy_before_next_write();
     } catch (const std::exception& e) {

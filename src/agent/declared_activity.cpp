@@ -15,6 +15,7 @@
 #include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
+#include "core/time_text.h"
 
 namespace orvane::agent {
 
@@ -54,6 +55,15 @@ const json* rows_under(const json& data, const char* key) {
     if (it->is_array()) return &*it;
     note_left_out();
     return nullptr;
+}
+
+// A text of a stored row in its clean form; one the cleaning changed
+// counts as left out, since the save writes the clean form.
+std::string cleaned(const json& row, const char* key, std::string (*clean)(std::string_view)) {
+    const std::string stored = get_str(row, key);
+    std::string out = clean(stored);
+    if (!out.empty() && out != stored && row.contains(key)) note_left_out();
+    return out;
 }
 
 bool same_identity(const ActivityBucket& a, const ActivityBucket& b) {
@@ -149,35 +159,39 @@ void DeclaredActivityStore::load() {
     try {
         json data = store_document(file);
         const std::string day = today();
-        if (const json* rows = rows_under(data, "buckets")) {
-            for (const json& row : *rows) {
-                if (!row.is_object()) {
-                    note_left_out();
-                    continue;
-                }
-                ActivityBucket b;
-                b.label = clean_label(get_str(row, "label"));
-                b.source = clean_activity_source(get_str(row, "source"));
-                if (b.label.empty() || b.source.empty()) {
-                    note_left_out();
-                    continue;
-                }
-                b.kind = clean_activity_kind(get_str(row, "kind"));
-                b.date = get_str(row, "date");
-                if (b.date.empty()) b.date = day;
-                if (b.date.size() > 10) b.date = b.date.substr(0, 10);
-                b.seconds = std::max(0.0, finite_number(row.value("seconds", json())).value_or(0));
-                b.first_seen = finite_number(row.value("first_seen", json())).value_or(0);
-                b.last_seen = finite_number(row.value("last_seen", json())).value_or(0);
-                b.reports = to_whole<long long>(finite_number(row.value("reports", json())).value_or(0));
-                auto same = std::find_if(buckets_.begin(), buckets_.end(),
-                                         [&](const ActivityBucket& o) { return same_identity(o, b); });
-                if (same != buckets_.end()) {
-                    *same = std::move(b);
-                    note_left_out();
-                } else {
-                    buckets_.push_back(std::move(b));
-                }
+        note_unknown_members(data, {"buckets", "current", "last_report"});
+        for (const json& row : records_member(data, "buckets", json::value_t::array)) {
+            if (!row.is_object()) {
+                note_left_out();
+                continue;
+            }
+            note_unknown_members(row,
+                                 {"date", "source", "kind", "label", "seconds", "first_seen", "last_seen", "reports"});
+            ActivityBucket b;
+            b.label = cleaned(row, "label", clean_label);
+            b.source = cleaned(row, "source", clean_activity_source);
+            if (b.label.empty() || b.source.empty()) {
+                note_left_out();
+                continue;
+            }
+            b.kind = cleaned(row, "kind", clean_activity_kind);
+            b.date = get_str(row, "date");
+            if (b.date.empty()) b.date = day;
+            if (b.date.size() > 10) {
+                b.date = b.date.substr(0, 10);
+                note_left_out();
+            }
+            b.seconds = std::max(0.0, finite_number(row.value("seconds", json())).value_or(0));
+            b.first_seen = finite_number(row.value("first_seen", json())).value_or(0);
+            b.last_seen = finite_number(row.value("last_seen", json())).value_or(0);
+            b.reports = to_whole<long long>(finite_number(row.value("reports", json())).value_or(0));
+            auto same = std::find_if(buckets_.begin(), buckets_.end(),
+                                     [&](const ActivityBucket& o) { return same_identity(o, b); });
+            if (same != buckets_.end()) {
+                *same = std::move(b);
+                note_left_out();
+            } else {
+                buckets_.push_back(std::move(b));
             }
         }
         if (const json* rows = rows_under(data, "current")) {
@@ -186,30 +200,34 @@ void DeclaredActivityStore::load() {
                     note_left_out();
                     continue;
                 }
+                note_unknown_members(row, {"source", "kind", "label", "at"});
                 CurrentClaim c;
-                c.source = clean_activity_source(get_str(row, "source"));
-                c.label = clean_label(get_str(row, "label"));
+                c.source = cleaned(row, "source", clean_activity_source);
+                c.label = cleaned(row, "label", clean_label);
                 if (c.source.empty() || c.label.empty()) {
                     note_left_out();
                     continue;
                 }
-                c.kind = clean_activity_kind(get_str(row, "kind"));
+                c.kind = cleaned(row, "kind", clean_activity_kind);
                 c.at = finite_number(row.value("at", json())).value_or(0);
+                const std::size_t before = claims_.size();
                 claims_.erase(std::remove_if(claims_.begin(), claims_.end(),
                                              [&](const CurrentClaim& o) { return o.source == c.source; }),
                               claims_.end());
+                if (claims_.size() != before) note_left_out();  // a second claim of one source
                 claims_.push_back(std::move(c));
             }
         }
-        if (auto it = data.find("last_report"); it != data.end() && it->is_object()) {
-            for (auto e = it->begin(); e != it->end(); ++e) {
-                const std::string source = clean_activity_source(e.key());
-                const std::optional<double> at = finite_number(e.value());
-                if (!source.empty() && at) last_report_[source] = *at;
-                else if (at) note_left_out();
-            }
+        if (auto it = data.find("last_report"); it != data.end() && !it->is_null()) {
+            if (!it->is_object()) note_left_out();
+            else
+                for (auto e = it->begin(); e != it->end(); ++e) {
+                    const std::string source = clean_activity_source(e.key());
+                    const std::optional<double> at = finite_number(e.value());
+                    if (!source.empty() && at) last_report_[source] = *at;
+                    if (source != e.key() || !at) note_left_out();
+                }
         }
-        if (left_out.any()) writer_.keep_copy_before_next_write();
     } catch (const std::exception& e) {
         log::warningf(kUnreadable, e.what());
         writer_.set_aside_unreadable(kNotSetAside);
@@ -219,7 +237,9 @@ void DeclaredActivityStore::load() {
         last_report_ = json::object();
         return;
     }
-    if (prune_locked(orvane::now()) > 0) writer_.changed(SaveUrgency::Soon);
+    const std::size_t pruned = prune_locked(orvane::now());
+    if (left_out.any()) writer_.keep_copy_before_next_write();
+    if (pruned > 0) writer_.changed(SaveUrgency::Soon);
 }
 
 std::size_t DeclaredActivityStore::prune_locked(double now) {
@@ -228,7 +248,7 @@ std::size_t DeclaredActivityStore::prune_locked(double now) {
     const std::size_t before = buckets_.size();
     by_day_stale_ = true;
     buckets_.erase(std::remove_if(buckets_.begin(), buckets_.end(),
-                                  [&](const ActivityBucket& b) { return b.date < oldest; }),
+                                  [&](const ActivityBucket& b) { return aged_out(b.date, oldest); }),
                    buckets_.end());
     claims_.erase(std::remove_if(claims_.begin(), claims_.end(),
                                  [&](const CurrentClaim& c) { return now - c.at > kClaimDropAfter; }),

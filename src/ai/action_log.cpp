@@ -5,11 +5,13 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 
 #include "core/clock.h"
 #include "core/json_parse.h"
 #include "core/log.h"
 #include "core/numbers.h"
+#include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
 #include "data/day_records.h"
@@ -63,8 +65,11 @@ std::string cut(std::string_view text, int chars) {
 }
 
 json entry_from(const json& raw) {
+    note_unknown_members(raw, {"id", "ts", "action", "summary", "source", "undo", "undone"});
     json e = json::object();
-    std::string id = raw.is_object() ? trim(get_str(raw, "id")) : std::string();
+    const std::string stored = raw.is_object() ? get_str(raw, "id") : std::string();
+    const std::string id = trim(stored);
+    if (id != stored || (id.empty() && raw.contains("id"))) note_left_out();  // written back as a fresh id
     e["id"] = id.empty() ? new_uuid4() : id;
     const json ts_value = raw.value("ts", json());
     const auto ts = json_number(ts_value);
@@ -87,14 +92,17 @@ long long count_value(const json& v) {
     return n ? to_whole<long long>(*n, 0, (1LL << 53), 0) : 0;
 }
 
-// A list or mapping under `key` of the kind wanted; one of another kind
-// counts as left out.
-const json* part(const json& data, const char* key, bool list) {
-    const auto it = data.find(key);
-    if (it == data.end() || it->is_null()) return nullptr;
-    if (list ? it->is_array() : it->is_object()) return &*it;
-    note_left_out();
-    return nullptr;
+// The records under `key`.  A document without them lost them: it is
+// logged and set aside like an unreadable one, and nothing is read.
+const json* records(const json& data, const char* key, json::value_t kind, std::string_view warning,
+                    StoreWriter& writer, const std::string& not_set_aside) {
+    try {
+        return &records_member(data, key, kind);
+    } catch (const std::invalid_argument& e) {
+        log::warningf(warning, std::string(e.what()));
+        writer.set_aside_unreadable(not_set_aside);
+        return nullptr;
+    }
 }
 
 }  // namespace
@@ -113,13 +121,16 @@ AIActionLog::~AIActionLog() = default;
 void AIActionLog::load() {
     const auto data = read_document(path_, ACTION_LOG_UNREADABLE, writer_, ACTION_LOG_NOT_SET_ASIDE);
     if (!data) return;
+    const json* actions =
+        records(*data, "actions", json::value_t::array, ACTION_LOG_UNREADABLE, writer_, ACTION_LOG_NOT_SET_ASIDE);
+    if (!actions) return;
     const LeftOutWatch left_out;
+    note_unknown_members(*data, {"actions"});
     std::vector<json> kept;
-    if (const json* actions = part(*data, "actions", true))
-        for (const json& raw : *actions) {
-            if (raw.is_object()) kept.push_back(entry_from(raw));
-            else note_left_out();
-        }
+    for (const json& raw : *actions) {
+        if (raw.is_object()) kept.push_back(entry_from(raw));
+        else note_left_out();
+    }
     if (left_out.any()) writer_.keep_copy_before_next_write();
     if (kept.size() > ACTION_LOG_KEEP)
         kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(ACTION_LOG_KEEP));
@@ -202,17 +213,21 @@ ProposalFeedbackStore::~ProposalFeedbackStore() = default;
 void ProposalFeedbackStore::load() {
     const auto data = read_document(path_, PROPOSAL_FEEDBACK_UNREADABLE, writer_, PROPOSAL_FEEDBACK_NOT_SET_ASIDE);
     if (!data) return;
+    const json* actions = records(*data, "actions", json::value_t::object, PROPOSAL_FEEDBACK_UNREADABLE, writer_,
+                                  PROPOSAL_FEEDBACK_NOT_SET_ASIDE);
+    if (!actions) return;
     const LeftOutWatch left_out;
+    note_unknown_members(*data, {"actions"});
     json counters = json::object();
-    if (const json* actions = part(*data, "actions", false))
-        for (auto a = actions->begin(); a != actions->end(); ++a) {
-            if (!a.value().is_object()) {
-                note_left_out();
-                continue;
-            }
-            counters[a.key()] = json{{"applied", count_value(a.value().value("applied", json()))},
-                                     {"dismissed", count_value(a.value().value("dismissed", json()))}};
+    for (auto a = actions->begin(); a != actions->end(); ++a) {
+        if (!a.value().is_object()) {
+            note_left_out();
+            continue;
         }
+        note_unknown_members(a.value(), {"applied", "dismissed"});
+        counters[a.key()] = json{{"applied", count_value(a.value().value("applied", json()))},
+                                 {"dismissed", count_value(a.value().value("dismissed", json()))}};
+    }
     if (left_out.any()) writer_.keep_copy_before_next_write();
     std::lock_guard lk(mu_);
     counters_ = std::move(counters);

@@ -3,8 +3,9 @@
 #include <stdexcept>
 
 #include "core/clock.h"
-#include "core/log.h"
 #include "core/json_parse.h"
+#include "core/log.h"
+#include "core/store_document.h"
 #include "core/store_files.h"
 #include "core/text.h"
 
@@ -57,17 +58,22 @@ void ConversationStore::load() {
         return;
     }
     if (!data.is_object()) return;  // an empty file
-    const auto it = data.find("messages");
-    if (it == data.end() || it->is_null()) return;
-    if (!it->is_array()) {
-        writer_.keep_copy_before_next_write();
+    try {
+        records_member(data, "messages", json::value_t::array);
+    } catch (const std::invalid_argument& e) {
+        // A file without its list of messages lost them: set aside like an
+        // unreadable file, never written over.
+        log::warningf(CONVERSATION_UNREADABLE, std::string(e.what()));
+        writer_.set_aside_unreadable(CONVERSATION_NOT_SET_ASIDE);
         return;
     }
     // A message that is no mapping, or lacks a known role or a text, is left
-    // out; the file as it was is kept aside before the first save.
+    // out, as is a member beside the messages; the file as it was is kept
+    // aside before the first save.
+    if (data.empty()) return;
     std::vector<json> kept;
-    bool left_out = false;
-    for (auto& m : *it) {
+    bool left_out = data.size() > 1;
+    for (auto& m : data["messages"]) {
         const auto role = m.is_object() ? m.find("role") : m.end();
         const auto content = m.is_object() ? m.find("content") : m.end();
         if (!m.is_object() || role == m.end() || !role->is_string() || !chat_role(role->get<std::string>()) ||

@@ -98,7 +98,8 @@ void ProfileStore::load() {
     const LeftOutWatch left_out;
     try {
         json data = store_document(file);
-        profile = UserProfile::from_json(data.value("profile", json()));
+        profile = UserProfile::from_json(records_member(data, "profile", json::value_t::object));
+        note_unknown_members(data, {"profile", "memory"});
         const json list = data.value("memory", json());
         if (!list.is_null() && !list.is_array()) throw std::invalid_argument("memory is not a list");
         if (list.is_array()) memory = records_of<MemoryItem>(list, MemoryItem::from_json);

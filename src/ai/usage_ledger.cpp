@@ -32,11 +32,16 @@ json load_locked(const std::string& path, bool* keep_file = nullptr) {
     json j;
     if (f.state != FileState::Plain && f.state != FileState::Decrypted) {
         why = "the file could not be read";
+    } else if (is_blank(f.text)) {
+        return fresh();
     } else {
         j = parse_or_discarded(f.text);
         if (j.is_discarded()) why = "not valid JSON";
         else if (!j.is_object()) why = "not a JSON object";
-        else if ((j.contains("by_month") && !j["by_month"].is_object()) || (j.contains("daily") && !j["daily"].is_object()))
+        else if (j.empty()) return fresh();
+        // A ledger without its months lost them: set aside too.
+        else if (!j.contains("by_month") || !j["by_month"].is_object() ||
+                 (j.contains("daily") && !j["daily"].is_object()))
             why = "unexpected layout";
     }
     if (why) {
@@ -51,7 +56,6 @@ json load_locked(const std::string& path, bool* keep_file = nullptr) {
         }
         return fresh();
     }
-    if (!j.contains("by_month")) j["by_month"] = json::object();
     if (!j.contains("daily")) j["daily"] = json::object();
     if (!j.contains("_version")) j["_version"] = 1;
     return j;

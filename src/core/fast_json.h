@@ -76,6 +76,7 @@ public:
         else note_left_out();
         return *this;
     }
+    bool taken() const { return taken_; }
 
 private:
     std::string_view key_;
@@ -117,13 +118,14 @@ bool read_integral(element v, T& out) {
 }  // namespace detail
 
 // Reads the members of `o` into the record's fields, as from_mapping does
-// (keys it does not declare are passed over), then the record's own
+// (keys it does not declare are passed over, and count as left out), then the record's own
 // after_read() when it has one.
 template <class R>
 void read_record(object o, R& record) {
     for (const auto field : o) {
         detail::FieldDispatch dispatch(field.key, field.value);
         record.fields(dispatch);
+        if (!dispatch.taken()) note_left_out();
     }
     if constexpr (requires { record.after_read(); }) record.after_read();
 }

@@ -1,9 +1,10 @@
 #include "core/json.h"
 
-#include "core/json_parse.h"
-
+#include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "core/json_parse.h"
 
 namespace orvane {
 
@@ -27,6 +28,12 @@ thread_local std::uint64_t t_left_out = 0;
 
 void note_left_out() { ++t_left_out; }
 std::uint64_t left_out_count() { return t_left_out; }
+
+void note_unknown_members(const json& object, std::initializer_list<std::string_view> known) {
+    if (!object.is_object()) return;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (std::find(known.begin(), known.end(), std::string_view(it.key())) == known.end()) note_left_out();
+}
 
 namespace {
 const json* field(const json& obj, std::string_view key) {

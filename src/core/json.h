@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ bool truthy(const json& v);
 // (StoreWriter::keep_copy_before_next_write).  A missing key is no loss.
 void note_left_out();
 std::uint64_t left_out_count();
+
+// Each member of `object` whose key is not among `known` counts as left
+// out: a member a newer version wrote, or a key a damaged byte changed,
+// which the store's save would drop.  Nothing for a value that is no mapping.
+void note_unknown_members(const json& object, std::initializer_list<std::string_view> known);
 
 // Counts what the current thread leaves out from its construction on.
 class LeftOutWatch {

@@ -26,7 +26,8 @@
 // - null counts as an empty mapping; anything else that is not a mapping (a
 //   list, a text, a number) throws RecordError, which a store's load handles
 //   like any unreadable content;
-// - keys the record does not declare are ignored;
+// - keys the record does not declare are ignored, and count as left out
+//   (below): a store's save would drop them;
 // - a missing key, or a value of the wrong kind, leaves the field's default.
 //   Whole numbers and fractions convert into each other's fields (a fraction
 //   is cut towards zero for a whole-number field); true/false is never a
@@ -208,14 +209,22 @@ public:
         if (!m_.is_object()) return *this;
         auto it = m_.find(key);
         if (it == m_.end()) return *this;
+        ++found_;
         T value = field;
         if (record_detail::read_value(*it, value)) field = std::move(value);
         else note_left_out();
         return *this;
     }
 
+    // Counts as left out each member of the mapping that no field read.
+    void note_undeclared() const {
+        if (!m_.is_object()) return;
+        for (std::size_t n = found_; n < m_.size(); ++n) note_left_out();
+    }
+
 private:
     const json& m_;
+    std::size_t found_ = 0;
 };
 
 // Writes a record's members into a mapping, in the order they are listed.
@@ -238,6 +247,7 @@ T from_mapping(const json& mapping) {
     FieldReader reader(mapping);
     T record;
     record.fields(reader);
+    reader.note_undeclared();
     return record;
 }
 
@@ -250,6 +260,7 @@ T from_mapping(const json& mapping, const json& prototype) {
     T record;
     record.fields(defaults);
     record.fields(reader);
+    reader.note_undeclared();
     return record;
 }
 

@@ -19,4 +19,16 @@ json store_document(const StoreFile& file) {
     return data;
 }
 
+const json& records_member(const json& document, std::string_view key, json::value_t kind) {
+    static const json no_list = json::array();
+    static const json no_mapping = json::object();
+    const bool list = kind == json::value_t::array;
+    if (document.is_object() && document.empty()) return list ? no_list : no_mapping;
+    const auto it = document.is_object() ? document.find(key) : document.end();
+    if (it == document.end()) throw std::invalid_argument(std::string("no ") + std::string(key) + " member");
+    if (it->type() != kind)
+        throw std::invalid_argument(std::string(key) + (list ? " is not a list" : " is not a mapping"));
+    return *it;
+}
+
 }  // namespace orvane

@@ -1,6 +1,8 @@
 #include "core/time_text.h"
 
+#include <QDate>
 #include <QLocale>
+#include <QString>
 #include <cmath>
 #include <cstdio>
 
@@ -94,6 +96,21 @@ std::string exact_time(const json& ts, bool date_only) {
     std::string out = std::string(kMonthsShort[d.month() - 1]) + " " + std::to_string(d.day()) + ", ";
     if (date_only) return out + std::to_string(d.year());
     return out + clock_of(local.time());
+}
+
+bool is_calendar_date(std::string_view s) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
+        if (s[i] < '0' || s[i] > '9') return false;
+    const QString text = QString::fromLatin1(s.data(), 10);
+    const QDate d = QDate::fromString(text, Qt::ISODate);
+    return d.isValid() && d.toString(Qt::ISODate) == text;
+}
+
+bool aged_out(std::string_view date, std::string_view oldest) {
+    if (date >= oldest) return false;
+    if (!is_calendar_date(date)) note_left_out();
+    return true;
 }
 
 }  // namespace orvane

@@ -5,6 +5,7 @@
 #include <QTime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/json.h"
 
@@ -31,5 +32,14 @@ bool twelve_hour_clock();
 // companion's activity share: "9:05 AM" in the 12-hour form (the marks in
 // English whatever the language), "09:05" in the 24-hour one.
 std::string clock_time(const QTime& t);
+
+// Whether the text is a real calendar date written as YYYY-MM-DD.
+bool is_calendar_date(std::string_view text);
+
+// Whether a stored record's date falls before `oldest` (YYYY-MM-DD), so a
+// store that keeps a window of days lets it go.  A date that is no date at
+// all is no day that aged (a damaged one, most likely): it goes too, and
+// counts as left out, so the file keeps it in a copy.
+bool aged_out(std::string_view date, std::string_view oldest);
 
 }  // namespace orvane

@@ -162,11 +162,9 @@ void BrainDumpStore::load_locked() {
     const LeftOutWatch left_out;
     try {
         json data = store_document(file);
-        std::vector<BrainDumpItem> items;
-        if (const auto it = data.find("items"); it != data.end() && !it->is_null()) {
-            if (!it->is_array()) throw std::invalid_argument("items is not a list");
-            items = records_of<BrainDumpItem>(*it, BrainDumpItem::from_json);
-        }
+        std::vector<BrainDumpItem> items =
+            records_of<BrainDumpItem>(records_member(data, "items", json::value_t::array), BrainDumpItem::from_json);
+        note_unknown_members(data, {"items", "tombstones"});
         std::vector<BrainDumpTombstone> tombs;
         if (const auto it = data.find("tombstones"); it != data.end() && !it->is_null()) {
             if (!it->is_array()) throw std::invalid_argument("tombstones is not a list");
@@ -175,6 +173,7 @@ void BrainDumpStore::load_locked() {
                     note_left_out();
                     continue;
                 }
+                note_unknown_members(v, {"id", "deleted_at"});
                 BrainDumpTombstone t{get_str(v, "id"), get_num(v, "deleted_at")};
                 if (!t.id.empty()) tombs.push_back(std::move(t));
                 else note_left_out();

@@ -63,11 +63,9 @@ void CoworkStore::load_locked() {
     const LeftOutWatch left_out;
     try {
         const json data = store_document(file);
-        std::vector<CoworkSession> sessions;
-        if (const auto it = data.find("sessions"); it != data.end() && !it->is_null()) {
-            if (!it->is_array()) throw std::invalid_argument("sessions is not a list");
-            sessions = records_of<CoworkSession>(*it, CoworkSession::from_json);
-        }
+        std::vector<CoworkSession> sessions =
+            records_of<CoworkSession>(records_member(data, "sessions", json::value_t::array), CoworkSession::from_json);
+        note_unknown_members(data, {"active_id", "sessions"});
         std::string active_id;
         if (const auto it = data.find("active_id"); it != data.end() && !it->is_null()) {
             if (it->is_string()) active_id = it->get<std::string>();
@@ -75,6 +73,9 @@ void CoworkStore::load_locked() {
         }
         sessions_ = std::move(sessions);
         active_id_ = std::move(active_id);
+        // An active id naming no running session is cleared below: the file
+        // keeps what it said in a copy first.
+        if (CoworkSession* a = find_locked(active_id_); !active_id_.empty() && (!a || !a->running())) note_left_out();
         if (left_out.any()) writer_.keep_copy_before_next_write();
     } catch (const std::exception& e) {
         log::warningf(kCoworkUnreadable, e.what());

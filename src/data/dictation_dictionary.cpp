@@ -205,13 +205,12 @@ void DictationDictionary::load_locked() {
     try {
         json data = store_document(file);
         std::vector<DictEntry> rows;
-        if (const auto it = data.find("entries"); it != data.end() && !it->is_null()) {
-            if (!it->is_array()) throw std::invalid_argument("entries is not a list");
-            for (DictEntry& e : records_of<DictEntry>(*it, DictEntry::from_json)) {
-                if (!trim(e.trigger).empty()) rows.push_back(std::move(e));
-                else note_left_out();
-            }
+        for (DictEntry& e :
+             records_of<DictEntry>(records_member(data, "entries", json::value_t::array), DictEntry::from_json)) {
+            if (!trim(e.trigger).empty()) rows.push_back(std::move(e));
+            else note_left_out();
         }
+        note_unknown_members(data, {"entries", "tombstones"});
         json tombs = json::array();
         if (const auto it = data.find("tombstones"); it != data.end() && !it->is_null()) {
             if (!it->is_array()) throw std::invalid_argument("tombstones is not a list");

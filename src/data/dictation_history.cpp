@@ -100,27 +100,26 @@ void DictationHistory::load_locked() {
     try {
         json data = store_document(file);
         std::vector<DictationEntry> entries;
-        if (const auto it = data.find("entries"); it != data.end() && !it->is_null()) {
-            if (!it->is_array()) throw std::invalid_argument("entries is not a list");
-            for (const json& v : *it) {
-                if (!v.is_object()) {
-                    note_left_out();
-                    continue;
-                }
-                DictationEntry e;
-                e.text = text_form(v.value("text", json()));
-                if (e.text.empty()) {
-                    note_left_out();
-                    continue;
-                }
-                e.id = text_form(v.value("id", json()));
-                if (e.id.empty()) e.id = fresh_id();
-                if (const auto at = v.find("at"); at != v.end()) {
-                    if (!at->is_number()) throw std::invalid_argument("a time is not a number");
-                    e.at = at->get<double>();
-                }
-                entries.push_back(std::move(e));
+        note_unknown_members(data, {"entries"});
+        for (const json& v : records_member(data, "entries", json::value_t::array)) {
+            if (!v.is_object()) {
+                note_left_out();
+                continue;
             }
+            note_unknown_members(v, {"id", "text", "at"});
+            DictationEntry e;
+            e.text = text_form(v.value("text", json()));
+            if (e.text.empty()) {
+                note_left_out();
+                continue;
+            }
+            e.id = text_form(v.value("id", json()));
+            if (e.id.empty()) e.id = fresh_id();
+            if (const auto at = v.find("at"); at != v.end()) {
+                if (!at->is_number()) throw std::invalid_argument("a time is not a number");
+                e.at = at->get<double>();
+            }
+            entries.push_back(std::move(e));
         }
         entries_ = std::move(entries);
         if (left_out.any()) writer_.keep_copy_before_next_write();

@@ -246,7 +246,8 @@ void GoalStore::load_locked() {
     const LeftOutWatch left_out;
     try {
         json data = store_document(file);
-        // The tombstones first: they stay when a goal record is damaged.
+        note_unknown_members(data, {"goals", "tombstones"});
+        // The tombstones first: they stay when the goals are damaged.
         if (const auto it = data.find("tombstones"); it != data.end() && !it->is_null()) {
             if (!it->is_array()) note_left_out();
             else
@@ -255,17 +256,13 @@ void GoalStore::load_locked() {
                         note_left_out();
                         continue;
                     }
+                    note_unknown_members(v, {"id", "deleted_at"});
                     GoalTombstone t{get_str(v, "id"), get_num(v, "deleted_at")};
                     if (!t.id.empty()) tombstones_.push_back(std::move(t));
                     else note_left_out();
                 }
         }
-        std::vector<Goal> goals;
-        if (const auto it = data.find("goals"); it != data.end() && !it->is_null()) {
-            if (!it->is_array()) throw std::invalid_argument("goals is not a list");
-            goals = records_of<Goal>(*it, Goal::from_json);
-        }
-        goals_ = std::move(goals);
+        goals_ = records_of<Goal>(records_member(data, "goals", json::value_t::array), Goal::from_json);
         if (left_out.any()) writer_.keep_copy_before_next_write();
     } catch (const std::exception& e) {
         // The kind of damage, never the goals' words.

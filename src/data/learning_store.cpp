@@ -224,9 +224,9 @@ void LearningStore::load_locked(Effects& fx) {
     const LeftOutWatch left_out;
     try {
         json data = store_document(file);
-        std::vector<LearningItem> items;
-        if (const auto it = data.find("items"); it != data.end())
-            items = records_of<LearningItem>(*it, LearningItem::from_json);
+        std::vector<LearningItem> items =
+            records_of<LearningItem>(records_member(data, "items", json::value_t::array), LearningItem::from_json);
+        note_unknown_members(data, {"items", "daily", "tombstones"});
         std::vector<LearningTombstone> tombs;
         if (const auto it = data.find("tombstones"); it != data.end() && !it->is_null()) {
             if (!it->is_array()) note_left_out();
@@ -236,6 +236,7 @@ void LearningStore::load_locked(Effects& fx) {
                         note_left_out();
                         continue;
                     }
+                    note_unknown_members(v, {"id", "deleted_at"});
                     LearningTombstone t;
                     t.id = get_str(v, "id");
                     t.deleted_at = get_num(v, "deleted_at");
@@ -247,6 +248,7 @@ void LearningStore::load_locked(Effects& fx) {
         if (const auto it = data.find("daily"); it != data.end() && !it->is_null()) {
             if (!it->is_object()) note_left_out();
             else {
+                note_unknown_members(*it, {"date", "new", "reviews"});
                 daily.date = get_str(*it, "date");
                 daily.fresh = get_int(*it, "new");
                 daily.reviews = get_int(*it, "reviews");

@@ -10,13 +10,15 @@
 #include "core/caught.h"
 #include "core/clock.h"
 #include "core/fast_json.h"
-#include "core/json_writer.h"
 #include "core/json_parse.h"
+#include "core/json_writer.h"
 #include "core/log.h"
 #include "core/prose.h"
-#include "core/text.h"
-#include "data/reminders.h"
+#include "core/store_document.h"
 #include "core/store_files.h"
+#include "core/text.h"
+#include "core/time_text.h"
+#include "data/reminders.h"
 #include "data/store_helpers.h"
 #include "data/task_in_hand.h"
 
@@ -107,10 +109,15 @@ std::vector<Tombstone> read_tombstones(const json& data, std::string_view key) {
             note_left_out();
             continue;
         }
+        note_unknown_members(e, {"id", "deleted_at"});
         out.push_back({id->get<std::string>(), get_num(e, "deleted_at", 0.0)});
     }
     return out;
 }
+
+// The parts of the file, in the order it writes them.
+constexpr std::array<std::string_view, 7> kParts{"missions",   "stats",           "activity", "breakdown",
+                                                 "tombstones", "task_tombstones", FIELD_TIMES};
 
 const json& section(const json& data, std::string_view key) {
     static const json empty = json::object();
@@ -345,11 +352,12 @@ void MissionStore::load_locked(Effects& fx) {
 
         const std::string cutoff = date_minus(KEEP_DAYS);
         const std::string bd_cutoff = date_minus(KEEP_BREAKDOWN_DAYS);
-        days_.erase_if([&](const std::string& k, const auto&) { return k < cutoff; });
-        stats_.erase_if([&](const std::string& k, const auto&) { return k < cutoff; });
-        events_.erase_if([&](const std::string& k, const auto&) { return k < cutoff; });
-        breakdown_.erase_if([&](const std::string& k, const auto&) { return k < bd_cutoff; });
+        days_.erase_if([&](const std::string& k, const auto&) { return aged_out(k, cutoff); });
+        stats_.erase_if([&](const std::string& k, const auto&) { return aged_out(k, cutoff); });
+        events_.erase_if([&](const std::string& k, const auto&) { return aged_out(k, cutoff); });
+        breakdown_.erase_if([&](const std::string& k, const auto&) { return aged_out(k, bd_cutoff); });
         field_times_.erase_if([&](const std::string& k, const auto&) { return !days_.contains(k); });
+        mend_dates_locked();
 
         task_snapshot_.clear();
         task_order_.clear();
@@ -374,6 +382,28 @@ void MissionStore::load_locked(Effects& fx) {
     }
 }
 
+// A day is filed under its date, and each of its tasks names that date: a
+// day or a task that says another is set right (the file keeps what it
+// said in a copy).  The next save of today's open list writes each open
+// task as "active" or "pending": one in a status this version does not know
+// (or spelled another way) is kept in the copy too.
+void MissionStore::mend_dates_locked() {
+    const std::string today = today_str();
+    for (auto& [date, d] : days_) {
+        if (d.date != date) {
+            note_left_out();
+            d.date = date;
+        }
+        const bool settled = date == today && !is_done_status(d.status);
+        for (const Task& t : d.tasks) {
+            if (!t.mission_date.empty() && t.mission_date != date) note_left_out();
+            if (!settled || t.status == "pending" || t.status == "active") continue;
+            const std::string s = lower_stripped(t.status);
+            if (s != "completed" && s != "done" && s != "skipped") note_left_out();
+        }
+    }
+}
+
 // The file's parts through its tree (the fallback of read_fast_locked, which
 // must read every file alike).  A day, a day's figures, a breakdown or a
 // day's field times that is no mapping, and a day's activity that is no
@@ -384,7 +414,9 @@ void MissionStore::read_tree_locked(const json& data, bool& scrubbed) {
         note_left_out();
         return false;
     };
-    for (const auto& [date, v] : section(data, "missions").items()) {
+    for (const auto& [key, v] : data.items())
+        if (std::find(kParts.begin(), kParts.end(), key) == kParts.end()) note_left_out();
+    for (const auto& [date, v] : records_member(data, "missions", json::value_t::object).items()) {
         if (!mapping(v)) continue;
         DailyMission d = DailyMission::from_json(v);
         scrubbed = scrub_mission_dashes(d) || scrubbed;
@@ -404,12 +436,17 @@ void MissionStore::read_tree_locked(const json& data, bool& scrubbed) {
     tombstones_ = read_tombstones(data, "tombstones");
     task_tombstones_ = read_tombstones(data, "task_tombstones");
     for (const auto& [date, v] : section(data, FIELD_TIMES).items()) {
-        if (!days_.contains(date)) continue;
+        if (!days_.contains(date)) {
+            note_left_out();  // the times of a day the file does not hold
+            continue;
+        }
         if (!mapping(v)) continue;
         FieldTimes ft;
-        for (const auto& [field, entry] : v.items())
+        for (const auto& [field, entry] : v.items()) {
             if (std::find(MERGE_FIELDS.begin(), MERGE_FIELDS.end(), field) != MERGE_FIELDS.end())
                 ft.emplace_back(field, read_field_time(entry, true));
+            else note_left_out();
+        }
         field_times_.put(date, std::move(ft));
     }
 }
@@ -430,9 +467,17 @@ void MissionStore::read_fast_locked(std::string_view text, bool& scrubbed) {
         return found;
     };
     const fast::object top = fast::object_of(root);
+    // The parts the file holds; anything beside them counts as left out,
+    // and a file without its days lost them (see records_member).
+    bool empty = true;
+    for (const auto field : top) {
+        empty = false;
+        if (std::find(kParts.begin(), kParts.end(), field.key) == kParts.end()) note_left_out();
+    }
+    if (!empty && !last(top, "missions")) throw std::invalid_argument("no missions member");
     const auto part = [&](std::string_view key) -> std::optional<fast::object> {
         const std::optional<element> v = last(top, key);
-        if (!v || v->type() == element_type::NULL_VALUE) return std::nullopt;
+        if (!v || (v->type() == element_type::NULL_VALUE && key != "missions")) return std::nullopt;
         if (v->type() != element_type::OBJECT) throw std::invalid_argument(std::string(key) + " is not a mapping");
         return fast::object_of(*v);
     };
@@ -456,6 +501,8 @@ void MissionStore::read_fast_locked(std::string_view text, bool& scrubbed) {
             double at = 0.0;
             if (const std::optional<element> when = last(fast::object_of(e), "deleted_at"))
                 if (!fast::read_value(*when, at)) note_left_out();
+            for (const auto field : fast::object_of(e))
+                if (field.key != "id" && field.key != "deleted_at") note_left_out();
             out.push_back({std::string(id->get_string().value_unsafe()), at});
         }
         return out;
@@ -496,13 +543,18 @@ void MissionStore::read_fast_locked(std::string_view text, bool& scrubbed) {
     if (const std::optional<fast::object> times = part(FIELD_TIMES))
         for (const auto field : *times) {
             const std::string date(field.key);
-            if (!days_.contains(date)) continue;
+            if (!days_.contains(date)) {
+                note_left_out();
+                continue;
+            }
             const std::optional<fast::object> o = mapping(field.value);
             if (!o) continue;
             FieldTimes ft;
-            for (const auto entry : *o)
+            for (const auto entry : *o) {
                 if (std::find(MERGE_FIELDS.begin(), MERGE_FIELDS.end(), entry.key) != MERGE_FIELDS.end())
                     set_ft(ft, entry.key, read_field_time(fast::to_json(entry.value), true));
+                else note_left_out();
+            }
             field_times_.put(date, std::move(ft));
         }
 }

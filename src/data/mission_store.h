@@ -413,6 +413,7 @@ private:
 
     void load_locked(Effects& fx);
     void read_fast_locked(std::string_view text, bool& scrubbed);
+    void mend_dates_locked();
     void read_tree_locked(const json& data, bool& scrubbed);
     void clear_locked();
     // Settles, stamps, tells the task log and hands the file to the writer.

@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/prose.h"
 #include "core/text.h"
+#include "core/time_text.h"
 #include "data/conflict_copy.h"
 #include "data/mission_store.h"
 
@@ -24,15 +25,6 @@ namespace {
 constexpr std::size_t COPY_TITLE_CHARS = 300;
 
 bool is_text_field(std::string_view f) { return f == "main_goal" || f == "why"; }
-
-// A real calendar date written as YYYY-MM-DD.
-bool is_calendar_date(const std::string& s) {
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-    for (std::size_t i : {0u, 1u, 2u, 3u, 5u, 6u, 8u, 9u})
-        if (s[i] < '0' || s[i] > '9') return false;
-    const QDate d = QDate::fromString(QString::fromStdString(s), Qt::ISODate);
-    return d.isValid() && d.toString(Qt::ISODate).toStdString() == s;
-}
 
 std::string oldest_kept_date() {
     return local_now().date().addDays(-KEEP_DAYS).toString(Qt::ISODate).toStdString();

@@ -124,15 +124,14 @@ void NotesStore::load_locked() {
     const LeftOutWatch left_out;
     try {
         json data = store_document(file);
+        std::vector<Note> notes =
+            records_of<Note>(records_member(data, "notes", json::value_t::array), Note::from_json);
+        note_unknown_members(data, {"notes", "tombstones"});
         std::vector<Entry> entries;
-        if (const auto it = data.find("notes"); it != data.end() && !it->is_null()) {
-            if (!it->is_array()) throw std::invalid_argument("notes is not a list");
-            std::vector<Note> notes = records_of<Note>(*it, Note::from_json);
-            entries.reserve(notes.size());
-            for (Note& n : notes) {
-                if (trim(n.id).empty()) n.id = Note().id;
-                entries.push_back(entry_of(std::move(n)));
-            }
+        entries.reserve(notes.size());
+        for (Note& n : notes) {
+            if (trim(n.id).empty()) n.id = Note().id;
+            entries.push_back(entry_of(std::move(n)));
         }
         std::vector<NoteTombstone> tombs;
         if (const auto it = data.find("tombstones"); it != data.end() && !it->is_null()) {
@@ -142,6 +141,7 @@ void NotesStore::load_locked() {
                     note_left_out();
                     continue;
                 }
+                note_unknown_members(v, {"id", "deleted_at"});
                 NoteTombstone t{get_str(v, "id"), get_num(v, "deleted_at")};
                 if (!t.id.empty()) tombs.push_back(std::move(t));
                 else note_left_out();

@@ -74,12 +74,14 @@ void PlanProposalStore::load() {
         // A proposal that is no mapping or has no id, an id that is no text
         // (kept as its text form) and an earlier proposal of a repeated id
         // are left out: the file as it was is kept aside before the first save.
-        bool left_out = false;
+        const json& list = records_member(data, "proposals", json::value_t::array);
+        const LeftOutWatch unknown;
+        note_unknown_members(data, {"version", "proposals"});
+        bool left_out = unknown.any();
         if (const auto v = data.find("version"); v != data.end() && *v != json(1)) left_out = true;
-        if (const auto it = data.find("proposals"); it != data.end() && !it->is_null()) {
-            if (!it->is_array()) throw std::invalid_argument("proposals is not a list");
+        {
             std::unordered_map<std::string, std::size_t> at;  // id -> its place in `records`
-            for (const json& e : *it) {
+            for (const json& e : list) {
                 const auto id = e.is_object() ? e.find("id") : e.end();
                 const std::string key = id != e.end() ? id_text(*id) : std::string();
                 if (key.empty()) {

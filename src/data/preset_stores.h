@@ -254,11 +254,9 @@ private:
         if (!data) return;
         const LeftOutWatch left_out;
         try {
-            std::vector<R> items;
-            if (const auto it = data->find(list_key_); it != data->end() && !it->is_null()) {
-                if (!it->is_array()) throw std::invalid_argument(list_key_ + " is not a list");
-                items = records_of<R>(*it, [](const json& j) { return from_mapping<R>(j); });
-            }
+            std::vector<R> items = records_of<R>(records_member(*data, list_key_, json::value_t::array),
+                                                 [](const json& j) { return from_mapping<R>(j); });
+            note_unknown_members(*data, {list_key_, "tombstones"});
             std::lock_guard lk(mu_);
             items_ = std::move(items);
             tombstones_ = tombstones_from(*data);

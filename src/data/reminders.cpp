@@ -195,10 +195,12 @@ Reminder Reminder::from_dict(const json& mapping) {
     if (!mapping.is_object()) throw RecordError("a reminder is not a mapping");
     Reminder r;
     std::size_t i = 0;
+    std::size_t found = 0;
     visit_reminder_fields(r, [&](const char* key, auto& member) {
         const ReminderFieldKind kind = kFields[i++].kind;
         const auto it = mapping.find(key);
         if (it == mapping.end()) return;  // the default
+        ++found;
         using T = std::decay_t<decltype(member)>;
         if (!fits_reminder_field(*it, kind)) {
             if constexpr (std::is_same_v<T, std::string>) {
@@ -216,6 +218,8 @@ Reminder Reminder::from_dict(const json& mapping) {
         else if constexpr (std::is_same_v<T, double>) member = it->template get<double>();
         else member = it->template get<long long>();
     });
+    // Keys it does not declare are not kept: the file keeps them in a copy.
+    for (; found < mapping.size(); ++found) note_left_out();
     return r;
 }
 

@@ -90,7 +90,7 @@ struct Reminder {
     bool is_snoozed_and_due(double now) const;
     // The 15 fields in their order.
     json to_dict() const;
-    // Undeclared keys are ignored, missing ones take the defaults (a missing
+    // Undeclared keys are ignored (and count as left out), missing ones take the defaults (a missing
     // id a fresh one); values are taken over without conversion.  Throws
     // RecordError for a value that is no mapping.
     static Reminder from_dict(const json& mapping);

@@ -54,6 +54,7 @@ std::vector<Tombstone> tombstones_from(const json& document) {
             note_left_out();
             continue;
         }
+        note_unknown_members(e, {"id", "deleted_at"});
         const auto at = e.find("deleted_at");
         out.push_back({id->get<std::string>(), at != e.end() && at->is_number() ? at->get<double>() : 0.0});
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/store_document.h"
 #include "core/store_writer.h"
 #include "data/mission_store.h"
 

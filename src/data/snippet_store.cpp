@@ -50,19 +50,18 @@ void SnippetStore::load_locked() {
     const LeftOutWatch left_out;
     try {
         const json data = store_document(file);
+        const json& list = records_member(data, "snippets", json::value_t::array);
+        note_unknown_members(data, {"snippets", "tombstones"});
         std::vector<Snippet> snippets;
-        if (const auto it = data.find("snippets"); it != data.end() && !it->is_null()) {
-            if (!it->is_array()) throw std::invalid_argument("snippets is not a list");
-            std::unordered_map<std::string, std::size_t> at;  // id -> its place in `snippets`
-            for (Snippet& s : records_of<Snippet>(*it, [](const json& v) { return from_mapping<Snippet>(v); })) {
-                if (s.id.empty()) s.id = fresh_id();
-                if (const auto same = at.find(s.id); same != at.end()) {
-                    snippets[same->second] = std::move(s);  // a later record with the same id wins, in the first place
-                    note_left_out();
-                } else {
-                    at.emplace(s.id, snippets.size());
-                    snippets.push_back(std::move(s));
-                }
+        std::unordered_map<std::string, std::size_t> at;  // id -> its place in `snippets`
+        for (Snippet& s : records_of<Snippet>(list, [](const json& v) { return from_mapping<Snippet>(v); })) {
+            if (s.id.empty()) s.id = fresh_id();
+            if (const auto same = at.find(s.id); same != at.end()) {
+                snippets[same->second] = std::move(s);  // a later record with the same id wins, in the first place
+                note_left_out();
+            } else {
+                at.emplace(s.id, snippets.size());
+                snippets.push_back(std::move(s));
             }
         }
         std::vector<json> tombs;

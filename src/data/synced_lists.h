@@ -14,6 +14,7 @@
 
 #include "core/json.h"
 #include "core/log.h"
+#include "core/store_document.h"
 
 namespace orvane::synced {
 
@@ -34,31 +35,31 @@ std::string document_text(const char* key, json records, const std::vector<json>
 // Reads the records under `key` (each mapping through `decode`; anything
 // that is no mapping, or throws, is skipped with `skipped_warning` logged
 // once and counted as left out, so a null never becomes a new record) and
-// the tombstones as stored.  A missing or null list is empty; a list that is
-// not a list throws std::invalid_argument, which the store treats as an
-// unreadable file.
+// the tombstones as stored.  A document without the list of records, or
+// with another kind there, throws std::invalid_argument (records_member),
+// which the store treats as an unreadable file; a member beside the two
+// lists counts as left out.
 template <class R, class Decode>
 void read_lists(const json& doc, const char* key, Decode&& decode, const char* skipped_warning, std::vector<R>& records,
                 std::vector<json>& tombs) {
     std::vector<R> list;
-    if (const auto it = doc.find(key); it != doc.end() && !it->is_null()) {
-        if (!it->is_array()) throw std::invalid_argument(std::string(key) + " is not a list");
-        std::size_t skipped = 0;
-        for (const json& v : *it) {
-            if (!v.is_object()) {
-                ++skipped;
-                continue;
-            }
-            try {
-                list.push_back(decode(v));
-            } catch (const std::exception&) {
-                ++skipped;
-            }
+    const json& stored = records_member(doc, key, json::value_t::array);
+    note_unknown_members(doc, {key, "tombstones"});
+    std::size_t skipped = 0;
+    for (const json& v : stored) {
+        if (!v.is_object()) {
+            ++skipped;
+            continue;
         }
-        if (skipped > 0) {
-            note_left_out();
-            log::warning(skipped_warning);
+        try {
+            list.push_back(decode(v));
+        } catch (const std::exception&) {
+            ++skipped;
         }
+    }
+    if (skipped > 0) {
+        note_left_out();
+        log::warning(skipped_warning);
     }
     std::vector<json> stones;
     if (const auto it = doc.find("tombstones"); it != doc.end() && !it->is_null()) {

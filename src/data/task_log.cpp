@@ -108,35 +108,41 @@ void TaskLog::load() {
         set_aside_damaged(writer_, TASK_LOG_UNREADABLE, e.what());
         return;
     }
+    // A file without its list of entries lost them (a flipped bit in the key
+    // is enough): it is damaged, and set aside before the back-fill could
+    // write a log of only the tasks the days still hold over it.
+    const json* entries = nullptr;
+    try {
+        entries = &records_member(data, "entries", json::value_t::array);
+    } catch (const std::exception& e) {
+        set_aside_damaged(writer_, TASK_LOG_UNREADABLE, e.what());
+        return;
+    }
     const LeftOutWatch left_out;
+    note_unknown_members(data, {"version", "backfilled_at", "entries", "cleared_at", "cleared_ids"});
     if (const auto v = data.find("version"); v != data.end() && *v != json(1)) note_left_out();
     backfilled_at_ = get_num(data, "backfilled_at", 0.0);
     cleared_at_ = get_num(data, "cleared_at", 0.0);
-    // A list that is not one, an item of the wrong kind, an entry without a
-    // text id or a second entry of one id: each is left out, and the file as
-    // it was is kept aside before the first save.
-    const auto list = [&](const char* key) -> const json* {
-        const auto it = data.find(key);
-        if (it == data.end() || it->is_null()) return nullptr;
-        if (it->is_array()) return &*it;
-        note_left_out();
-        return nullptr;
-    };
-    if (const json* ids = list("cleared_ids"))
-        for (const auto& id : *ids) {
-            if (id.is_string()) ignored_.insert(id.get<std::string>());
-            else note_left_out();
-        }
-    if (const json* entries = list("entries"))
-        for (const auto& e : *entries) {
-            const auto id = e.is_object() ? e.find("id") : e.end();
-            if (!e.is_object() || id == e.end() || !id->is_string() || id->get<std::string>().empty() ||
-                find(id->get<std::string>())) {
-                note_left_out();
-                continue;
+    // An item of the wrong kind, an entry without a text id or a second
+    // entry of one id: each is left out, and the file as it was is kept
+    // aside before the first save.
+    if (const auto it = data.find("cleared_ids"); it != data.end() && !it->is_null()) {
+        if (!it->is_array()) note_left_out();
+        else
+            for (const auto& id : *it) {
+                if (id.is_string()) ignored_.insert(id.get<std::string>());
+                else note_left_out();
             }
-            append(e);
+    }
+    for (const auto& e : *entries) {
+        const auto id = e.is_object() ? e.find("id") : e.end();
+        if (!e.is_object() || id == e.end() || !id->is_string() || id->get<std::string>().empty() ||
+            find(id->get<std::string>())) {
+            note_left_out();
+            continue;
         }
+        append(e);
+    }
     if (left_out.any()) writer_.keep_copy_before_next_write();
 }
 

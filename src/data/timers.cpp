@@ -61,6 +61,16 @@ std::optional<double> as_real(const json& v) {
     return std::nullopt;
 }
 
+// The program ends a timer (its end came, a newer one took its lane): an
+// outcome the timer already carries (a word a newer version or the phone
+// wrote, or a value of another kind kept as it came) is what it said and
+// stays.
+void end_timer(Timer& t, double ended_at, const char* outcome, double at) {
+    t.ended_at = ended_at;
+    if (t.outcome.empty() && !t.odd.contains("outcome")) t.outcome = outcome;
+    t.updated_at = at;
+}
+
 long long truncated_whole(const json& v) {
     const auto d = as_real(v);
     if (!d || std::fabs(*d) > 9.0e15) return 0;
@@ -173,9 +183,11 @@ Timer Timer::from_dict(const json& mapping) {
     if (mapping.is_null()) return Timer{};
     if (!mapping.is_object()) throw RecordError("a timer is not a mapping");
     Timer t;
+    std::size_t found = 0;
     visit_timer_fields(t, [&](const char* key, auto& member, TimerFieldKind kind) {
         const auto it = mapping.find(key);
         if (it == mapping.end()) return;  // the default
+        ++found;
         using T = std::decay_t<decltype(member)>;
         if (kind == TimerFieldKind::Converted) {
             // A text that holds a number converts; anything else reads as 0
@@ -200,6 +212,8 @@ Timer Timer::from_dict(const json& mapping) {
         if constexpr (std::is_same_v<T, std::string>) member = it->template get<std::string>();
         else if constexpr (std::is_same_v<T, double>) member = it->template get<double>();
     });
+    // Keys it does not declare are not kept: the file keeps them in a copy.
+    for (; found < mapping.size(); ++found) note_left_out();
     t.lane = std::max(0LL, t.lane);
     return t;
 }
@@ -230,7 +244,18 @@ void TimerStore::load_locked() {
     try {
         synced::read_lists(store_document(file), "timers", Timer::from_dict,
                            "Timers: an entry that is not a record was skipped", timers_, tombstones_);
+        // A running timer that never started (every time 0) has run since
+        // 1970: it ends here, keeping the outcome it names, and the file
+        // keeps what it said in a copy first.
+        bool mended = false;
+        for (Timer& t : timers_)
+            if (t.active() && t.readable() && t.started_at == 0.0) {
+                note_left_out();
+                end_timer(t, t.true_end() > 0 ? t.true_end() : stamp(), "finished", stamp());
+                mended = true;
+            }
         if (left_out.any()) writer_.keep_copy_before_next_write();
+        if (mended) writer_.changed(SaveUrgency::Soon);
     } catch (const std::exception& e) {
         log::warningf(kTimersUnreadable, e.what());
         writer_.set_aside_unreadable(std::string(kTimersNotSetAside));
@@ -421,10 +446,7 @@ std::vector<std::size_t> TimerStore::sweep_lane_locked(long long lane, double no
     if (at_stamp == 0.0) at_stamp = stamp();
     for (std::size_t i : members) {
         if (i == keep) continue;
-        timers_[i].ended_at = now;
-        timers_[i].outcome = "replaced";
-        timers_[i].updated_at = at_stamp;
-        timers_[i].odd.erase("outcome");
+        end_timer(timers_[i], now, "replaced", at_stamp);
         ended.push_back(i);
     }
     return ended;
@@ -448,10 +470,7 @@ Timer TimerStore::start(const NewTimer& n) {
         t.lane = n.lane ? std::max(0LL, *n.lane) : free_lane();
         for (Timer& old : timers_) {
             if (!old.active() || old.lane != t.lane) continue;
-            old.ended_at = now;
-            old.outcome = "replaced";
-            old.updated_at = at;
-            old.odd.erase("outcome");
+            end_timer(old, now, "replaced", at);
             fx.updated.push_back(old.to_dict());
         }
         timers_.push_back(t);
@@ -523,10 +542,7 @@ std::vector<Timer> TimerStore::settle(double now) {
             Timer& x = timers_[i];
             if (!x.is_overdue(t)) continue;
             if (at == 0.0) at = stamp();
-            x.ended_at = x.true_end();
-            x.outcome = "finished";
-            x.updated_at = at;
-            x.odd.erase("outcome");
+            end_timer(x, x.true_end(), "finished", at);
             order.push_back(i);
         }
         // The lane sweep: one active timer per lane, the newest start.

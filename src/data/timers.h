@@ -114,7 +114,8 @@ struct Timer {
     bool is_overdue(double now) const;
     // The 14 fields in their order.
     json to_dict() const;
-    // Undeclared keys are ignored, missing ones take the defaults;
+    // Undeclared keys are ignored (and count as left out), missing ones take
+    // the defaults;
     // paused_total_sec, length_sec and lane are converted, the rest taken as
     // they are.  Throws RecordError for a value that is no mapping.
     static Timer from_dict(const json& mapping);

@@ -9,6 +9,7 @@
 #include "core/record.h"
 #include "core/store_files.h"
 #include "core/text.h"
+#include "core/time_text.h"
 #include "data/small_store.h"
 
 namespace orvane {
@@ -62,15 +63,12 @@ void WinsStore::load_locked() {
     if (!data) return;
     const LeftOutWatch left_out;
     try {
-        std::vector<Win> wins;
-        if (const auto it = data->find("wins"); it != data->end() && !it->is_null()) {
-            if (!it->is_array()) throw std::invalid_argument("wins is not a list");
-            wins = records_of<Win>(*it, Win::from_json);
-        }
+        std::vector<Win> wins = records_of<Win>(records_member(*data, "wins", json::value_t::array), Win::from_json);
+        note_unknown_members(*data, {"wins", "tombstones"});
         // The retention runs once, here: a win ages out only at a start.
         const std::string cutoff = days_before_today(WINS_KEEP_DAYS);
         const std::size_t before = wins.size();
-        std::erase_if(wins, [&](const Win& w) { return w.date < cutoff; });
+        std::erase_if(wins, [&](const Win& w) { return aged_out(w.date, cutoff); });
         wins_ = std::move(wins);
         tombstones_ = tombstones_from(*data);
         if (left_out.any()) writer_.keep_copy_before_next_write();

@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/numbers.h"
 #include "core/store_files.h"
+#include "core/time_text.h"
 #include "monitor/rules.h"
 
 namespace orvane {
@@ -206,7 +207,9 @@ void StatsManager::load() {
         return;
     }
     const std::string cutoff = date_text(KEEP_DAYS);
-    std::erase_if(reader.days, [&](const auto& day) { return day.first < cutoff; });
+    const LeftOutWatch left_out;
+    std::erase_if(reader.days, [&](const auto& day) { return aged_out(day.first, cutoff); });
+    if (left_out.any()) ++reader.passed_over;
     std::lock_guard lock(mu_);
     days_ = std::move(reader.days);
     copy_first_ = reader.passed_over > 0;

@@ -62,6 +62,7 @@ void PreservedFields::load() {
     json doc;
     try {
         doc = store_document(file);
+        records_member(doc, "kinds", json::value_t::object);  // a file without them lost them
     } catch (const std::exception& e) {
         log::warningf(kUnreadable, e.what());
         if (set_aside_bad(path_).empty()) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/clock.h"
+#include "core/store_files.h"
 #include "data/cowork.h"
 #include "fakes/test_util.h"
 
@@ -128,6 +129,29 @@ TEST_F(Cowork, SessionsLeftRunningAreHealedAtLoad) {
         EXPECT_EQ(file_json()["sessions"][0]["status"], c.status);
         EXPECT_EQ(file_json()["active_id"].is_null(), c.elapsed != 0);
     }
+}
+
+// An active id that names no session, or one that had ended, is cleared at
+// load; the file keeps what it said in a copy first.  A session a killed
+// program left running is the program's own to close: no copy for that.
+TEST_F(Cowork, ADanglingActiveIdIsKeptInACopyBeforeItIsCleared) {
+    const json ended = session("s1", T0 - 3600, 25, "completed", T0 - 2000);
+    for (const json& doc : {json{{"active_id", "gone"}, {"sessions", json::array({ended})}},
+                            json{{"active_id", "s1"}, {"sessions", json::array({ended})}}}) {
+        SCOPED_TRACE(doc.dump());
+        for (const std::string& copy : damaged_copies(path_)) QFile::remove(QString::fromStdString(copy));
+        write_file(doc);
+        EXPECT_FALSE(store().active().has_value());
+        EXPECT_TRUE(file_json()["active_id"].is_null());
+        const std::vector<std::string> copies = damaged_copies(path_);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(json::parse(test::read_bytes(copies[0]).toStdString()), doc);
+    }
+    for (const std::string& copy : damaged_copies(path_)) QFile::remove(QString::fromStdString(copy));
+    write_file(json{{"active_id", "s2"}, {"sessions", json::array({session("s2", T0 - 7200, 50)})}});
+    EXPECT_EQ(store().all().at(0).status, "abandoned");
+    EXPECT_TRUE(file_json()["active_id"].is_null());
+    EXPECT_TRUE(damaged_copies(path_).empty());
 }
 
 TEST_F(Cowork, TrimAtLoadAndHistory) {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "core/clock.h"
+#include "core/store_files.h"
 #include "core/sync_clock.h"
 #include "data/timers.h"
 #include "fakes/test_util.h"
@@ -376,6 +377,58 @@ TEST_F(Timers, UnreadableFilesAreSetAsideAndNeverOverwritten) {
         store_->flush();
         store_.reset();
     }
+}
+
+// A running timer whose times are all 0 (a damaged or hand-made file) has
+// not run since 1970: the load ends it, the file as it was is kept in a copy
+// first, and an outcome the timer names stays what it said, at the load as
+// at every end the program makes.
+TEST_F(Timers, ATimerWithNoTimesEndsAtLoadKeepingWhatItSaid) {
+    QDir().mkpath(QString::fromStdString(dir_.file("data")));
+    const json zero = {{"timers",
+                        json::array({json{{"id", "t-done"}, {"mode", "countdown"}, {"length_sec", 1500},
+                                          {"started_at", 0}, {"paused_at", 0}, {"ended_at", 0},
+                                          {"outcome", "done"}, {"lane", 0}, {"created_at", 0}, {"updated_at", 0}},
+                                     json{{"id", "t-none"}, {"mode", "countup"}, {"started_at", 0},
+                                          {"ended_at", 0}, {"lane", 1}}})},
+                       {"tombstones", json::array()}};
+    const std::string bytes = dump(zero, 2, true);
+    test::write_bytes(path_, QByteArray::fromStdString(bytes));
+    TimerStore& s = restart();
+    EXPECT_TRUE(s.active_all().empty());
+    EXPECT_EQ(s.get("t-done")->outcome, "done");
+    EXPECT_EQ(s.get("t-none")->outcome, "finished");
+    s.settle();
+    EXPECT_EQ(s.get("t-done")->outcome, "done");
+    file_text();
+    const std::vector<std::string> copies = damaged_copies(path_);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(test::read_bytes(copies[0]).toStdString(), bytes);
+    EXPECT_EQ(json::parse(file_text())["timers"][0]["outcome"], "done");
+    // Nothing more to keep at the next start.
+    restart();
+    file_text();
+    EXPECT_EQ(damaged_copies(path_).size(), 1u);
+
+    // The settle, and a newer timer in its lane, keep an outcome a running
+    // timer names too.
+    const double t = shared();
+    const auto running = [&](const char* id, double started, long long lane, const char* outcome) {
+        return json{{"id", id},          {"mode", "countdown"}, {"length_sec", 60}, {"started_at", started},
+                    {"ended_at", 0},     {"outcome", outcome},  {"lane", lane},     {"created_at", kStart},
+                    {"updated_at", kStart}};
+    };
+    test::write_bytes(path_, QByteArray::fromStdString(dump(
+                                 json{{"timers", json::array({running("overdue", t - 600, 0, "done"),
+                                                              running("older", t - 10, 3, "phone said so"),
+                                                              running("newer", t - 5, 3, "")})},
+                                      {"tombstones", json::array()}},
+                                 2, true)));
+    restart().settle();
+    EXPECT_EQ(store().get("overdue")->outcome, "done");
+    EXPECT_FALSE(store().get("older")->active());
+    EXPECT_EQ(store().get("older")->outcome, "phone said so");
+    EXPECT_TRUE(store().get("newer")->active());
 }
 
 // The sync worker upserts, restamps and lists lane 0 while the GUI thread

@@ -1,7 +1,7 @@
 // Damages a store file with values of the wrong kind, everywhere a value
-// can be, and checks that one ordinary change afterwards drops none of
-// them: each is still in the file, or the file as it was sits beside it as
-// a damaged copy, byte for byte.
+// can be, or with members it does not know, and checks that one ordinary
+// change afterwards drops none of them: each is still in the file, or the
+// file as it was sits beside it as a damaged copy, byte for byte.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -93,30 +93,78 @@ inline void remove_copies(const std::string& path) {
     for (const std::string& copy : damaged_copies(path)) std::filesystem::remove(copy, ec);
 }
 
+// One damaged form of a store's file: the document and a value in it,
+// found nowhere else, that must not be lost.
+struct Damaged {
+    std::string what;  // where the damage is, for the failure's words
+    json doc;
+    json value;
+};
+
+// The forms wrong_kinds_of(good) gives.
+inline std::vector<Damaged> wrong_kind_forms(const json& good) {
+    std::vector<Damaged> out;
+    for (const WrongKind& w : wrong_kinds_of(good))
+        out.push_back(
+            {(w.appended ? "appended to " : "at ") + w.pointer.to_string(), with_wrong_kind(good, w), w.value});
+    return out;
+}
+
+// Every mapping of `doc`, at every depth, with one member more that the
+// store does not know (as a newer version writes it): a text, and on the
+// top level a mapping too.
+inline std::vector<Damaged> unknown_key_forms(const json& doc) {
+    std::vector<Damaged> out;
+    int n = 0;
+    std::function<void(const json&, const json::json_pointer&)> walk = [&](const json& v,
+                                                                           const json::json_pointer& at) {
+        if (v.is_object()) {
+            const std::string key = "later_field_" + std::to_string(++n);
+            const json value = "kept value " + std::to_string(n);
+            json d = doc;
+            d[at][key] = value;
+            out.push_back({"a member " + key + " in " + at.to_string(), std::move(d), value});
+            for (auto it = v.begin(); it != v.end(); ++it) walk(it.value(), at / it.key());
+        } else if (v.is_array()) {
+            for (std::size_t i = 0; i < v.size(); ++i) walk(v[i], at / i);
+        }
+    };
+    walk(doc, json::json_pointer());
+    json d = doc;
+    const json value = {{"later_setting", "kept value top"}, {"count", 3}};
+    d["later_section"] = value;
+    out.push_back({"a mapping later_section on top", std::move(d), value});
+    return out;
+}
+
 // Loads `good` (the store's own file, as it wrote it) into the store at
 // `path` through `change` (which opens the store, makes one ordinary
-// change, flushes and closes it): that leaves no damaged copy.  Then every
-// wrong kind of wrong_kinds_of(good) in turn: after `change`, the value is
-// in the file or in a damaged copy of the file as it was.  `indent` is the
-// file's own indent, so the damaged file looks like the store's.
-inline void expect_no_value_dropped(const std::string& path, const json& good,
-                                    const std::function<void(const std::string&)>& change, int indent = 2) {
+// change, flushes and closes it): that leaves no damaged copy.  Then each
+// damaged form in turn: after `change`, its value is in the file or in a
+// damaged copy of the file as it was.  `indent` is the file's own indent, so
+// the damaged file looks like the store's.
+inline void expect_values_kept(const std::string& path, const json& good, const std::vector<Damaged>& forms,
+                               const std::function<void(const std::string&)>& change, int indent = 2) {
     remove_copies(path);
     write_bytes(path, QByteArray::fromStdString(dump(good, indent, false)));
     change(path);
     EXPECT_TRUE(damaged_copies(path).empty()) << "a file without damage was kept aside";
-    const std::vector<WrongKind> kinds = wrong_kinds_of(good);
-    ASSERT_FALSE(kinds.empty());
-    for (const WrongKind& w : kinds) {
+    ASSERT_FALSE(forms.empty());
+    for (const Damaged& f : forms) {
         remove_copies(path);
-        const std::string bytes = dump(with_wrong_kind(good, w), indent, false);
+        const std::string bytes = dump(f.doc, indent, false);
         write_bytes(path, QByteArray::fromStdString(bytes));
         change(path);
-        const std::string where = kept_where(path, bytes, w.value);
-        EXPECT_NE(where, "") << (w.appended ? "appended to " : "at ") << w.pointer.to_string() << ": "
-                             << dump(w.value, -1, false) << " was dropped";
+        const std::string where = kept_where(path, bytes, f.value);
+        EXPECT_NE(where, "") << f.what << ": " << dump(f.value, -1, false) << " was dropped";
     }
     remove_copies(path);
+}
+
+// Every wrong kind of wrong_kinds_of(good), as expect_values_kept checks.
+inline void expect_no_value_dropped(const std::string& path, const json& good,
+                                    const std::function<void(const std::string&)>& change, int indent = 2) {
+    expect_values_kept(path, good, wrong_kind_forms(good), change, indent);
 }
 
 }  // namespace orvane::test

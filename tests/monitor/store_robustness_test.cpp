@@ -47,14 +47,15 @@ std::vector<Loader> loaders() {
              cfg.set({"settings", "mark"}, "changed");
          }},
         {"missions.json",
-         [] { return std::string(R"({"tombstones": [{"id": "2020-01-01", "deleted_at": 1.0}]})"); },
+         [] { return std::string(R"({"missions": {}, "tombstones": [{"id": "2020-01-01", "deleted_at": 1.0}]})"); },
          [](const std::string& path) { return !MissionStore(path).tombstones().empty(); },
          [](const std::string& path) {
              MissionStore store(path);
              store.record_tombstone("2021-01-01", 2.0);
              store.save();
          }},
-        {"learning.json", [] { return std::string(R"({"tombstones": [{"id": "a", "deleted_at": 1.0}]})"); },
+        {"learning.json",
+         [] { return std::string(R"({"items": [], "tombstones": [{"id": "a", "deleted_at": 1.0}]})"); },
          [](const std::string& path) { return !LearningStore(path).tombstones().empty(); },
          [](const std::string& path) {
              LearningStore store(path);
