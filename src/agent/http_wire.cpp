@@ -68,6 +68,7 @@ const char* reason_of(int status) {
         case 405: return "Method Not Allowed";
         case 408: return "Request Timeout";
         case 409: return "Conflict";
+        case 413: return "Content Too Large";
         case 431: return "Request Header Fields Too Large";
         case 500: return "Internal Server Error";
         case 501: return "Not Implemented";
@@ -174,6 +175,17 @@ std::optional<std::size_t> body_to_read(const HttpRequest& req) {
     const unsigned long long n = std::stoull(v);
     if (n > MAX_BODY) return std::nullopt;
     return static_cast<std::size_t>(n);
+}
+
+bool body_over_bound(const HttpRequest& req) {
+    if (req.has_header("Transfer-Encoding") || req.header_count("Content-Length") != 1) return false;
+    const std::string v = req.header("Content-Length");
+    if (!all_digits(v)) return false;
+    const std::size_t first = v.find_first_not_of('0');
+    if (first == std::string::npos) return false;
+    const std::string_view digits = std::string_view(v).substr(first);
+    const std::string bound = std::to_string(MAX_BODY);
+    return digits.size() > bound.size() || (digits.size() == bound.size() && digits > bound);
 }
 
 bool expects_continue(const HttpRequest& req) { return same_name(req.header("Expect"), "100-continue"); }

@@ -59,6 +59,11 @@ HeadParse parse_head(std::string_view bytes);
 // and no Transfer-Encoding; nothing otherwise (then no body is read).
 std::optional<std::size_t> body_to_read(const HttpRequest& request);
 
+// True when the framing is one Content-Length of digits that declares more
+// than MAX_BODY (of any length, so no number overflows): the body is not
+// read, and the endpoint answers 413 naming the bound.
+bool body_over_bound(const HttpRequest& request);
+
 // True when the request asks for "100 Continue" before it sends its body.
 bool expects_continue(const HttpRequest& request);
 

@@ -335,6 +335,10 @@ HttpReply OrvaneMCP::serve_post(const HttpRequest& req, const std::string& path)
     if (!origin_allowed(origin, *client)) return refuse(req, 403, "bad origin", std::move(headers));
     Identity who = identify(client, req.header(HEADER_BROWSER), req.header(HEADER_INSTALL), req.header(HEADER_VERSION));
     if (!who.client) return refuse(req, 409, TAKEN_MESSAGE, std::move(headers));
+    if (body_over_bound(req)) {
+        refusals_.note("body over the bound");
+        return HttpReply{413, rpc_err(nullptr, RPC_INVALID_REQUEST, BODY_TOO_LARGE), std::move(headers)};
+    }
     const std::optional<std::string> text = read_declared(req);
     json message = text && !text->empty() ? parse_checked(*text) : json(json::value_t::discarded);
     if (message.is_discarded())

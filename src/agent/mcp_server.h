@@ -53,6 +53,9 @@ inline constexpr const char* PAIR_PATH = "/pair";
 inline constexpr const char* PAIR_STATUS_PATH = "/pair/status";
 inline constexpr const char* PAIR_APP_PATH = "/pair/app";
 inline constexpr const char* CORS_MAX_AGE = "600";
+// The JSON-RPC error of a body over MAX_BODY (HTTP 413), naming the bound.
+inline constexpr const char* BODY_TOO_LARGE = "Request body too large: the limit is 1048576 bytes";
+static_assert(MAX_BODY == 1048576, "BODY_TOO_LARGE names the bound");
 inline constexpr const char* TAKEN_MESSAGE =
     "That connection already belongs to another browser. Press Connect this browser in the extension and say yes "
     "in Orvane, and this browser gets one of its own. By hand instead: Orvane, Settings, Agent access, Connect a "

@@ -69,7 +69,8 @@ inline constexpr int BLOCK_RULES_REFRESH_AFTER = site_parts::REFRESH_AFTER_SECON
 struct Providers {
     std::function<json()> get_status;
     std::function<std::vector<std::string>()> get_thread;
-    // (applied, detail) for a list of change records.
+    // (ok, detail) for a list of change records: ok when they applied, or
+    // wait their turn to apply without asking the person anything.
     std::function<std::pair<bool, std::string>(const json& changes)> apply_changes;
     std::function<NotesLibrary*()> notes_store;
     std::function<BrainDumpLibrary*()> brain_dump_store;

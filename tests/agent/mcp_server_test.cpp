@@ -128,6 +128,9 @@ TEST_F(Server, TheAccessMatrix) {
     const json use_post{{"error", "POST JSON-RPC to /mcp"}};
     const json parse_error{{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", {{"code", -32700}, {"message", "Parse error"}}}};
     const json not_object{{"error", "expected a JSON object"}};
+    const json too_large{{"jsonrpc", "2.0"},
+                         {"id", nullptr},
+                         {"error", {{"code", -32600}, {"message", "Request body too large: the limit is 1048576 bytes"}}}};
     const std::vector<Case> cases{
         // Host: loopback names with any port pass; anything else is refused first.
         {"Host localhost with a port", "POST", "/mcp", {"Host: localhost:1234", bearer(full)}, kPing, 200, ok_ping, ""},
@@ -219,8 +222,11 @@ TEST_F(Server, TheAccessMatrix) {
         {"no body", "POST", "/mcp", {bearer(full)}, {}, 400, parse_error, ""},
         {"a negative length", "POST", "/mcp", {bearer(full), "Content-Length: -1"}, {}, 400, parse_error, ""},
         {"a length in words", "POST", "/mcp", {bearer(full), "Content-Length: ten"}, {}, 400, parse_error, ""},
-        {"1,048,577 declared bytes", "POST", "/mcp", {bearer(full), "Content-Length: 1048577"}, {}, 400, parse_error,
-         ""},
+        // A body over the bound is refused unread, as too large, naming the bound.
+        {"1,048,577 declared bytes", "POST", "/mcp", {bearer(full), "Content-Length: 1048577"}, {}, 413, too_large, ""},
+        {"2 MiB declared", "POST", "/mcp", {bearer(full), "Content-Length: 2097152"}, {}, 413, too_large, ""},
+        {"a length past every number", "POST", "/mcp", {bearer(full), "Content-Length: 000099999999999999999999"}, {},
+         413, too_large, ""},
         {"chunked, no length", "POST", "/mcp", {bearer(full), "Transfer-Encoding: chunked"},
          "2e\r\n" + kPing + "\r\n0\r\n\r\n", 400, parse_error, ""},
         {"not UTF-8", "POST", "/mcp", {bearer(full)}, "{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"p\xff\"}", 400,
@@ -340,6 +346,28 @@ TEST_F(Server, TheHostHeaderIsParsedWhole) {
     // Refusals are logged by cause, once a minute: not once per request.
     EXPECT_EQ(logs.infos("MCP server refused: bad host"), 1);
     EXPECT_EQ(logs.infos("MCP server refused: conflicting lengths"), 1);
+}
+
+// A body over the bound sent whole, as a client that never reads the bound
+// sends it: the answer says it is too large and names the bound, and
+// nothing of it runs.
+TEST_F(Server, ABodyOverTheBoundIsTooLarge) {
+    server->stop();
+    std::atomic<int> writes{0};
+    providers.apply_changes = [&writes](const json&) {
+        ++writes;
+        return std::make_pair(true, std::string("Applied."));
+    };
+    start();
+    std::string body =
+        R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"add_task","arguments":{"title":"t"}}})";
+    body.insert(body.size() - 1, std::string(2u << 20, ' '));
+    const RawReply r = send(raw_request("POST", "/mcp", {host(), "Authorization: Bearer " + full}, body));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.status, 413);
+    EXPECT_EQ(r.json_body()["error"], json({{"code", -32600}, {"message", agent::BODY_TOO_LARGE}}));
+    EXPECT_NE(std::string(agent::BODY_TOO_LARGE).find(std::to_string(agent::MAX_BODY)), std::string::npos);
+    EXPECT_EQ(writes.load(), 0);
 }
 
 // One Origin is judged, so there may be only one: a web page's origin after

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -132,6 +133,11 @@ json add_task(const std::string& title) { return tool_call("add_task", {{"title"
 
 std::string text_of(const json& reply) { return reply["result"]["content"][0].value("text", std::string()); }
 
+// The first list asks the person; the others, each from its own
+// connection, queue behind it.  A few request threads wait for their list's
+// turn and answer its result; the rest are answered at once as queued, not
+// as failed; reads are answered meanwhile; a call sent again while its list
+// waits, or after the list ran, is never applied twice.
 TEST(OpenQuestion, ReadsAndOtherCallsAreAnsweredWhileTheQuestionWaits) {
     AskingApplier applier;
     ConfigManager config(std::string(), json::object());
@@ -150,10 +156,13 @@ TEST(OpenQuestion, ReadsAndOtherCallsAreAnsweredWhileTheQuestionWaits) {
     // More change calls than there are request threads, each of its own
     // connection, as many clients would send them.
     constexpr int kOthers = agent::REQUEST_THREADS + 4;
+    constexpr int kAtOnce = kOthers - agent::MAX_WAITING_REQUESTS;
     static_assert(kOthers < agent::MAX_WAITING_CHANGE_LISTS);
     Answer asked;
     std::vector<Answer> others(kOthers);
     std::vector<std::pair<std::string, Answer>> reads;
+    std::vector<Answer> again;
+    std::atomic<int> answered{0};
     std::atomic<bool> finished{false};
     std::thread driver([&] {
         std::thread first([&] { asked = call(port, add_task("asks first")); });
@@ -161,30 +170,58 @@ TEST(OpenQuestion, ReadsAndOtherCallsAreAnsweredWhileTheQuestionWaits) {
         while (!applier.asking && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         std::vector<std::thread> callers;
         for (int i = 0; i < kOthers; ++i)
-            callers.emplace_back([&, i] { others[i] = call(port, add_task("waits " + std::to_string(i))); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            callers.emplace_back([&, i] {
+                others[i] = call(port, add_task("waits " + std::to_string(i)));
+                ++answered;
+            });
+        // Those that cannot wait are answered at once.
+        const auto soon = Clock::now() + std::chrono::seconds(10);
+        while (answered < kAtOnce && Clock::now() < soon) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         for (const auto& [what, message] :
              {std::pair{"tools/list", json{{"jsonrpc", "2.0"}, {"id", 2}, {"method", "tools/list"}}},
               std::pair{"get_status", tool_call("get_status", json::object())},
               std::pair{"notes_list", tool_call("notes_list", json::object())}})
             reads.emplace_back(what, call(port, message));
-        for (std::thread& t : callers) t.join();
+        // A client told "queued" sends its call again: it is the same list.
+        for (int i = 0; i < kOthers; ++i) again.push_back(call(port, add_task("waits " + std::to_string(i))));
         applier.said_yes = true;
+        for (std::thread& t : callers) t.join();
         first.join();
+        // And once more after it ran, one that was told "queued".
+        for (int i = 0; i < kOthers; ++i)
+            if (text_of(others[i].reply) == agent::QUEUED) {
+                again.push_back(call(port, add_task("waits " + std::to_string(i))));
+                break;
+            }
         finished = true;
     });
     EXPECT_TRUE(run_events_until([&] { return finished.load(); }, 90000));
     driver.join();
-    // Every list applies once the person has said yes, the one that asked first.
+    // Every list applies once the person has said yes, the one that asked
+    // first, and none twice.
     EXPECT_TRUE(run_events_until([&] { return applier.applied().size() == std::size_t(kOthers + 1); }, 5000));
+    run_events_for(200);
     server.stop();
 
     EXPECT_EQ(text_of(asked.reply), agent::APPLIED);
+    int waited = 0, queued = 0;
     for (int i = 0; i < kOthers; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(text_of(others[i].reply), agent::ASKING_ON_SCREEN);
-        EXPECT_EQ(others[i].reply["result"]["isError"], true);
-        EXPECT_LT(others[i].took, std::chrono::seconds(1)) << "a change call held a request thread";
+        EXPECT_EQ(others[i].reply["result"]["isError"], false) << others[i].reply.dump();
+        const std::string text = text_of(others[i].reply);
+        if (text == agent::APPLIED) {
+            ++waited;
+        } else {
+            EXPECT_EQ(text, agent::QUEUED);
+            EXPECT_LT(others[i].took, std::chrono::seconds(1)) << "a queued call held a request thread";
+            ++queued;
+        }
+    }
+    EXPECT_EQ(waited, agent::MAX_WAITING_REQUESTS);
+    EXPECT_EQ(queued, kAtOnce);
+    for (const Answer& a : again) {
+        EXPECT_EQ(a.reply["result"]["isError"], false) << a.reply.dump();
+        EXPECT_LT(a.took, std::chrono::seconds(1));
     }
     ASSERT_EQ(reads.size(), 3u);
     for (const auto& [what, a] : reads) {
@@ -196,8 +233,9 @@ TEST(OpenQuestion, ReadsAndOtherCallsAreAnsweredWhileTheQuestionWaits) {
     EXPECT_EQ(reads[0].second.reply["result"]["tools"].size(), 14u);
     EXPECT_NE(text_of(reads[2].second.reply).find("\"Plan\""), std::string::npos);
     const std::vector<std::string> applied = applier.applied();
-    ASSERT_FALSE(applied.empty());
+    ASSERT_EQ(applied.size(), std::size_t(kOthers + 1));
     EXPECT_EQ(applied.front(), "asks first");
+    EXPECT_EQ(std::set<std::string>(applied.begin(), applied.end()).size(), applied.size()) << "a list ran twice";
 }
 
 }  // namespace
