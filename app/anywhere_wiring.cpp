@@ -30,7 +30,7 @@
 #include "gui/anywhere/shortcuts/cheat_sheet.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/toast.h"
-#include "gui/window/startup_appearance/start_queue.h"
+#include "gui/day/startup_appearance/start_queue.h"
 #include "gui/day/today/task_ops.h"
 #include "gui/day/today/today_page.h"
 #include "gui/day/today/today_tab.h"

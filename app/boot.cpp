@@ -125,6 +125,7 @@
 #include "gui/calendar_clock/clock_panel/alarm_ringer.h"
 #include "gui/companion_chat/companion/dispatcher.h"
 #include "gui/companion_chat/companion/monitor_adapter.h"
+#include "gui/companion_chat/companion/store_seams.h"
 #include "gui/companion_chat/companion_pages/about_me.h"
 #include "gui/companion_chat/companion_pages/companion_tab.h"
 #include "gui/toolkit/controls/smooth_scroll.h"
@@ -132,6 +133,7 @@
 #include "gui/companion_chat/cowork_flow/calm_down.h"
 #include "gui/day/daily_mission/mission_workers.h"
 #include "gui/window/dashboard/dashboard.h"
+#include "gui/window/dashboard/rules_window.h"
 #include "gui/window/dashboard/data_safety_wiring.h"
 #include "gui/day/day_lists/day_lists.h"
 #include "gui/day/day_page/day_pages.h"
@@ -151,7 +153,7 @@
 #include "gui/day/looking_back/looking_back.h"
 #include "gui/nudges/overlay/nudge_chat.h"
 #include "gui/nudges/overlay/overlay_window.h"
-#include "gui/day/presets/day_previews.h"
+#include "gui/developer/dev_tools/day_previews.h"
 #include "gui/day/presets/presets.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
 #include "gui/nudges/rules/rules_page.h"
@@ -164,16 +166,16 @@
 #include "gui/anywhere/shortcuts/snippet_expander.h"
 #include "gui/anywhere/shortcuts/tap_hold.h"
 #include "gui/window/splash/zuveve_splash.h"
-#include "gui/window/startup_appearance/daily_asks.h"
-#include "gui/window/startup_appearance/heard_from_runner.h"
-#include "gui/window/startup_appearance/once_asks.h"
-#include "gui/window/startup_appearance/start_offers.h"
-#include "gui/window/startup_appearance/start_queue.h"
-#include "gui/window/startup_appearance/start_toasts.h"
-#include "gui/window/startup_appearance/startup_appearance.h"
+#include "gui/day/startup_appearance/daily_asks.h"
+#include "gui/day/startup_appearance/heard_from_runner.h"
+#include "gui/day/startup_appearance/once_asks.h"
+#include "gui/day/startup_appearance/start_offers.h"
+#include "gui/day/startup_appearance/start_queue.h"
+#include "gui/day/startup_appearance/start_toasts.h"
+#include "gui/day/startup_appearance/startup_appearance.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/surfaces/say.h"
-#include "gui/preferences/sync/sync_install.h"
+#include "gui/window/dashboard/window_sync.h"
 #include "gui/preferences/sync/sync_worker.h"
 #include "gui/theme/dialog_filters.h"
 #include "gui/theme/frameless_chrome.h"
@@ -744,6 +746,7 @@ gui::dashboard::PageBuilders Program::page_builders() {
     pages.today = [](gui::dashboard::Dashboard& w) {
         gui::today::TodayActions actions;
         actions.show_learned_today_popup = [&w](gui::today::TodayPage&) { w.show_learned_today_popup(); };
+        actions.open_feedback_dialog = [&w](gui::today::TodayPage&) { w.open_feedback_dialog(); };
         //     Finishing a linked task finishes its goal.
         actions.sync_roadmap_from_tasks = [&w](gui::today::TodayPage&) {
             gui::goal_links::links_for(w).sync_roadmap_from_tasks();
@@ -771,14 +774,23 @@ gui::dashboard::PageBuilders Program::page_builders() {
         wiring::note("DayListsOptions", lists);
         gui::day_lists::install_day_lists(w, *static_cast<gui::today::TodayPage*>(tab), std::move(lists));
         //     Mission templates and focus profiles (the Presets pill).
-        gui::presets::install_presets(w, static_cast<gui::today::TodayPage*>(tab));
+        gui::presets::Presets* presets = gui::presets::install_presets(w, static_cast<gui::today::TodayPage*>(tab));
+        //     The companion's focus profile change applies a profile as the
+        //     Presets pill does.
+        if (FocusProfileStore* profiles = w.stores().focus_profile_store) {
+            const QPointer<gui::presets::Presets> p(presets);
+            w.dispatcher().set_focus_profiles(std::make_shared<gui::companion::FocusProfilesOnStore>(
+                *profiles, [p](const std::string& id) { return p && p->apply_focus_profile(QString::fromStdString(id)); }));
+        }
         gui::presets::install_day_previews(w);
         //     The end of the day and looking back: All done, the wrap-up,
         //     Reset today, wins, the weekly review and Share my week.
         gui::looking_back::install_looking_back(w, *static_cast<gui::today::TodayPage*>(tab));
         return tab;
     };
-    pages.apps_sites = [](gui::dashboard::Dashboard& w) { return gui::rules::make_apps_sites_tab(w); };
+    pages.apps_sites = [](gui::dashboard::Dashboard& w) {
+        return gui::rules::make_apps_sites_tab(w, gui::dashboard::rules_window(w));
+    };
     //     The Brain Dump page, and the reminder road it shares with the
     //     conversation (made with the page).
     pages.brain_dump = [](gui::dashboard::Dashboard& w) { return gui::capture::make_brain_dump_tab(w); };
@@ -858,16 +870,16 @@ void Program::build_the_window() {
     //     setup, the About me offer and the Calendar's draft button.
     {
         gui::goal_draft_ui::GoalDraftSeams seams;
-        seams.in_front = [](gui::dashboard::Dashboard& w) { return gui::surfaces::in_front(&w); };
-        seams.engine = [](gui::dashboard::Dashboard& w) { return gui::goal_draft_ui::engine_over(w.get_ai()); };
-        seams.day_page_is_takeover = [](gui::dashboard::Dashboard& w) {
+        seams.in_front = [](gui::dashboard::PageHost& w) { return gui::surfaces::in_front(&w.widget()); };
+        seams.engine = [](gui::dashboard::PageHost& w) { return gui::goal_draft_ui::engine_over(w.get_ai()); };
+        seams.day_page_is_takeover = [](gui::dashboard::PageHost& w) {
             const auto* pages = gui::day_page::day_pages_of(w);
             return pages && pages->day_page_is_takeover();
         };
-        seams.mark_calendar_dirty = [](gui::dashboard::Dashboard& w) {
-            if (auto* page = app::calendar_of(w)) page->mark_dirty();
+        seams.mark_calendar_dirty = [window = window_.get()](gui::dashboard::PageHost&) {
+            if (auto* page = app::calendar_of(*window)) page->mark_dirty();
         };
-        seams.goals_created = [](gui::dashboard::Dashboard& w) {
+        seams.goals_created = [](gui::dashboard::PageHost& w) {
             if (auto* older = gui::goals_view::older_pages_of(w))
                 if (auto* view = older->goals_view()) view->rebuild();
         };
@@ -880,13 +892,14 @@ void Program::build_the_window() {
     //     the developer section (none is in the sidebar).
     {
         gui::goals_view::OlderPagesOptions older;
-        older.engine = [](gui::dashboard::Dashboard& w) -> std::shared_ptr<ai::GoalEngine> {
+        older.engine = [](gui::dashboard::PageHost& w) -> std::shared_ptr<ai::GoalEngine> {
             MonitorThread* monitor = w.monitor();
             return monitor ? ai::goal_engine_of(std::dynamic_pointer_cast<ai::AIEngine>(monitor->ai_ptr())) : nullptr;
         };
         older.situation = [s = situation_.get()] { return s ? s->prompt_block() : std::string(); };
         wiring::note("OlderPagesOptions", older);
         gui::goals_view::install_older_pages(*window_, std::move(older));
+        gui::presets::install_older_page_previews(*window_);
     }
     //     Keys typed into a note in its last 700 ms are written at quit.
     QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [w = window_.get()] {

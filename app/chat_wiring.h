@@ -14,7 +14,7 @@
 
 #include "core/shell_services.h"
 #include "dictation/speech_services.h"
-#include "gui/window/dashboard/later_parts.h"
+#include "gui/window_api/later_parts.h"
 
 namespace orvane {
 class ConfigManager;

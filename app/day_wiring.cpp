@@ -24,12 +24,14 @@
 #include "gui/day/day_lists/day_lists.h"
 #include "gui/day/presets/presets.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
+#include "gui/window/shell/tray.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/day/today/live_overview.h"
 #include "gui/day/today/planned_blocks.h"
 #include "gui/day/today/today_tab.h"
+#include "monitor/monitor_thread.h"
 #include "monitor/quieting.h"
 #include "monitor/window_monitor.h"
 
@@ -90,6 +92,26 @@ private:
     std::weak_ptr<gui::today::PlannedBlocks> blocks_;
 };
 
+// The reminders' card over the window's activity monitor and the tray's
+// balloon (card_held is the interventions' to give).
+gui::reminders::FiringSurfaces window_surfaces(gui::dashboard::Dashboard& window) {
+    QPointer<gui::dashboard::Dashboard> w(&window);
+    gui::reminders::FiringSurfaces s;
+    s.card = [w](const QString& text, const QString& severity, const json& reason) {
+        MonitorThread* monitor = w ? w->monitor() : nullptr;
+        if (!monitor) return false;
+        emit monitor->show_overlay(text, severity, reason);
+        return true;
+    };
+    s.tray = [w](const QString& title, const QString& text, int ms) {
+        if (!w || !w->tray() || !gui::shell::tray_available()) return false;
+        w->tray()(title, text, ms);
+        return true;
+    };
+    return s;
+}
+
+
 }  // namespace
 
 void fire_due_reminders(gui::dashboard::Dashboard& window, const std::vector<Reminder>& due) {
@@ -110,7 +132,7 @@ std::shared_ptr<gui::today::PlannedBlocks> wire_day(gui::dashboard::Dashboard& w
         d.set_focus_profiles(std::make_shared<FocusProfilesOnStore>(*stores.focus_profiles, nullptr));
 
     // Due reminders are shown and retired by the window's firing side.
-    gui::reminders::install_reminder_firing(window, stores.reminders, gui::reminders::window_surfaces(window));
+    gui::reminders::install_reminder_firing(window, stores.reminders, window_surfaces(window));
 
     gui::dashboard::Dashboard* w = &window;
     DayParts parts;

@@ -9,7 +9,7 @@
 #include <QObject>
 
 #include "gui/developer/dev_tools/dev_tools.h"
-#include "gui/preferences/sync/sync_install.h"
+#include "gui/window/dashboard/window_sync.h"
 #include "outreach_wiring.h"
 #include "gui/window/dashboard/frame_parts.h"
 

@@ -30,7 +30,7 @@
 #include "gui/window/palette/window_keys.h"
 #include "gui/preferences/settings/appearance_settings.h"
 #include "gui/window/shell/tray.h"
-#include "gui/window/startup_appearance/startup_appearance.h"
+#include "gui/day/startup_appearance/startup_appearance.h"
 #include "monitor/monitor_thread.h"
 #include "monitor/privacy.h"
 #include "monitor/window_monitor.h"

@@ -12,13 +12,13 @@
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/privacy_settings.h"
-#include "gui/window/startup_appearance/start_queue.h"
-#include "gui/window/startup_appearance/usage_ask.h"
+#include "gui/day/startup_appearance/start_queue.h"
+#include "gui/day/startup_appearance/usage_ask.h"
 #include "gui/toolkit/surfaces/say.h"
 #include "gui/toolkit/surfaces/system_words.h"
 #include "gui/theme/sounds/sounds.h"
 #include "gui/preferences/update/update_check.h"
-#include "gui/preferences/update/update_wiring.h"
+#include "update_wiring.h"
 
 namespace orvane::app {
 

@@ -18,7 +18,7 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/dashboard/undo.h"
+#include "gui/window_api/undo.h"
 #include "gui/calendar_clock/plan_review/plan_review.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/surfaces/toast.h"

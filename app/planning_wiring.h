@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "gui/window/dashboard/later_parts.h"
+#include "gui/window_api/later_parts.h"
 #include "planning/planning_clients.h"
 
 class QDate;

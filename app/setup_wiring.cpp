@@ -17,9 +17,9 @@
 #include "core/launch_mode.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/day_page/day_pages.h"
-#include "gui/window/startup_appearance/daily_asks.h"
-#include "gui/window/startup_appearance/heard_from_runner.h"
-#include "gui/window/startup_appearance/start_queue.h"
+#include "gui/day/startup_appearance/daily_asks.h"
+#include "gui/day/startup_appearance/heard_from_runner.h"
+#include "gui/day/startup_appearance/start_queue.h"
 #include "gui/window/tour/tour.h"
 #include "gui/window/onboarding/wizard.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "gui/window/startup_appearance/startup_appearance.h"
+#include "gui/day/startup_appearance/startup_appearance.h"
 
 
 namespace orvane {

@@ -1,5 +1,5 @@
 // What a start puts in front of the person, one at a time: the main
-// window's queue of start asks (gui/window/startup_appearance/start_queue.h),
+// window's queue of start asks (gui/day/startup_appearance/start_queue.h),
 // held while the first-run setup runs, while Start your day fills the
 // window and while a modal box is up, and the two asks the start-up arms
 // on it itself: What's new and the floating companion.  The question about

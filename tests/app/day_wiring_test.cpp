@@ -25,7 +25,7 @@
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/calendar_clock/calendar_view/calendar_view.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/dashboard/undo.h"
+#include "gui/window_api/undo.h"
 #include "gui/day/today/live_overview.h"
 #include "gui/day/today/planned_blocks.h"
 #include "gui/day/today/today_tab.h"

@@ -51,7 +51,7 @@
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/features_directory/features_tip.h"
+#include "gui/anywhere/anywhere_flows/features_tip.h"
 #include "gui/window/onboarding/wizard.h"
 #include "gui/window/tour/tour.h"
 #include "gui/window/whats_new/changelog_dialog.h"

@@ -33,7 +33,7 @@
 #include "fakes/placeholder_pages.h"
 #include "gui/calendar_clock/calendar_view/calendar_view.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/dashboard/undo.h"
+#include "gui/window_api/undo.h"
 #include "gui/calendar_clock/plan_review/plan_review.h"
 #include "planning/planning_service.h"
 #include "planning_wiring.h"

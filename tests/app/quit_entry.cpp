@@ -60,7 +60,7 @@
 #include "gui/preferences/settings/export_options.h"
 #include "gui/window/shell/tray.h"
 #include "gui/preferences/sync/sync_driver.h"
-#include "gui/preferences/sync/sync_install.h"
+#include "gui/window/dashboard/window_sync.h"
 #include "oslayer/fake/fake_os.h"
 #include "safety/encrypted_backup.h"
 #include "sync/consent.h"

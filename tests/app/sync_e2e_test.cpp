@@ -26,7 +26,7 @@
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/settings_page.h"
-#include "gui/preferences/sync/sync_install.h"
+#include "gui/window/dashboard/window_sync.h"
 #include "oslayer/fake/fake_os.h"
 #include "sync/consent.h"
 #include "sync/sync_switch.h"

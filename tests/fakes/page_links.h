@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/dashboard/page_links.h"
+#include "gui/window_api/page_links.h"
 
 namespace orvane::test {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "fakes/frame_parts.h"
-#include "gui/preferences/sync/sync_install.h"
+#include "gui/window/dashboard/window_sync.h"
 
 namespace orvane::test {
 

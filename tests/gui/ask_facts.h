@@ -2,7 +2,7 @@
 // each button and each owner's ask counted.
 #pragma once
 
-#include "gui/window/startup_appearance/daily_asks.h"
+#include "gui/day/startup_appearance/daily_asks.h"
 
 namespace orvane::test {
 

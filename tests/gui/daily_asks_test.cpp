@@ -10,7 +10,7 @@
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "gui/ask_facts.h"
-#include "gui/window/startup_appearance/daily_asks.h"
+#include "gui/day/startup_appearance/daily_asks.h"
 #include "gui/toolkit/surfaces/capsule.h"
 
 namespace orvane::gui::startup_appearance {

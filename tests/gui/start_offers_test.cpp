@@ -23,8 +23,8 @@
 #include "fakes/ui_ports.h"
 #include "gui/ask_facts.h"
 #include "gui/toolkit/controls/modals.h"
-#include "gui/window/startup_appearance/daily_asks.h"
-#include "gui/window/startup_appearance/start_offers.h"
+#include "gui/day/startup_appearance/daily_asks.h"
+#include "gui/day/startup_appearance/start_offers.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "oslayer/process.h"
 

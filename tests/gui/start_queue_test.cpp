@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "gui/window/startup_appearance/start_queue.h"
+#include "gui/day/startup_appearance/start_queue.h"
 
 namespace orvane::gui::startup_appearance {
 namespace {

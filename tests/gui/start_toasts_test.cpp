@@ -5,7 +5,7 @@
 #include <QMainWindow>
 
 #include "fakes/ui_ports.h"
-#include "gui/window/startup_appearance/start_toasts.h"
+#include "gui/day/startup_appearance/start_toasts.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;

@@ -11,7 +11,7 @@
 #include "core/settings.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
-#include "gui/window/startup_appearance/startup_appearance.h"
+#include "gui/day/startup_appearance/startup_appearance.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "oslayer/fake/fake_logon.h"
 

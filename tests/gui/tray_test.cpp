@@ -17,7 +17,7 @@
 #include "gui/toolkit/surfaces/floating_message.h"
 #include "gui/toolkit/surfaces/notices.h"
 #include "gui/window/shell/tray.h"
-#include "gui/window/startup_appearance/startup_appearance.h"
+#include "gui/day/startup_appearance/startup_appearance.h"
 #include "oslayer/fake/fake_os.h"
 #include "gui/tray_actions.h"
 

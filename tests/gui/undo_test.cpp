@@ -13,7 +13,7 @@
 #include "fakes/ui_ports.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/dashboard/undo.h"
+#include "gui/window_api/undo.h"
 
 using namespace orvane;
 using namespace orvane::gui::dashboard;

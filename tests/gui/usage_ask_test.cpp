@@ -12,7 +12,7 @@
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "gui/toolkit/controls/modals.h"
-#include "gui/window/startup_appearance/usage_ask.h"
+#include "gui/day/startup_appearance/usage_ask.h"
 
 namespace orvane::gui::startup_appearance {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "fakes/ui_ports.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
-#include "gui/window/consent_dialog/consent_dialog.h"
+#include "gui/preferences/consent_dialog/consent_dialog.h"
 
 namespace orvane::test {
 

@@ -25,7 +25,7 @@
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "gui/preferences/agent_settings/claude_dev_checks.h"
-#include "gui/window/consent_dialog/consent_dialog.h"
+#include "gui/preferences/consent_dialog/consent_dialog.h"
 #include "oslayer/fake/fake_claude_app.h"
 #include "oslayer/fake/fake_os.h"
 #include "orvane_version.h"

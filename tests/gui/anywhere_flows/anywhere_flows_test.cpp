@@ -35,7 +35,7 @@
 #include "gui/anywhere/anywhere_flows/telling.h"
 #include "gui/anywhere/anywhere_lists/clipboard_popup.h"
 #include "gui/anywhere/dictation/dictation_anywhere.h"
-#include "gui/window/features_directory/features_tip.h"
+#include "gui/anywhere/anywhere_flows/features_tip.h"
 #include "gui/anywhere/helm/helm_overlay.h"
 #include "gui/anywhere/quick_capture/quick_add.h"
 #include "gui/anywhere/quick_capture/quick_capture.h"

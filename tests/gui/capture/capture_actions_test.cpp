@@ -19,7 +19,7 @@
 #include "fakes/ui_ports.h"
 #include "data/mission_store.h"
 #include "data/notes_store.h"
-#include "gui/window/dashboard/undo.h"
+#include "gui/window_api/undo.h"
 #include "gui/toolkit/surfaces/toast.h"
 
 namespace orvane::gui::capture {

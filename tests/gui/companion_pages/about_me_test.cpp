@@ -101,7 +101,7 @@ TEST_F(AboutMeTest, TheDraftOfferSitsUnderTheBoxOrThePageShowsWithoutIt) {
         EXPECT_EQ(v->indexOf(page.offer()), v->indexOf(page.box()) + 1);
     }
     test::LogWatch watch;
-    AboutMePage page(*window, nullptr, [](dashboard::Dashboard&, QPlainTextEdit*, QWidget*) -> QWidget* {
+    AboutMePage page(*window, nullptr, [](dashboard::PageHost&, QPlainTextEdit*, QWidget*) -> QWidget* {
         throw std::length_error("no room");
     });
     EXPECT_EQ(page.offer(), nullptr);

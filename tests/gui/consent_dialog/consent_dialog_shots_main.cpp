@@ -13,7 +13,7 @@
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
 #include "fakes/x11_session.h"
-#include "gui/window/consent_dialog/consent_dialog.h"
+#include "gui/preferences/consent_dialog/consent_dialog.h"
 #include "sync/consent.h"
 
 using namespace orvane;

@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "fakes/ui_ports.h"
-#include "gui/window/consent_dialog/consent_dialog.h"
+#include "gui/preferences/consent_dialog/consent_dialog.h"
 
 using namespace orvane::gui::consent_dialog;
 

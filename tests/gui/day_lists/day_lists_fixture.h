@@ -28,7 +28,7 @@
 #include "fakes/scripted_engine.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/dashboard/undo.h"
+#include "gui/window_api/undo.h"
 #include "gui/day/day_lists/day_lists.h"
 #include "gui/day/day_page/day_pages.h"
 #include "gui/day/today/task_ops.h"

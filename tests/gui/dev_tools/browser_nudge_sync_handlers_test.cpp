@@ -23,7 +23,7 @@
 #include "gui/developer/dev_tools/result_dialog.h"
 #include "gui/sync/dialog_script.h"
 #include "gui/sync/sync_fixture.h"
-#include "gui/preferences/sync/sync_install.h"
+#include "gui/window/dashboard/window_sync.h"
 #include "oslayer/fake/fake_os.h"
 #include "sync/consent.h"
 #include "sync/sync_engine.h"

@@ -25,7 +25,7 @@
 #include "gui/day/daily_mission/mission_prompt.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/scroll_probes.h"
-#include "gui/day/presets/day_previews.h"
+#include "gui/developer/dev_tools/day_previews.h"
 
 namespace {
 

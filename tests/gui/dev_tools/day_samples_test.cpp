@@ -31,7 +31,7 @@
 #include "data/task_in_hand.h"
 #include "data/task_log.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/dashboard/undo.h"
+#include "gui/window_api/undo.h"
 #include "gui/day/day_lists/day_lists.h"
 #include "gui/day/day_page/day_pages.h"
 #include "gui/developer/dev_tools/day_samples.h"

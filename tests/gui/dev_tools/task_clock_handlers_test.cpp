@@ -41,7 +41,7 @@
 #include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/window/splash/zuveve_splash.h"
 #include "gui/day/start_mission_choice/start_mission_choice.h"
-#include "gui/window/startup_appearance/startup_appearance.h"
+#include "gui/day/startup_appearance/startup_appearance.h"
 #include "oslayer/fake/fake_os.h"
 
 using namespace orvane;

@@ -31,7 +31,7 @@
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/result_dialog.h"
 #include "gui/developer/dev_tools/timer_readouts.h"
-#include "gui/preferences/sync/sync_install.h"
+#include "gui/window/dashboard/window_sync.h"
 #include "gui/preferences/sync/sync_worker.h"
 #include "oslayer/fake/fake_os.h"
 

@@ -20,7 +20,7 @@
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/features_directory/features_directory.h"
-#include "gui/window/features_directory/features_tip.h"
+#include "gui/anywhere/anywhere_flows/features_tip.h"
 #include "gui/anywhere/shortcuts/hotkey_table.h"
 #include "gui/window/sidebar/sidebar_shell.h"
 

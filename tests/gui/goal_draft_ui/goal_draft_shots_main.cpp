@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
     };
     gui::dashboard::Dashboard window(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, std::move(pages));
     gui::goal_draft_ui::GoalDraftSeams seams;
-    seams.in_front = [](gui::dashboard::Dashboard&) { return true; };
-    seams.engine = [](gui::dashboard::Dashboard&) { return std::make_shared<ShotDrafts>(); };
+    seams.in_front = [](gui::dashboard::PageHost&) { return true; };
+    seams.engine = [](gui::dashboard::PageHost&) { return std::make_shared<ShotDrafts>(); };
     gui::goal_draft_ui::install_goal_drafts(window, seams);
     window.resize(1280, 900);
     window.move(40, 30);

@@ -120,10 +120,10 @@ struct GoalDraftRig {
         stores.goal_store = &goals;
         window = std::make_unique<dashboard::Dashboard>(orvane::test::program_ports(), orvane::test::bare_frame(), &config, false, stores, orvane::test::placeholder_pages());
         goal_draft_ui::GoalDraftSeams seams;
-        seams.in_front = [this](dashboard::Dashboard&) { return front; };
-        seams.day_page_is_takeover = [this](dashboard::Dashboard&) { return takeover; };
-        seams.mark_calendar_dirty = [this](dashboard::Dashboard&) { ++calendar_marks; };
-        seams.engine = [this](dashboard::Dashboard&) -> std::shared_ptr<goal_draft_ui::DraftEngine> { return engine; };
+        seams.in_front = [this](dashboard::PageHost&) { return front; };
+        seams.day_page_is_takeover = [this](dashboard::PageHost&) { return takeover; };
+        seams.mark_calendar_dirty = [this](dashboard::PageHost&) { ++calendar_marks; };
+        seams.engine = [this](dashboard::PageHost&) -> std::shared_ptr<goal_draft_ui::DraftEngine> { return engine; };
         drafts = &goal_draft_ui::install_goal_drafts(*window, seams);
         drafts->set_goals_input(box.get());
     }

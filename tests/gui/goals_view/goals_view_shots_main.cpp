@@ -32,6 +32,7 @@
 #include "gui/day/goal_shape_chat/goal_shape_chat.h"
 #include "gui/day/goals_view/goals_view.h"
 #include "gui/day/goals_view/older_pages.h"
+#include "gui/developer/dev_tools/day_previews.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/typography.h"
 
@@ -117,11 +118,12 @@ int main(int argc, char** argv) {
     window.show_and_raise();
     settle(300);
     gv::OlderPagesOptions o;
-    o.engine = [engine](gui::dashboard::Dashboard&) -> std::shared_ptr<ai::GoalEngine> { return engine; };
+    o.engine = [engine](gui::dashboard::PageHost&) -> std::shared_ptr<ai::GoalEngine> { return engine; };
     gv::install_older_pages(window, o);
+    gui::presets::install_older_page_previews(window);
 
     // Rhythm, empty and full; Insights on its Rhythm tab.
-    shoot_page(window, gv::kDevOpenRhythm, QStringLiteral("rhythm-empty"));
+    shoot_page(window, gui::presets::kDevOpenRhythm, QStringLiteral("rhythm-empty"));
     RhythmReport r = RhythmReport::fresh();
     r.has_enough_data = true;
     r.window_days = 14;
@@ -136,11 +138,11 @@ int main(int argc, char** argv) {
                   "Fridays drift twice as much as Tuesdays. Plan them lighter.",
                   "Days you set a mission before 9am finish 3 of 4 tasks; later starts finish half."};
     rhythm.replace(r);
-    shoot_page(window, gv::kDevOpenRhythm, QStringLiteral("rhythm-full"));
-    shoot_page(window, gv::kDevOpenInsights, QStringLiteral("insights"));
+    shoot_page(window, gui::presets::kDevOpenRhythm, QStringLiteral("rhythm-full"));
+    shoot_page(window, gui::presets::kDevOpenInsights, QStringLiteral("insights"));
 
     // The Roadmap, empty, then with a tree.
-    shoot_page(window, gv::kDevOpenRoadmap, QStringLiteral("roadmap-empty"));
+    shoot_page(window, gui::presets::kDevOpenRoadmap, QStringLiteral("roadmap-empty"));
     const auto add = [&](const std::string& title, const char* horizon, const std::string& parent = {},
                          const std::string& date = {}) {
         NewGoal more;
@@ -161,7 +163,7 @@ int main(int argc, char** argv) {
     summer.custom_label = "Summer 2026";
     const std::string trip = goals.add("Cycle the coast", summer).id;
     add("Service the bike", "day", trip, in_days(3));
-    shoot_page(window, gv::kDevOpenRoadmap, QStringLiteral("roadmap"));
+    shoot_page(window, gui::presets::kDevOpenRoadmap, QStringLiteral("roadmap"));
 
     // The add-goal dialog, the breakdown dialog and the picker.
     gv::RoadmapParts parts;

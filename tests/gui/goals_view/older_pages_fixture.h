@@ -32,6 +32,7 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/goals_view/goals_view.h"
 #include "gui/day/goals_view/older_pages.h"
+#include "gui/developer/dev_tools/day_previews.h"
 #include "gui/day/looking_back/rhythm_page.h"
 
 namespace orvane::gui::older_testing {
@@ -63,11 +64,12 @@ public:
         parts_.developer_section = &developer_;
         window_ = std::make_unique<dashboard::Dashboard>(ui_, parts_, &config_, false, stores, orvane::test::placeholder_pages());
         goals_view::OlderPagesOptions o;
-        o.engine = [this, with_engine](dashboard::Dashboard&) -> std::shared_ptr<ai::GoalEngine> {
+        o.engine = [this, with_engine](dashboard::PageHost&) -> std::shared_ptr<ai::GoalEngine> {
             return with_engine ? engine_ : nullptr;
         };
         engine_->set_config(&config_);
         pages_ = goals_view::install_older_pages(*window_, o);
+        presets::install_older_page_previews(*window_);
     }
 
     static bool wait_until(const std::function<bool()>& done, int ms = 5000) {

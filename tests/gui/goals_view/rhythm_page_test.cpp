@@ -140,7 +140,7 @@ TEST_F(RhythmPageTest, WithoutAnEngineTheDeveloperLineSaysSoAndNothingRuns) {
 
 TEST_F(RhythmPageTest, InsightsHoldsRhythmBesideHistoryAndDeveloperActionsOpenThePages) {
     build();
-    std::unique_ptr<QWidget> insights(pages_->make_insights_tab());
+    std::unique_ptr<QWidget> insights(pages_->make_insights_tab(new QWidget));
     auto* tabs = qobject_cast<QTabWidget*>(insights.get());
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->count(), 2);
@@ -148,7 +148,7 @@ TEST_F(RhythmPageTest, InsightsHoldsRhythmBesideHistoryAndDeveloperActionsOpenTh
     EXPECT_EQ(tabs->tabText(1), QStringLiteral("History"));
     insights.reset();
 
-    for (const char* name : {goals_view::kDevOpenRhythm, goals_view::kDevOpenInsights, goals_view::kDevOpenRoadmap}) {
+    for (const char* name : {presets::kDevOpenRhythm, presets::kDevOpenInsights, presets::kDevOpenRoadmap}) {
         window_->run_dev_action(name);
         QWidget* shown = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -31,7 +31,7 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/phone_app/phone_app_dialog.h"
 #include "gui/preferences/settings/settings_page.h"
-#include "gui/preferences/sync/sync_install.h"
+#include "gui/window/dashboard/window_sync.h"
 #include "oslayer/fake/fake_os.h"
 #include "sync/consent.h"
 #include "sync/sync_switch.h"

@@ -26,7 +26,7 @@
 #include "data/store_fixture.h"
 #include "gui/companion/dispatch_fixture.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/day/presets/day_previews.h"
+#include "gui/developer/dev_tools/day_previews.h"
 #include "gui/day/presets/preset_list.h"
 #include "gui/day/presets/presets.h"
 #include "gui/toolkit/surfaces/toast.h"

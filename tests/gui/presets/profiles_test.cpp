@@ -8,7 +8,7 @@
 #include "core/change_applier.h"
 #include "core/config_events.h"
 #include "gui/companion_chat/companion/store_seams.h"
-#include "gui/window/dashboard/undo.h"
+#include "gui/window_api/undo.h"
 #include "gui/day/presets/focus_profiles_dialog.h"
 #include "gui/presets/presets_fixture.h"
 

@@ -3,7 +3,7 @@
 // its undo), the use count and order, and the store's cap.
 #include <QTest>
 
-#include "gui/window/dashboard/undo.h"
+#include "gui/window_api/undo.h"
 #include "gui/day/presets/mission_templates_dialog.h"
 #include "gui/presets/presets_fixture.h"
 

@@ -25,7 +25,7 @@
 #include "local_time.h"
 #include "gui/toolkit/controls/empty_state.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/window/dashboard/undo.h"
+#include "gui/window_api/undo.h"
 #include "gui/calendar_clock/reminders/reminder_firing.h"
 #include "gui/calendar_clock/reminders/reminders_page.h"
 #include "fakes/ui_ports.h"

@@ -27,6 +27,7 @@
 #include "fakes/placeholder_pages.h"
 #include "gui/companion/dispatch_fixture.h"
 #include "gui/window/dashboard/dashboard.h"
+#include "gui/window/dashboard/rules_window.h"
 #include "gui/rules/plain_rules_window.h"
 #include "gui/nudges/rules/rules_page.h"
 #include "monitor/browser_seam.h"
@@ -152,7 +153,7 @@ struct WindowRig : PageRig {
     orvane::test::AnsweredDialogs ports;
     std::unique_ptr<dashboard::Dashboard> make(bool admin = true) {
         dashboard::PageBuilders pages = orvane::test::placeholder_pages();
-        pages.apps_sites = [](dashboard::Dashboard& w) { return make_apps_sites_tab(w); };
+        pages.apps_sites = [](dashboard::Dashboard& w) { return make_apps_sites_tab(w, dashboard::rules_window(w)); };
         auto window = std::make_unique<dashboard::Dashboard>(ports, parts, &config, admin, dashboard::WindowStores{},
                                                              std::move(pages));
         window->dispatcher().set_monitor(monitor);

@@ -27,7 +27,7 @@
 #include "gui/window/dashboard/config_transfer_wiring.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/dashboard/data_safety_wiring.h"
-#include "gui/window/dashboard/sync_section_source.h"
+#include "gui/window_api/sync_section_source.h"
 #include "gui/preferences/settings/account_about.h"
 #include "gui/preferences/settings/config_transfer.h"
 #include "gui/preferences/settings/data_safety.h"

@@ -26,7 +26,7 @@
 #include "fakes/placeholder_pages.h"
 #include "gui/notes/capture/brain_dump_page.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/preferences/sync/sync_install.h"
+#include "gui/window/dashboard/window_sync.h"
 #include "gui/preferences/sync_status_line/sync_status_line.h"
 #include "notes_wiring.h"
 #include "oslayer/fake/fake_os.h"

@@ -30,7 +30,7 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
-#include "gui/preferences/sync/sync_install.h"
+#include "gui/window/dashboard/window_sync.h"
 #include "sync/consent.h"
 #include "sync/sync_engine.h"
 #include "sync/sync_switch.h"

@@ -21,7 +21,7 @@
 #include "fakes/test_util.h"
 #include "fakes/placeholder_pages.h"
 #include "gui/window/dashboard/dashboard.h"
-#include "gui/preferences/sync/sync_install.h"
+#include "gui/window/dashboard/window_sync.h"
 #include "gui/preferences/sync/timer_push_booking.h"
 #include "gui/calendar_clock/timer_pill/timer_pill.h"
 #include "oslayer/fake/fake_os.h"

@@ -21,7 +21,7 @@
 #include "data/store_fixture.h"
 #include "data/today_tasks.h"
 #include "fakes/ui_ports.h"
-#include "gui/window/dashboard/undo.h"
+#include "gui/window_api/undo.h"
 #include "gui/toolkit/surfaces/toast.h"
 #include "gui/today/manual_delays.h"
 #include "gui/day/today/edit_task_dialog.h"

@@ -3,13 +3,13 @@
 #pragma once
 
 namespace orvane::gui::dashboard {
-class Dashboard;
+class PageHost;
 }
 
 namespace orvane::gui::teleprompter {
 
 // Shows or hides the overlay over the window's configuration; a failure to
 // open it is logged.
-void toggle_for_window(dashboard::Dashboard& window);
+void toggle_for_window(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::teleprompter

@@ -12,8 +12,7 @@
 #include "core/settings.h"
 #include "data/reminders.h"
 #include "gui/companion_chat/cowork_flow/calm_down.h"
-#include "gui/window/dashboard/dashboard.h"
-#include "gui/window/shell/tray.h"
+#include "gui/window_api/page_host.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/surfaces/say.h"
 #include "gui/toolkit/controls/ui_ports.h"
@@ -55,25 +54,8 @@ json reminder_reason() {
                 {"allow", false}};
 }
 
-FiringSurfaces window_surfaces(dashboard::Dashboard& window) {
-    QPointer<dashboard::Dashboard> w(&window);
-    FiringSurfaces s;
-    s.card = [w](const QString& text, const QString& severity, const json& reason) {
-        MonitorThread* monitor = w ? w->monitor() : nullptr;
-        if (!monitor) return false;
-        emit monitor->show_overlay(text, severity, reason);
-        return true;
-    };
-    s.tray = [w](const QString& title, const QString& text, int ms) {
-        if (!w || !w->tray() || !gui::shell::tray_available()) return false;
-        w->tray()(title, text, ms);
-        return true;
-    };
-    return s;
-}
-
-ReminderFiring::ReminderFiring(dashboard::Dashboard& window, ReminderStore* store, FiringSurfaces surfaces)
-    : QObject(&window), window_(window), store_(store), s_(std::move(surfaces)) {
+ReminderFiring::ReminderFiring(dashboard::PageHost& window, ReminderStore* store, FiringSurfaces surfaces)
+    : QObject(&window.widget()), window_(window), store_(store), s_(std::move(surfaces)) {
     setObjectName(QString::fromLatin1(kFiringName));
 }
 
@@ -151,7 +133,7 @@ QString ReminderFiring::fire_reminder_capsule(const QString& message) {
     surfaces::CapsuleOptions o;
     o.accent = QString::fromLatin1(kReminderAccent);
     o.action_label = QStringLiteral("View");
-    QPointer<dashboard::Dashboard> w(&window_);
+    dashboard::HostPtr w(&window_);
     o.on_action = [w] {
         if (w) w->show_and_raise();
     };
@@ -191,7 +173,7 @@ QString ReminderFiring::fire_reminder_toast(const QString& message) {
     try {
         surfaces::SayOptions top;
         top.position = QStringLiteral("top");
-        window_.ui().say(&window_, message, top);
+        window_.ui().say(&window_.widget(), message, top);
     } catch (...) {
         log_caught("reminders: the toast");
     }
@@ -208,15 +190,15 @@ QString ReminderFiring::fire_reminder_tray(const QString& message) {
     return shown ? QStringLiteral("tray") : fire_reminder_toast(message);
 }
 
-ReminderFiring* install_reminder_firing(dashboard::Dashboard& window, ReminderStore* store, FiringSurfaces surfaces) {
+ReminderFiring* install_reminder_firing(dashboard::PageHost& window, ReminderStore* store, FiringSurfaces surfaces) {
     if (ReminderFiring* old = reminder_firing_of(window)) delete old;
     auto* firing = new ReminderFiring(window, store, std::move(surfaces));
     window.attach_reminder_toast(*firing, *firing);
     return firing;
 }
 
-ReminderFiring* reminder_firing_of(dashboard::Dashboard& window) {
-    return window.findChild<ReminderFiring*>(QString::fromLatin1(kFiringName), Qt::FindDirectChildrenOnly);
+ReminderFiring* reminder_firing_of(dashboard::PageHost& window) {
+    return window.widget().findChild<ReminderFiring*>(QString::fromLatin1(kFiringName), Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace orvane::gui::reminders

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "gui/window/dashboard/later_parts.h"
+#include "gui/window_api/later_parts.h"
 
 namespace orvane {
 class ReminderStore;
@@ -36,7 +36,7 @@ namespace orvane::gui::surfaces {
 struct CapsuleOptions;
 }
 namespace orvane::gui::dashboard {
-class Dashboard;
+class PageHost;
 }
 
 namespace orvane::gui::reminders {
@@ -66,8 +66,8 @@ QString format_reminder_message(const Reminder& reminder, const QString& content
 // The nudge card's reason record for a reminder.
 json reminder_reason();
 
-// The surfaces of the channels that live on the window (the program's:
-// window_surfaces); the capsule, the message said at the top of the window
+// The surfaces of the channels that live on the window (the program fills
+// them over its activity monitor and tray); the capsule, the message said at the top of the window
 // and the bell go through the window's UI ports.
 struct FiringSurfaces {
     // The nudge card: false when there is no activity monitor to ask.
@@ -85,14 +85,10 @@ struct FiringSurfaces {
     }
 };
 
-// The card over the window's activity monitor and the window's tray
-// balloon (card_held is the interventions' to give).
-FiringSurfaces window_surfaces(dashboard::Dashboard& window);
-
 class ReminderFiring : public QObject, public dashboard::ReminderToastLink {
     Q_OBJECT
 public:
-    ReminderFiring(dashboard::Dashboard& window, ReminderStore* store, FiringSurfaces surfaces = {});
+    ReminderFiring(dashboard::PageHost& window, ReminderStore* store, FiringSurfaces surfaces = {});
 
     FiringSurfaces& surfaces() { return s_; }
 
@@ -114,7 +110,7 @@ public:
     void say_reminder_toast(const QString& message) override { fire_reminder_toast(message); }
 
 private:
-    dashboard::Dashboard& window_;
+    dashboard::PageHost& window_;
     ReminderStore* store_;
     FiringSurfaces s_;
     // A card asked for in this round: the card's host stamps its spacing
@@ -126,8 +122,8 @@ private:
 
 // Makes the window's one ReminderFiring and hands the window its toast
 // channel.
-ReminderFiring* install_reminder_firing(dashboard::Dashboard& window, ReminderStore* store,
+ReminderFiring* install_reminder_firing(dashboard::PageHost& window, ReminderStore* store,
                                         FiringSurfaces surfaces = {});
-ReminderFiring* reminder_firing_of(dashboard::Dashboard& window);
+ReminderFiring* reminder_firing_of(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::reminders

@@ -17,7 +17,7 @@
 #include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/log.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/day/goal_draft_ui/goal_draft_ui.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
@@ -49,7 +49,28 @@ QLabel* muted(const QString& text, const char* name, QWidget* parent) {
 
 }  // namespace
 
-AboutMePage::AboutMePage(dashboard::Dashboard& window, QWidget* parent, const OfferMaker& offer_maker)
+namespace {
+
+// A frameless scroll area whose content takes the middle two thirds of its
+// width at any size.
+QScrollArea* centered_scroll(QWidget* content) {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* host = new QWidget;
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addStretch(1);
+    row->addWidget(content, 4);
+    row->addStretch(1);
+    scroll->setWidget(host);
+    return scroll;
+}
+
+}  // namespace
+
+AboutMePage::AboutMePage(dashboard::PageHost& window, QWidget* parent, const OfferMaker& offer_maker)
     : QWidget(parent), window_(&window), config_(window.config()) {
     setObjectName(QString::fromLatin1(kPageName));
     auto* v = new QVBoxLayout(this);
@@ -139,13 +160,13 @@ void AboutMePage::save_goals() {
     }
 }
 
-QWidget* make_goals_tab(dashboard::Dashboard& window) {
+QWidget* make_goals_tab(dashboard::PageHost& window) {
     auto* page = new AboutMePage(window);
-    return dashboard::Dashboard::centered_scroll(page);
+    return centered_scroll(page);
 }
 
-AboutMePage* about_me_of(dashboard::Dashboard& window) {
-    return window.findChild<AboutMePage*>(QString::fromLatin1(kPageName));
+AboutMePage* about_me_of(dashboard::PageHost& window) {
+    return window.widget().findChild<AboutMePage*>(QString::fromLatin1(kPageName));
 }
 
 }  // namespace orvane::gui::companion_pages

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "gui/window_api/page_host.h"
+
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -17,9 +19,6 @@ class QShowEvent;
 
 namespace orvane {
 class ConfigManager;
-}
-namespace orvane::gui::dashboard {
-class Dashboard;
 }
 
 namespace orvane::gui::companion_pages {
@@ -45,9 +44,9 @@ class AboutMePage : public QWidget {
 public:
     // Makes the draft offer under the box (empty: the goal drafts' own row;
     // a test hands another).
-    using OfferMaker = std::function<QWidget*(dashboard::Dashboard&, QPlainTextEdit* box, QWidget* parent)>;
+    using OfferMaker = std::function<QWidget*(dashboard::PageHost&, QPlainTextEdit* box, QWidget* parent)>;
 
-    explicit AboutMePage(dashboard::Dashboard& window, QWidget* parent = nullptr, const OfferMaker& offer_maker = {});
+    explicit AboutMePage(dashboard::PageHost& window, QWidget* parent = nullptr, const OfferMaker& offer_maker = {});
 
     // Writes `goals` (the box trimmed) and `settings.smart_checkins`, each
     // saved at once; confirms nothing.
@@ -71,7 +70,7 @@ protected:
 private:
     void refresh_example();
 
-    QPointer<dashboard::Dashboard> window_;
+    dashboard::HostPtr window_;
     bool linked_ = false;
     ConfigManager* config_ = nullptr;
     QPlainTextEdit* box_ = nullptr;
@@ -82,8 +81,8 @@ private:
 };
 
 // The page in the window's centred scroll area, as the page builder makes it.
-QWidget* make_goals_tab(dashboard::Dashboard& window);
+QWidget* make_goals_tab(dashboard::PageHost& window);
 // The window's page, or null before it is built.
-AboutMePage* about_me_of(dashboard::Dashboard& window);
+AboutMePage* about_me_of(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::companion_pages

@@ -36,7 +36,7 @@
 #include "gui/companion_chat/companion/chat_workers.h"
 #include "gui/companion_chat/companion/dispatcher.h"
 #include "gui/toolkit/controls/modals.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/toolkit/surfaces/error_messages.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/motion.h"
@@ -133,9 +133,9 @@ QString mic_rest_qss() {
 
 QString format_chat_timestamp(double ts, bool absolute) { return chat::format_timestamp(ts, absolute); }
 
-CompanionTab::Seams CompanionTab::window_seams(dashboard::Dashboard& window) {
+CompanionTab::Seams CompanionTab::window_seams(dashboard::PageHost& window) {
     Seams s;
-    s.engine = [w = QPointer<dashboard::Dashboard>(&window)]() -> std::shared_ptr<ai::ChatEngine> {
+    s.engine = [w = dashboard::HostPtr(&window)]() -> std::shared_ptr<ai::ChatEngine> {
         if (w)
             if (auto e = std::dynamic_pointer_cast<ai::AIEngine>(w->get_ai())) return ai::chat_engine_of(e);
         return nullptr;
@@ -154,7 +154,7 @@ CompanionTab::Seams require_seams(CompanionTab::Seams seams) {
 }
 }  // namespace
 
-CompanionTab::CompanionTab(dashboard::Dashboard& window, Seams seams, QWidget* parent)
+CompanionTab::CompanionTab(dashboard::PageHost& window, Seams seams, QWidget* parent)
     : QWidget(parent),
       ui_(window.ui()),
       window_(&window),
@@ -290,7 +290,7 @@ void CompanionTab::build() {
 
 void CompanionTab::insert_row(QWidget* row) {
     column_->addWidget(row);
-    const bool shown = window_ && window_->isVisible() && scroll_->isVisible();
+    const bool shown = window_ && window_->widget().isVisible() && scroll_->isVisible();
     if (shown && !theme::motion::reduce_motion_enabled()) {
         try {
             theme::transitions::fade_in(row, kFadeMs);
@@ -778,12 +778,12 @@ void CompanionTab::regenerate_assistant_from(QWidget* bubble) {
 
 // ------------------------------------------------------------ the window
 
-QWidget* make_assistant_tab(dashboard::Dashboard& window) {
+QWidget* make_assistant_tab(dashboard::PageHost& window) {
     return new CompanionTab(window, CompanionTab::window_seams(window));
 }
 
-CompanionTab* companion_tab_of(dashboard::Dashboard& window) {
-    return window.findChild<CompanionTab*>(QString::fromLatin1(kTabName));
+CompanionTab* companion_tab_of(dashboard::PageHost& window) {
+    return window.widget().findChild<CompanionTab*>(QString::fromLatin1(kTabName));
 }
 
 }  // namespace orvane::gui::companion_pages

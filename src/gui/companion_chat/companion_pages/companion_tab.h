@@ -25,6 +25,7 @@
 #include "core/json.h"
 #include "gui/companion_chat/chat_widget/mic_dictation.h"
 #include "gui/companion_chat/chat_widget/screenshot_preflight.h"
+#include "gui/window_api/page_host.h"
 
 class QFrame;
 class QLabel;
@@ -41,9 +42,6 @@ namespace orvane::ai {
 class ChatEngine;
 class ConversationStore;
 }  // namespace orvane::ai
-namespace orvane::gui::dashboard {
-class Dashboard;
-}
 namespace orvane::gui::chat {
 class MicDictation;
 }
@@ -110,10 +108,10 @@ public:
         }
     };
     // The window's engine, as a chat engine, and the modal screenshot review.
-    static Seams window_seams(dashboard::Dashboard& window);
+    static Seams window_seams(dashboard::PageHost& window);
 
     // Throws std::invalid_argument for seams without an engine or a review.
-    CompanionTab(dashboard::Dashboard& window, Seams seams, QWidget* parent = nullptr);
+    CompanionTab(dashboard::PageHost& window, Seams seams, QWidget* parent = nullptr);
     ~CompanionTab() override;
 
     // One bubble drawn at the bottom; with changes they are applied first.
@@ -158,7 +156,7 @@ private:
     std::shared_ptr<ai::ChatEngine> engine() const;
 
     controls::UiPorts& ui_;
-    QPointer<dashboard::Dashboard> window_;
+    dashboard::HostPtr window_;
     ConfigManager* config_ = nullptr;
     ai::ConversationStore* conversation_ = nullptr;
     Seams seams_;
@@ -181,8 +179,8 @@ private:
 };
 
 // The tab as the window's page builder makes it.
-QWidget* make_assistant_tab(dashboard::Dashboard& window);
+QWidget* make_assistant_tab(dashboard::PageHost& window);
 // The window's tab, or null before it is built.
-CompanionTab* companion_tab_of(dashboard::Dashboard& window);
+CompanionTab* companion_tab_of(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::companion_pages

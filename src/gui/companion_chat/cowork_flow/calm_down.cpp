@@ -19,7 +19,7 @@
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/companion_chat/cowork_flow/line_worker.h"
 #include "gui/companion_chat/cowork_forms/calm_down_dialog.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/preferences/settings/companion_settings.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/controls/ui_ports.h"
@@ -67,8 +67,8 @@ QString calm_down_note(int minutes, const QString& text) {
     return note;
 }
 
-CalmDown::CalmDown(dashboard::Dashboard& window, today::TodayPage* today, CalmSeams seams)
-    : QObject(&window), ui_(window.ui()), window_(&window), today_(today), seams_(std::move(seams)) {
+CalmDown::CalmDown(dashboard::PageHost& window, today::TodayPage* today, CalmSeams seams)
+    : QObject(&window.widget()), ui_(window.ui()), window_(&window), today_(today), seams_(std::move(seams)) {
     wiring::note("CalmSeams", seams_);
     setObjectName(QString::fromLatin1(kCalmName));
 }
@@ -119,7 +119,7 @@ void CalmDown::open_calm_down_dialog() {
     });
 
     std::shared_ptr<ai::DayLines> lines = seams_.lines ? seams_.lines() : nullptr;
-    const QPointer<dashboard::Dashboard> w(window_);
+    const dashboard::HostPtr w(window_);
     auto back = [w](const std::string& line) {
         if (!w) return;
         const std::string said = line.empty() ? std::string(kGroundingFallback) : line;
@@ -150,7 +150,7 @@ void CalmDown::on_calm_down_toggle(bool on) {
     if (today_ && today_->break_btn()) today_->break_btn()->setVisible(on);
 }
 
-CalmDown* install_calm_down(dashboard::Dashboard& window, today::TodayPage* today, CalmSeams seams) {
+CalmDown* install_calm_down(dashboard::PageHost& window, today::TodayPage* today, CalmSeams seams) {
     auto* calm = new CalmDown(window, today, std::move(seams));
     const QPointer<CalmDown> c(calm);
     if (today) {
@@ -167,8 +167,8 @@ CalmDown* install_calm_down(dashboard::Dashboard& window, today::TodayPage* toda
     return calm;
 }
 
-CalmDown* calm_down_of(dashboard::Dashboard& window) {
-    return window.findChild<CalmDown*>(QString::fromLatin1(kCalmName), Qt::FindDirectChildrenOnly);
+CalmDown* calm_down_of(dashboard::PageHost& window) {
+    return window.widget().findChild<CalmDown*>(QString::fromLatin1(kCalmName), Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace orvane::gui::cowork_flow

@@ -19,13 +19,11 @@
 #include <memory>
 #include <optional>
 
-#include "gui/window/dashboard/later_parts.h"
+#include "gui/window_api/later_parts.h"
+#include "gui/window_api/page_host.h"
 
 namespace orvane::ai {
 class DayLines;
-}
-namespace orvane::gui::dashboard {
-class Dashboard;
 }
 namespace orvane::gui::today {
 class TodayPage;
@@ -67,7 +65,7 @@ struct CalmSeams {
 class CalmDown : public QObject, public dashboard::CalmDownLink {
     Q_OBJECT
 public:
-    CalmDown(dashboard::Dashboard& window, today::TodayPage* today, CalmSeams seams);
+    CalmDown(dashboard::PageHost& window, today::TodayPage* today, CalmSeams seams);
 
     void open_calm_down_dialog();
     // The Settings switch: saves calm_down_enabled and shows or hides the
@@ -78,12 +76,12 @@ public:
 
 private:
     controls::UiPorts& ui_;
-    QPointer<dashboard::Dashboard> window_;
+    dashboard::HostPtr window_;
     QPointer<today::TodayPage> today_;
     CalmSeams seams_;
 };
 
-CalmDown* install_calm_down(dashboard::Dashboard& window, today::TodayPage* today, CalmSeams seams);
-CalmDown* calm_down_of(dashboard::Dashboard& window);
+CalmDown* install_calm_down(dashboard::PageHost& window, today::TodayPage* today, CalmSeams seams);
+CalmDown* calm_down_of(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::cowork_flow

@@ -20,7 +20,7 @@
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/companion_chat/cowork_forms/cowork_start_dialog.h"
 #include "gui/companion_chat/cowork_flow/line_worker.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/preferences/settings/companion_settings.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/capsule.h"
@@ -86,8 +86,8 @@ QString timer_done_message(const json& timer) {
     return text;
 }
 
-FlowSeams monitor_reads(dashboard::Dashboard& window) {
-    const QPointer<dashboard::Dashboard> w(&window);
+FlowSeams monitor_reads(dashboard::PageHost& window) {
+    const dashboard::HostPtr w(&window);
     FlowSeams s;
     s.lines = [w]() -> std::shared_ptr<ai::DayLines> {
         MonitorThread* m = w ? w->monitor() : nullptr;
@@ -100,8 +100,8 @@ FlowSeams monitor_reads(dashboard::Dashboard& window) {
     return s;
 }
 
-CoworkFlow::CoworkFlow(dashboard::Dashboard& window, FlowSeams seams)
-    : QObject(&window), ui_(window.ui()), window_(&window), seams_(std::move(seams)) {
+CoworkFlow::CoworkFlow(dashboard::PageHost& window, FlowSeams seams)
+    : QObject(&window.widget()), ui_(window.ui()), window_(&window), seams_(std::move(seams)) {
     wiring::note("FlowSeams", seams_);
     setObjectName(QString::fromLatin1(kFlowName));
     static const int id = qRegisterMetaType<orvane::json>();
@@ -430,7 +430,7 @@ void CoworkFlow::on_timer_finished_here(const json& finished) {
     if (!window_) return;
     const json timer = finished;  // a copy: the hooks below may keep it
     try {
-        window_->frame().sync().timer_push_ring(*window_, timer);
+        window_->timer_push_ring(timer);
     } catch (...) {
         log::infof("timer: push ring failed: %s", caught_kind());
     }
@@ -448,7 +448,7 @@ void CoworkFlow::on_timer_finished_here(const json& finished) {
     surfaces::CapsuleOptions o;
     o.accent = theme::BRAND_TEAL();
     o.action_label = QStringLiteral("Open");
-    QPointer<dashboard::Dashboard> w(window_);
+    dashboard::HostPtr w(window_);
     o.on_action = [w] {
         if (w) w->show_and_raise();
     };
@@ -500,7 +500,7 @@ void CoworkFlow::on_cowork_toggle(bool on) {
 
 // ------------------------------------------------------------ install
 
-CoworkFlow* install_cowork_flow(dashboard::Dashboard& window, FlowSeams seams) {
+CoworkFlow* install_cowork_flow(dashboard::PageHost& window, FlowSeams seams) {
     auto* flow = new CoworkFlow(window, std::move(seams));
     const QPointer<CoworkFlow> f(flow);
     window.attach_coworking(*flow, *flow);
@@ -514,8 +514,8 @@ CoworkFlow* install_cowork_flow(dashboard::Dashboard& window, FlowSeams seams) {
     return flow;
 }
 
-CoworkFlow* cowork_flow_of(dashboard::Dashboard& window) {
-    return window.findChild<CoworkFlow*>(QString::fromLatin1(kFlowName), Qt::FindDirectChildrenOnly);
+CoworkFlow* cowork_flow_of(dashboard::PageHost& window) {
+    return window.widget().findChild<CoworkFlow*>(QString::fromLatin1(kFlowName), Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace orvane::gui::cowork_flow

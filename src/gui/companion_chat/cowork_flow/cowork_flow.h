@@ -26,7 +26,8 @@
 
 #include "core/json.h"
 #include "data/json_metatype.h"
-#include "gui/window/dashboard/later_parts.h"
+#include "gui/window_api/later_parts.h"
+#include "gui/window_api/page_host.h"
 
 namespace orvane {
 struct CoworkSession;
@@ -37,9 +38,6 @@ namespace ai {
 class DayLines;
 }
 }  // namespace orvane
-namespace orvane::gui::dashboard {
-class Dashboard;
-}
 namespace orvane::gui::chat {
 class ChatWidget;
 }
@@ -99,13 +97,13 @@ struct FlowSeams {
     }
 };
 // The engine's lines and the application in front of the window's monitor.
-FlowSeams monitor_reads(dashboard::Dashboard& window);
+FlowSeams monitor_reads(dashboard::PageHost& window);
 
 // The window's co-working (handed to it by install_cowork_flow).
 class CoworkFlow : public QObject, public dashboard::CoworkLink {
     Q_OBJECT
 public:
-    CoworkFlow(dashboard::Dashboard& window, FlowSeams seams);
+    CoworkFlow(dashboard::PageHost& window, FlowSeams seams);
     ~CoworkFlow() override;
 
     // The header's Co-work pill, the features directory, the search
@@ -156,13 +154,13 @@ private:
     void say_top(const QString& text);
 
     controls::UiPorts& ui_;
-    QPointer<dashboard::Dashboard> window_;
+    dashboard::HostPtr window_;
     FlowSeams seams_;
     bool connected_ = false;
     bool suggestion_in_flight_ = false;
 };
 
-CoworkFlow* install_cowork_flow(dashboard::Dashboard& window, FlowSeams seams);
-CoworkFlow* cowork_flow_of(dashboard::Dashboard& window);
+CoworkFlow* install_cowork_flow(dashboard::PageHost& window, FlowSeams seams);
+CoworkFlow* cowork_flow_of(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::cowork_flow

@@ -7,11 +7,11 @@
 #include "core/caught.h"
 #include "core/log.h"
 #include "gui/day/daily_mission/mission_workers.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 
 namespace orvane::gui::cowork_flow {
 
-void line_off_main(dashboard::Dashboard& window, QObject* context, const char* thread_name,
+void line_off_main(dashboard::PageHost& window, QObject* context, const char* thread_name,
                    std::function<std::string()> job, std::function<void(const std::string&)> back) {
     auto answer = std::make_shared<std::string>();
     QThread* worker = QThread::create([job = std::move(job), answer, thread_name] {
@@ -24,7 +24,7 @@ void line_off_main(dashboard::Dashboard& window, QObject* context, const char* t
         }
     });
     worker->setObjectName(QString::fromLatin1(thread_name));
-    QPointer<dashboard::Dashboard> w(&window);
+    dashboard::HostPtr w(&window);
     QPointer<QObject> ctx(context);
     // `finished` comes from the worker's thread; queued to the context, it
     // carries the answer once the thread has written it.

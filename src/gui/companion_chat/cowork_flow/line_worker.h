@@ -11,12 +11,12 @@
 #include <string>
 
 namespace orvane::gui::dashboard {
-class Dashboard;
+class PageHost;
 }
 
 namespace orvane::gui::cowork_flow {
 
-void line_off_main(dashboard::Dashboard& window, QObject* context, const char* thread_name,
+void line_off_main(dashboard::PageHost& window, QObject* context, const char* thread_name,
                    std::function<std::string()> job, std::function<void(const std::string&)> back);
 
 }  // namespace orvane::gui::cowork_flow

@@ -13,8 +13,8 @@
 #include "data/task_log.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
-#include "gui/window/dashboard/dashboard.h"
-#include "gui/window/dashboard/undo.h"
+#include "gui/window_api/page_host.h"
+#include "gui/window_api/undo.h"
 #include "gui/day/day_page/day_pages.h"
 #include "gui/theme/icons.h"
 #include "gui/theme/tokens.h"
@@ -50,8 +50,8 @@ QString suggested_tasks_added(int count) {
 
 QString tasks_count(long long n) { return QStringLiteral("%1 task").arg(n) + plural_s(n); }
 
-DayLists::DayLists(dashboard::Dashboard& window, today::TodayPage& today, DayListsOptions options)
-    : QObject(&window), window_(&window), ui_(window.ui()), page_(&today), options_(std::move(options)) {
+DayLists::DayLists(dashboard::PageHost& window, today::TodayPage& today, DayListsOptions options)
+    : QObject(&window.widget()), window_(&window), ui_(window.ui()), page_(&today), options_(std::move(options)) {
     setObjectName(QStringLiteral("dayLists"));
     QPointer<DayLists> self(this);
     unfinished_panel::PanelCallbacks cb;
@@ -105,7 +105,7 @@ void DayLists::refresh_today() {
 
 void DayLists::toast(const QString& kind, const QString& text, const surfaces::ToastOptions& options) {
     after_change("day lists: toast", [&] {
-        QWidget* parent = window_ ? static_cast<QWidget*>(window_.data()) : static_cast<QWidget*>(page_.data());
+        QWidget* parent = window_ ? static_cast<QWidget*>(window_) : static_cast<QWidget*>(page_.data());
         if (parent) ui_.toast_with(parent, kind, text, options);
     });
 }
@@ -318,7 +318,7 @@ QWidget* DayLists::make_start_panel() {
 
 // ------------------------------------------------ install
 
-DayLists* install_day_lists(dashboard::Dashboard& window, today::TodayPage& today, DayListsOptions options) {
+DayLists* install_day_lists(dashboard::PageHost& window, today::TodayPage& today, DayListsOptions options) {
     auto* lists = new DayLists(window, today, std::move(options));
     const QPointer<DayLists> dl(lists);
     today::TodayActions& a = today.actions();
@@ -349,8 +349,8 @@ DayLists* install_day_lists(dashboard::Dashboard& window, today::TodayPage& toda
     return lists;
 }
 
-DayLists* day_lists_of(dashboard::Dashboard& window) {
-    return window.findChild<DayLists*>(QStringLiteral("dayLists"), Qt::FindDirectChildrenOnly);
+DayLists* day_lists_of(dashboard::PageHost& window) {
+    return window.widget().findChild<DayLists*>(QStringLiteral("dayLists"), Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace orvane::gui::day_lists

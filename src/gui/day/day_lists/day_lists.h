@@ -28,6 +28,7 @@
 #include "core/json.h"
 #include "data/day_records.h"
 #include "gui/toolkit/surfaces/toast.h"
+#include "gui/window_api/page_host.h"
 
 class QDialog;
 class QWidget;
@@ -43,9 +44,6 @@ class WindowMonitor;
 }
 namespace orvane::gui::controls {
 class UiPorts;
-}
-namespace orvane::gui::dashboard {
-class Dashboard;
 }
 namespace orvane::gui::today {
 class TodayPage;
@@ -120,7 +118,7 @@ struct DayListsOptions {
 class DayLists : public QObject {
     Q_OBJECT
 public:
-    DayLists(dashboard::Dashboard& window, today::TodayPage& today, DayListsOptions options = {});
+    DayLists(dashboard::PageHost& window, today::TodayPage& today, DayListsOptions options = {});
     ~DayLists() override;
 
     // ------------------------------------------------ earlier days' panel
@@ -186,7 +184,7 @@ private:
     void after_bring(const std::vector<Task>& tasks);
     void push_entry(const QString& label, std::function<void()> undo, std::function<void()> redo);
 
-    QPointer<dashboard::Dashboard> window_;
+    dashboard::HostPtr window_;
     // The window's ports: they outlive it, so a toast can still show over
     // the page.
     controls::UiPorts& ui_;
@@ -210,8 +208,8 @@ private:
 
 // Makes the window's DayLists over its Today page and fills the page's
 // actions, the earlier-days button and the day page's panel hooks.
-DayLists* install_day_lists(dashboard::Dashboard& window, today::TodayPage& today, DayListsOptions options = {});
+DayLists* install_day_lists(dashboard::PageHost& window, today::TodayPage& today, DayListsOptions options = {});
 // The window's DayLists, once installed.
-DayLists* day_lists_of(dashboard::Dashboard& window);
+DayLists* day_lists_of(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::day_lists

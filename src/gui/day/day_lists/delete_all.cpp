@@ -8,7 +8,7 @@
 #include "core/caught.h"
 #include "core/log.h"
 #include "data/mission_store.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/day/day_lists/day_lists.h"
 #include "gui/day/day_lists/dialogs.h"
 #include "gui/day/day_page/day_pages.h"

@@ -18,7 +18,7 @@
 #include "data/today_tasks.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/day/day_lists/ask_worker.h"
 #include "gui/day/day_lists/day_lists.h"
 #include "gui/day/day_lists/dialogs.h"

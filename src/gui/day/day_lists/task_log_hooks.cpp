@@ -13,7 +13,7 @@
 #include "data/task_in_hand.h"
 #include "data/task_log.h"
 #include "data/today_tasks.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/day/day_lists/day_lists.h"
 #include "gui/day/task_log_dialog/task_log_dialog.h"
 

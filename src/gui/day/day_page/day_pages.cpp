@@ -25,10 +25,9 @@
 #include "data/today_tasks.h"
 #include "gui/day/daily_mission/form_rules.h"
 #include "gui/day/daily_mission/mission_form.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/day/day_page/day_page.h"
-#include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/day/today/today_page.h"
 #include "oslayer/os.h"
 
@@ -52,8 +51,8 @@ void quietly(const char* what, F&& fn) {
 
 }  // namespace
 
-DayPages::DayPages(dashboard::Dashboard& window, today::TodayPage& today, DayPagesOptions options)
-    : QObject(&window), window_(&window), today_(&today), options_(std::move(options)) {
+DayPages::DayPages(dashboard::PageHost& window, today::TodayPage& today, DayPagesOptions options)
+    : QObject(&window.widget()), window_(&window), today_(&today), options_(std::move(options)) {
     if (!options_.engine || !options_.is_front || !options_.begin_day || !options_.save)
         throw std::invalid_argument("day pages need an engine, a front check, a begin day and a save");
     if (!options_.today || !options_.idle || !options_.clock)
@@ -61,22 +60,26 @@ DayPages::DayPages(dashboard::Dashboard& window, today::TodayPage& today, DayPag
     setObjectName(QStringLiteral("dayPages"));
 }
 
-DayPagesOptions window_day_pages_options(dashboard::Dashboard& window) {
+DayPagesOptions window_day_pages_options(dashboard::PageHost& window) {
     DayPagesOptions o;
-    QPointer<dashboard::Dashboard> w(&window);
+    dashboard::HostPtr w(&window);
     o.engine = [w]() -> std::shared_ptr<ai::MissionEngine> {
         if (!w) return nullptr;
         auto engine = std::dynamic_pointer_cast<ai::AIEngine>(w->get_ai());
         return engine ? ai::mission_engine_of(engine) : nullptr;
     };
-    o.is_front = [w] { return w && w->isVisible() && !w->isMinimized() && w->isActiveWindow(); };
+    o.is_front = [w] {
+        if (!w) return false;
+        const QWidget& window = w->widget();
+        return window.isVisible() && !window.isMinimized() && window.isActiveWindow();
+    };
     o.begin_day = startup_appearance::begin_day;
     o.save = [w](const MissionApply& apply) {
         MissionStore* store = w ? w->stores().mission_store : nullptr;
         if (!store) throw std::runtime_error("no mission store");
-        dashboard::Dashboard* window = w;
+        dashboard::PageHost* window = w.get();
         apply_new_mission(*store, window->config(), apply, [window](const std::string& event) {
-            window->frame().outreach().track_usage(*window, QString::fromStdString(event));
+            window->track_usage(QString::fromStdString(event));
         });
     };
     o.today = [] { return today_str(); };
@@ -112,7 +115,7 @@ void DayPages::refresh_today() {
 
 void DayPages::toast(const QString& kind, const QString& text) {
     try {
-        if (window_) window_->ui().toast(window_, kind, text);
+        if (window_) window_->ui().toast(&window_->widget(), kind, text);
     } catch (const std::exception&) {
         log_caught("day page toast");
     }
@@ -213,9 +216,7 @@ DayPage* DayPages::open_day_page(const OpenRequest& request) {
     today_->set_day_page(page);
     // 9. Over the whole window, or in the Today tab.
     if (page->takeover()) {
-        if (QWidget* header = window_->app_header()) header->hide();
-        if (window_->tabs()) window_->tabs()->hide();
-        window_->central_root()->addWidget(page, 1);
+        window_->show_over_window(*page);
         page->show();
         quietly("day page focus", [&] {
             if (page->planned() && page->form()->plan_confirm_button())
@@ -246,7 +247,7 @@ DayPage* DayPages::open_day_page(const OpenRequest& request) {
 void DayPages::open_daily_mission_prompt() {
     if (!window_) return;
     if (!window_->stores().profile_store || !window_->stores().mission_store) {
-        window_->ui().alert(window_, QString::fromLatin1(kNotReadyTitle), QString::fromLatin1(kNotReadyBody));
+        window_->ui().alert(&window_->widget(), QString::fromLatin1(kNotReadyTitle), QString::fromLatin1(kNotReadyBody));
         return;
     }
     open_day_page({});
@@ -282,13 +283,11 @@ void DayPages::close_day_page(bool refresh) {
     if (today_) quietly("day page close: today", [&] { today_->setCurrentIndex(0); });
     if (DayPage* page = page_) {
         if (page->takeover()) {
-            quietly("day page close: takeover", [&] {
-                if (window_) window_->central_root()->removeWidget(page);
-            });
-            page->hide();
+            if (window_)
+                window_->end_over_window(*page);
+            else
+                page->hide();
             if (window_) {
-                if (QWidget* header = window_->app_header()) header->show();
-                if (window_->tabs()) window_->tabs()->show();
                 quietly("day page close: tab", [&] { window_->switch_to_tab(QString::fromLatin1(kTodayTab)); });
             }
         } else if (today_) {
@@ -514,7 +513,7 @@ bool DayPages::close_stale_day_page() {
 
 startup_appearance::Surfaces DayPages::startup_surfaces() {
     startup_appearance::Surfaces s;
-    s.window = window_.data();
+    s.window = window_ ? &window_->widget() : nullptr;
     QPointer<DayPages> self(this);
     s.show_and_raise = [self] {
         if (self && self->window_) self->window_->show_and_raise();
@@ -576,7 +575,7 @@ void DayPages::setup_day_watch() {
     watch_ = std::make_unique<day_watch::DayWatch>(std::move(cb));
     if (!watch_timer_) {
         // Owned by the window; it runs while the window is hidden too.
-        watch_timer_ = new QTimer(window_ ? static_cast<QObject*>(window_.data()) : static_cast<QObject*>(this));
+        watch_timer_ = new QTimer(window_ ? static_cast<QObject*>(&window_->widget()) : static_cast<QObject*>(this));
         watch_timer_->setObjectName(QStringLiteral("dayWatchTimer"));
         watch_timer_->setInterval(day_watch::TICK_MS);
         connect(watch_timer_, &QTimer::timeout, this, &DayPages::day_watch_tick);
@@ -602,7 +601,7 @@ void DayPages::day_watch_window_shown() {
 
 // ------------------------------------------------------------ install
 
-DayPages* install_day_pages(dashboard::Dashboard& window, today::TodayPage& today, DayPagesOptions options) {
+DayPages* install_day_pages(dashboard::PageHost& window, today::TodayPage& today, DayPagesOptions options) {
     auto* pages = new DayPages(window, today, std::move(options));
     QPointer<DayPages> dp(pages);
     today::TodayActions& a = today.actions();
@@ -622,8 +621,8 @@ DayPages* install_day_pages(dashboard::Dashboard& window, today::TodayPage& toda
     return pages;
 }
 
-DayPages* day_pages_of(dashboard::Dashboard& window) {
-    return window.findChild<DayPages*>(QStringLiteral("dayPages"), Qt::FindDirectChildrenOnly);
+DayPages* day_pages_of(dashboard::PageHost& window) {
+    return window.widget().findChild<DayPages*>(QStringLiteral("dayPages"), Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace orvane::gui::day_page

@@ -22,8 +22,8 @@
 #include "data/apply_mission.h"
 #include "data/day_records.h"
 #include "gui/day/day_watch/day_watch.h"
-#include "gui/window/dashboard/page_links.h"
-#include "gui/window/startup_appearance/startup_appearance.h"
+#include "gui/window_api/page_host.h"
+#include "gui/day/startup_appearance/startup_appearance.h"
 
 class QSystemTrayIcon;
 class QTimer;
@@ -31,9 +31,6 @@ class QWidget;
 
 namespace orvane::ai {
 class MissionEngine;
-}
-namespace orvane::gui::dashboard {
-class Dashboard;
 }
 namespace orvane::gui::today {
 class TodayPage;
@@ -96,7 +93,7 @@ struct DayPagesOptions {
 // start-up's begin_day, and apply_new_mission on its mission store
 // (counting the usage through its outreach), and the day watch's readers
 // of today's date, the OS idle time and the clock.
-DayPagesOptions window_day_pages_options(dashboard::Dashboard& window);
+DayPagesOptions window_day_pages_options(dashboard::PageHost& window);
 
 // How a page is asked for.
 struct OpenRequest {
@@ -110,7 +107,7 @@ struct OpenRequest {
 class DayPages : public QObject, public dashboard::DayWatchLink {
     Q_OBJECT
 public:
-    DayPages(dashboard::Dashboard& window, today::TodayPage& today, DayPagesOptions options);
+    DayPages(dashboard::PageHost& window, today::TodayPage& today, DayPagesOptions options);
     ~DayPages() override;
 
     // Opening, hosting and closing.
@@ -170,7 +167,7 @@ private:
     void toast(const QString& kind, const QString& text);
     void focus_add_field();
 
-    QPointer<dashboard::Dashboard> window_;
+    dashboard::HostPtr window_;
     QPointer<today::TodayPage> today_;
     DayPagesOptions options_;
     QPointer<DayPage> page_;
@@ -181,8 +178,8 @@ private:
 
 // Makes the window's DayPages over its Today page, wires the Today menu's
 // mission entries to it and hands the window its day watch.
-DayPages* install_day_pages(dashboard::Dashboard& window, today::TodayPage& today, DayPagesOptions options);
+DayPages* install_day_pages(dashboard::PageHost& window, today::TodayPage& today, DayPagesOptions options);
 // The window's DayPages, once installed.
-DayPages* day_pages_of(dashboard::Dashboard& window);
+DayPages* day_pages_of(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::day_page

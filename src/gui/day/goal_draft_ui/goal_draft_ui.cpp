@@ -20,7 +20,7 @@
 #include "core/slot_census.h"
 #include "data/goal_store.h"
 #include "gui/day/daily_mission/mission_workers.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/day/goal_draft_ui/draft_call.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/say.h"
@@ -276,8 +276,8 @@ void GoalDrafter::fail(const std::string& reason, bool announce) {
 
 // ------------------------------------------------------------------ the window's drafts
 
-GoalDrafts::GoalDrafts(dashboard::Dashboard& window, GoalDraftSeams seams)
-    : QObject(&window), window_(&window), seams_(std::move(seams)) {
+GoalDrafts::GoalDrafts(dashboard::PageHost& window, GoalDraftSeams seams)
+    : QObject(&window.widget()), window_(&window), seams_(std::move(seams)) {
     setObjectName(QString::fromLatin1(kDraftsObjectName));
 }
 
@@ -401,7 +401,7 @@ void GoalDrafts::say_when_seen(OffThread& drafter, QString line, QString action,
         drafter.wait_timer()->stop();
         surfaces::ToastOptions o;
         o.action_label = action;
-        QPointer<dashboard::Dashboard> w = window_;
+        dashboard::HostPtr w = window_;
         o.action_callback = [w, tab] {
             if (w) w->switch_to_tab(tab);
         };
@@ -425,8 +425,8 @@ void GoalDrafts::say_failed(const QString& line) {
     }
 }
 
-GoalDrafts& install_goal_drafts(dashboard::Dashboard& window, GoalDraftSeams seams) {
-    if (GoalDrafts* drafts = drafts_of(&window)) return *drafts;
+GoalDrafts& install_goal_drafts(dashboard::PageHost& window, GoalDraftSeams seams) {
+    if (GoalDrafts* drafts = drafts_of(&window.widget())) return *drafts;
     auto* drafts = new GoalDrafts(window, std::move(seams));
     window.attach_goal_drafts(*drafts, *drafts);
     // The Calendar was drawn before the drafts existed, and its offer
@@ -449,7 +449,7 @@ GoalDrafts* drafts_of(QObject* window) {
 
 // ------------------------------------------------------------------ the About me offer
 
-MyGoalsOffer::MyGoalsOffer(dashboard::Dashboard& window, QPlainTextEdit* box, QWidget* parent)
+MyGoalsOffer::MyGoalsOffer(dashboard::PageHost& window, QPlainTextEdit* box, QWidget* parent)
     : QWidget(parent), window_(&window), box_(box) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -473,7 +473,8 @@ MyGoalsOffer::MyGoalsOffer(dashboard::Dashboard& window, QPlainTextEdit* box, QW
     setMinimumHeight(button_->sizeHint().height());
     connect(button_, &QPushButton::clicked, this, [this] {
         try {
-            if (window_) window_->draft_my_goals_from_onboarding(true, false, true, false);
+            if (GoalDrafts* drafts = drafts_of(window_))
+                drafts->start_page_draft(dashboard::PageDraftAsk{true, false, true, false});
         } catch (...) {
         }
         refresh();
@@ -484,7 +485,7 @@ MyGoalsOffer::MyGoalsOffer(dashboard::Dashboard& window, QPlainTextEdit* box, QW
     }
     if (auto* profiles = dynamic_cast<ai::ProfileStore*>(window.stores().profile_store))
         connect(profiles, &ai::ProfileStore::profile_changed, this, &MyGoalsOffer::refresh);
-    if (GoalDrafts* drafts = drafts_of(&window)) {
+    if (GoalDrafts* drafts = drafts_of(&window.widget())) {
         drafts->set_goals_input(box);
         connect(drafts, &GoalDrafts::page_state_changed, this, &MyGoalsOffer::refresh);
     }

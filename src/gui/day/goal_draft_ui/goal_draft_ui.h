@@ -27,7 +27,7 @@
 #include <string>
 
 #include "core/json.h"
-#include "gui/window/dashboard/neighbours.h"
+#include "gui/window_api/page_host.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -178,15 +178,15 @@ private:
 // clock's local date.
 struct GoalDraftSeams {
     // Whether the person can see the window.
-    std::function<bool(dashboard::Dashboard&)> in_front;
+    std::function<bool(dashboard::PageHost&)> in_front;
     // Whether the day page fills the whole window (default: never).
-    std::function<bool(dashboard::Dashboard&)> day_page_is_takeover;
+    std::function<bool(dashboard::PageHost&)> day_page_is_takeover;
     // Marks the Calendar stale, so it redraws with the draft's state.
-    std::function<void(dashboard::Dashboard&)> mark_calendar_dirty;
+    std::function<void(dashboard::PageHost&)> mark_calendar_dirty;
     // After a draft wrote goals: the older goal view redraws (empty: none).
-    std::function<void(dashboard::Dashboard&)> goals_created;
+    std::function<void(dashboard::PageHost&)> goals_created;
     // The engine the drafts ask now (null: none).
-    std::function<std::shared_ptr<DraftEngine>(dashboard::Dashboard&)> engine;
+    std::function<std::shared_ptr<DraftEngine>(dashboard::PageHost&)> engine;
 
     template <class Census>
     void describe(Census& c) const {
@@ -203,7 +203,7 @@ struct GoalDraftSeams {
 class GoalDrafts : public QObject, public dashboard::GoalDraftsLink {
     Q_OBJECT
 public:
-    GoalDrafts(dashboard::Dashboard& window, GoalDraftSeams seams);
+    GoalDrafts(dashboard::PageHost& window, GoalDraftSeams seams);
 
     PageDrafter& page_drafter();
     GoalDrafter& drafter();
@@ -228,10 +228,10 @@ signals:
     void page_state_changed();
 
 private:
-    friend GoalDrafts& install_goal_drafts(dashboard::Dashboard& window, GoalDraftSeams seams);
+    friend GoalDrafts& install_goal_drafts(dashboard::PageHost& window, GoalDraftSeams seams);
     json profile() const;
     std::shared_ptr<DraftEngine> engine();
-    QPointer<dashboard::Dashboard> window_;
+    dashboard::HostPtr window_;
     GoalDraftSeams seams_;
     QPointer<QPlainTextEdit> box_;
     PageDrafter* page_ = nullptr;
@@ -240,7 +240,7 @@ private:
 
 // Makes the window's drafts and hands them to the window, whose draft
 // operations reach them.  Called once, right after the window is built.
-GoalDrafts& install_goal_drafts(dashboard::Dashboard& window, GoalDraftSeams seams = {});
+GoalDrafts& install_goal_drafts(dashboard::PageHost& window, GoalDraftSeams seams = {});
 // The window's drafts, or null before install_goal_drafts.
 GoalDrafts* drafts_of(QObject* window);
 
@@ -250,7 +250,7 @@ GoalDrafts* drafts_of(QObject* window);
 class MyGoalsOffer : public QWidget {
     Q_OBJECT
 public:
-    MyGoalsOffer(dashboard::Dashboard& window, QPlainTextEdit* box, QWidget* parent = nullptr);
+    MyGoalsOffer(dashboard::PageHost& window, QPlainTextEdit* box, QWidget* parent = nullptr);
     // "busy", "offer" or empty.
     QString state() const;
     void refresh();
@@ -261,7 +261,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPointer<dashboard::Dashboard> window_;
+    dashboard::HostPtr window_;
     QPointer<QPlainTextEdit> box_;
     QPushButton* button_ = nullptr;
     QLabel* busy_ = nullptr;

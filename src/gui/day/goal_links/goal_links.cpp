@@ -13,7 +13,7 @@
 #include "data/mission_store.h"
 #include "data/roadmap_rules.h"
 #include "data/today_tasks.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/toolkit/controls/ui_ports.h"
 
 namespace orvane::gui::goal_links {
@@ -113,18 +113,18 @@ void GoalLinks::toast(const QString& kind, const QString& text) {
     if (over_) ui_.toast(over_, kind, text);
 }
 
-GoalLinks& links_for(dashboard::Dashboard& window) {
-    if (auto* links = window.findChild<GoalLinks*>(QString::fromLatin1(kLinksObjectName), Qt::FindDirectChildrenOnly))
+GoalLinks& links_for(dashboard::PageHost& window) {
+    if (auto* links = window.widget().findChild<GoalLinks*>(QString::fromLatin1(kLinksObjectName), Qt::FindDirectChildrenOnly))
         return *links;
     GoalLinksParts parts;
     parts.missions = window.stores().mission_store;
     parts.goals = window.stores().goal_store;
     parts.config = window.config();
-    QPointer<dashboard::Dashboard> w(&window);
+    dashboard::HostPtr w(&window);
     parts.refresh_today = [w] {
         if (w) w->refresh_today();
     };
-    return *new GoalLinks(window.ui(), &window, std::move(parts), &window);
+    return *new GoalLinks(window.ui(), &window.widget(), std::move(parts), &window.widget());
 }
 
 }  // namespace orvane::gui::goal_links

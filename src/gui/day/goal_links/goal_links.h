@@ -32,7 +32,7 @@ namespace orvane::gui::controls {
 class UiPorts;
 }
 namespace orvane::gui::dashboard {
-class Dashboard;
+class PageHost;
 }
 
 namespace orvane::gui::goal_links {
@@ -90,6 +90,6 @@ private:
 
 // The window's one GoalLinks, made on first use over the window's mission
 // and goal stores, its toasts and its Today repaint.
-GoalLinks& links_for(dashboard::Dashboard& window);
+GoalLinks& links_for(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::goal_links

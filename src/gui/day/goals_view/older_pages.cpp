@@ -12,7 +12,7 @@
 #include "data/goal_store.h"
 #include "data/mission_store.h"
 #include "gui/toolkit/controls/ui_ports.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/day/goal_links/goal_links.h"
 #include "gui/day/goals_view/goals_view.h"
 #include "gui/day/looking_back/rhythm_page.h"
@@ -27,28 +27,10 @@ namespace {
 
 constexpr char kObjectName[] = "olderPages";
 
-// A page built on request, in a window of its own that goes when closed.
-void show_in_window(dashboard::Dashboard& window, QWidget* page, const QString& title) {
-    auto* host = new QWidget(&window, Qt::Window);
-    host->setAttribute(Qt::WA_DeleteOnClose);
-    host->setObjectName(QStringLiteral("olderPageWindow"));
-    host->setWindowTitle(title);
-    theme::palettes::set_stylesheet(
-        host, QStringLiteral("QWidget#olderPageWindow { background: %1; }").arg(QString::fromLatin1(theme::BG_BASE)));
-    auto* col = new QVBoxLayout(host);
-    col->setContentsMargins(0, 0, 0, 0);
-    page->setParent(host);
-    col->addWidget(page);
-    host->resize(900, 660);
-    host->show();
-    host->raise();
-    host->activateWindow();
-}
-
 }  // namespace
 
-OlderPages::OlderPages(dashboard::Dashboard& window, OlderPagesOptions options)
-    : QObject(&window), window_(&window), options_(std::move(options)) {
+OlderPages::OlderPages(dashboard::PageHost& window, OlderPagesOptions options)
+    : QObject(&window.widget()), window_(&window), options_(std::move(options)) {
     setObjectName(QString::fromLatin1(kObjectName));
 }
 
@@ -68,7 +50,7 @@ GoalsView* OlderPages::goals_view() const { return goals_view_.data(); }
 
 int OlderPages::run(QDialog& dialog) { return window_ ? window_->ui().run_dialog(dialog) : QDialog::Rejected; }
 
-QWidget* OlderPages::make_rhythm_tab() {
+QWidget* OlderPages::make_rhythm_tab(DevToast dev_toast) {
     if (!window_) return nullptr;
     looking_back::RhythmSources s;
     s.rhythm = window_->stores().rhythm_store;
@@ -77,10 +59,7 @@ QWidget* OlderPages::make_rhythm_tab() {
     s.config = window_->config();
     QPointer<OlderPages> self(this);
     s.engine = [self] { return self ? self->engine() : nullptr; };
-    QPointer<dashboard::Dashboard> w(window_);
-    s.dev_toast = [w](const QString& message, bool error) {
-        if (w && w->developer()) w->developer()->toast(*w, message, error);
-    };
+    s.dev_toast = std::move(dev_toast);
     rhythm_ = new looking_back::RhythmPage(std::move(s), this);
     QWidget* page = rhythm_->make_rhythm_tab();
     // The page object goes with its page.
@@ -88,10 +67,9 @@ QWidget* OlderPages::make_rhythm_tab() {
     return page;
 }
 
-QWidget* OlderPages::make_insights_tab() {
+QWidget* OlderPages::make_insights_tab(QWidget* history, DevToast dev_toast) {
     if (!window_) return nullptr;
-    QWidget* history = window_->frame().make_history_tab(*window_, true);
-    return looking_back::make_insights_tab(make_rhythm_tab(), history);
+    return looking_back::make_insights_tab(make_rhythm_tab(std::move(dev_toast)), history);
 }
 
 void OlderPages::render_rhythm() {
@@ -118,7 +96,7 @@ QWidget* OlderPages::make_roadmap_tab() {
     RoadmapParts parts;
     parts.store = goals;
     QPointer<OlderPages> self(this);
-    QPointer<dashboard::Dashboard> w(window_);
+    dashboard::HostPtr w(window_);
     parts.ai = [self] { return self ? self->engine() : nullptr; };
     parts.send_to_today = [w](const QString& title, const QString& goal_id) {
         if (w) goal_links::links_for(*w).roadmap_to_today(title, goal_id);
@@ -182,33 +160,13 @@ void OlderPages::open_roadmap_picker(bool force) {
     }
 }
 
-OlderPages* older_pages_of(dashboard::Dashboard& window) {
-    return window.findChild<OlderPages*>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
+OlderPages* older_pages_of(dashboard::PageHost& window) {
+    return window.widget().findChild<OlderPages*>(QString::fromLatin1(kObjectName), Qt::FindDirectChildrenOnly);
 }
 
-OlderPages* install_older_pages(dashboard::Dashboard& window, OlderPagesOptions options) {
+OlderPages* install_older_pages(dashboard::PageHost& window, OlderPagesOptions options) {
     if (OlderPages* existing = older_pages_of(window)) return existing;
-    auto* pages = new OlderPages(window, std::move(options));
-    // The developer section opens them on their own (a build without it
-    // has no such actions).
-    dashboard::DeveloperSection* dev = window.developer();
-    if (!dev) return pages;
-    dev->add_action(kDevOpenRhythm, [](dashboard::Dashboard& w) {
-        if (OlderPages* p = older_pages_of(w))
-            if (QWidget* page = p->make_rhythm_tab()) show_in_window(w, page, QStringLiteral("Rhythm"));
-    });
-    dev->add_action(kDevOpenInsights, [](dashboard::Dashboard& w) {
-        if (OlderPages* p = older_pages_of(w))
-            if (QWidget* page = p->make_insights_tab()) show_in_window(w, page, QStringLiteral("Insights"));
-    });
-    dev->add_action(kDevOpenRoadmap, [](dashboard::Dashboard& w) {
-        if (OlderPages* p = older_pages_of(w))
-            if (QWidget* page = p->make_roadmap_tab()) show_in_window(w, page, QStringLiteral("Roadmap"));
-    });
-    dev->add_action(kDevRoadmapPicker, [](dashboard::Dashboard& w) {
-        if (OlderPages* p = older_pages_of(w)) p->open_roadmap_picker(true);
-    });
-    return pages;
+    return new OlderPages(window, std::move(options));
 }
 
 }  // namespace orvane::gui::goals_view

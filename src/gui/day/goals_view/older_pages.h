@@ -2,9 +2,9 @@
 // page, the Insights page (Rhythm beside History) and the Roadmap page with
 // its once-a-day picker.  The shipped sidebar shows none of them (their
 // saved tab names land elsewhere); the developer section builds them on
-// request through its developer actions, each in a window of its
-// own.  The picker is switched off (ROADMAP_PICKER_ENABLED) and nothing
-// but the developer action calls it.
+// request through its developer actions (gui/developer/dev_tools,
+// day_previews.h), each in a window of its own.  The picker is switched off
+// (ROADMAP_PICKER_ENABLED) and nothing but the developer action calls it.
 //
 // One OlderPages lives as a child of the main window (install_older_pages).
 // GUI thread only.
@@ -18,15 +18,13 @@
 #include <string>
 
 #include "core/settings.h"
+#include "gui/window_api/page_host.h"
 
 class QDialog;
 class QWidget;
 
 namespace orvane::ai {
 class GoalEngine;
-}
-namespace orvane::gui::dashboard {
-class Dashboard;
 }
 namespace orvane::gui::looking_back {
 class RhythmPage;
@@ -40,17 +38,12 @@ class GoalsView;
 inline const settings::Setting<std::string> roadmap_picker_last_shown{"settings.roadmap_picker_last_shown", "",
                                                                        settings::text(), settings::AddedByOwner};
 
-inline constexpr char kDevOpenRhythm[] = "_dev_open_rhythm";
-inline constexpr char kDevOpenInsights[] = "_dev_open_insights";
-inline constexpr char kDevOpenRoadmap[] = "_dev_open_roadmap";
-inline constexpr char kDevRoadmapPicker[] = "_dev_roadmap_picker";
-
 // The dialogs run through the window's UI ports; today is the program
 // clock's local date.
 struct OlderPagesOptions {
     // The engine the pages use now (the activity monitor's; null without a
     // monitor or an engine).
-    std::function<std::shared_ptr<ai::GoalEngine>(dashboard::Dashboard&)> engine;
+    std::function<std::shared_ptr<ai::GoalEngine>(dashboard::PageHost&)> engine;
     // The live-awareness block for the shaping chat (empty: none).
     std::function<std::string()> situation;
 
@@ -66,10 +59,14 @@ class OlderPages : public QObject {
 public:
     static constexpr bool ROADMAP_PICKER_ENABLED = false;
 
-    OlderPages(dashboard::Dashboard& window, OlderPagesOptions options = {});
+    OlderPages(dashboard::PageHost& window, OlderPagesOptions options = {});
 
-    QWidget* make_rhythm_tab();
-    QWidget* make_insights_tab();
+    // The developer section's status line (message, error), which the
+    // Rhythm page's refresh tells when no engine is ready (empty: nothing).
+    using DevToast = std::function<void(const QString&, bool)>;
+    QWidget* make_rhythm_tab(DevToast dev_toast = {});
+    // The Rhythm page beside the History page given (null: Rhythm alone).
+    QWidget* make_insights_tab(QWidget* history = nullptr, DevToast dev_toast = {});
     void render_rhythm();
     void refresh_rhythm_now();
     // Without a goal store: a page with one muted line.
@@ -84,16 +81,14 @@ private:
     std::shared_ptr<ai::GoalEngine> engine();
     int run(QDialog& dialog);
 
-    QPointer<dashboard::Dashboard> window_;
+    dashboard::HostPtr window_;
     OlderPagesOptions options_;
     QPointer<looking_back::RhythmPage> rhythm_;
     QPointer<GoalsView> goals_view_;
 };
 
-// Makes the window's one OlderPages and adds the four developer actions to
-// the window's developer section (each opens its page in a window of its
-// own; none without the section).
-OlderPages* install_older_pages(dashboard::Dashboard& window, OlderPagesOptions options = {});
-OlderPages* older_pages_of(dashboard::Dashboard& window);
+// Makes the window's one OlderPages (a second call answers the first).
+OlderPages* install_older_pages(dashboard::PageHost& window, OlderPagesOptions options = {});
+OlderPages* older_pages_of(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::goals_view

@@ -31,7 +31,7 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/sizing.h"
 #include "gui/toolkit/controls/ui_ports.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/day/day_page/day_pages.h"
 #include "gui/day/looking_back/week_report.h"
 #include "gui/day/looking_back/weekly_review_dialog.h"
@@ -95,8 +95,8 @@ std::function<RitualSummary(const RitualResult&)> ritual_on_store(MissionStore* 
     };
 }
 
-LookingBack::LookingBack(dashboard::Dashboard& window, today::TodayPage& today, LookingBackOptions options)
-    : QObject(&window), window_(&window), ui_(window.ui()), page_(&today), options_(std::move(options)),
+LookingBack::LookingBack(dashboard::PageHost& window, today::TodayPage& today, LookingBackOptions options)
+    : QObject(&window.widget()), window_(&window), ui_(window.ui()), page_(&today), options_(std::move(options)),
       reflecting_(std::make_shared<std::atomic<bool>>(false)) {
     setObjectName(QStringLiteral("lookingBack"));
 }
@@ -111,7 +111,7 @@ int LookingBack::run_dialog(QDialog& dialog) { return ui_.run_dialog(dialog); }
 
 void LookingBack::offer_post_mission_choice() {
     if (!window_) return;
-    if (!window_->isVisible()) return;
+    if (!window_->widget().isVisible()) return;
     MissionStore* store = window_->stores().mission_store;
     std::optional<DailyMission> day;
     if (store) quietly("all done: read", [&] { day = store->today_mission(); });
@@ -475,7 +475,7 @@ void LookingBack::show_share_week_preview(const QString& text) {
 
 // ---------------------------------------------------------------- install
 
-LookingBack* install_looking_back(dashboard::Dashboard& window, today::TodayPage& today, LookingBackOptions options) {
+LookingBack* install_looking_back(dashboard::PageHost& window, today::TodayPage& today, LookingBackOptions options) {
     auto* lb = new LookingBack(window, today, std::move(options));
     const QPointer<LookingBack> p(lb);
     today::TodayActions& a = today.actions();
@@ -501,8 +501,8 @@ LookingBack* install_looking_back(dashboard::Dashboard& window, today::TodayPage
     return lb;
 }
 
-LookingBack* looking_back_of(dashboard::Dashboard& window) {
-    return window.findChild<LookingBack*>(QStringLiteral("lookingBack"), Qt::FindDirectChildrenOnly);
+LookingBack* looking_back_of(dashboard::PageHost& window) {
+    return window.widget().findChild<LookingBack*>(QStringLiteral("lookingBack"), Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace orvane::gui::looking_back

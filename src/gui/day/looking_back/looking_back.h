@@ -21,6 +21,7 @@
 #include <string>
 
 #include "gui/day/looking_back/shutdown_ritual.h"
+#include "gui/window_api/page_host.h"
 
 class QDialog;
 class QWidget;
@@ -30,9 +31,6 @@ class UiPorts;
 }
 namespace orvane {
 class MissionStore;
-}
-namespace orvane::gui::dashboard {
-class Dashboard;
 }
 namespace orvane::gui::today {
 class TodayPage;
@@ -72,7 +70,7 @@ std::function<RitualSummary(const RitualResult&)> ritual_on_store(MissionStore* 
 class LookingBack : public QObject {
     Q_OBJECT
 public:
-    LookingBack(dashboard::Dashboard& window, today::TodayPage& today, LookingBackOptions options = {});
+    LookingBack(dashboard::PageHost& window, today::TodayPage& today, LookingBackOptions options = {});
     ~LookingBack() override;
 
     void offer_post_mission_choice();
@@ -98,7 +96,7 @@ private:
     void start_reflection();
     void post_reflection(const std::string& text, const std::string& today);
 
-    QPointer<dashboard::Dashboard> window_;
+    dashboard::HostPtr window_;
     controls::UiPorts& ui_;
     QPointer<today::TodayPage> page_;
     LookingBackOptions options_;
@@ -107,8 +105,8 @@ private:
     std::shared_ptr<std::atomic<bool>> reflecting_;
 };
 
-LookingBack* install_looking_back(dashboard::Dashboard& window, today::TodayPage& today,
+LookingBack* install_looking_back(dashboard::PageHost& window, today::TodayPage& today,
                                   LookingBackOptions options = {});
-LookingBack* looking_back_of(dashboard::Dashboard& window);
+LookingBack* looking_back_of(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::looking_back

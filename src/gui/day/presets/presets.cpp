@@ -10,10 +10,8 @@
 #include "core/log.h"
 #include "data/mission_store.h"
 #include "data/preset_stores.h"
-#include "gui/companion_chat/companion/dispatcher.h"
-#include "gui/companion_chat/companion/store_seams.h"
-#include "gui/window/dashboard/dashboard.h"
-#include "gui/window/dashboard/undo.h"
+#include "gui/window_api/page_host.h"
+#include "gui/window_api/undo.h"
 #include "gui/day/presets/focus_profiles_dialog.h"
 #include "gui/day/presets/mission_templates_dialog.h"
 #include "gui/day/presets/text_helpers.h"
@@ -143,8 +141,8 @@ DailyMission mission_from_seed(const std::optional<DailyMission>& existing, cons
     return day;
 }
 
-Presets::Presets(dashboard::Dashboard& window, today::TodayPage* today)
-    : QObject(&window), window_(&window), today_(today) {
+Presets::Presets(dashboard::PageHost& window, today::TodayPage* today)
+    : QObject(&window.widget()), window_(&window), today_(today) {
     setObjectName(QStringLiteral("presets"));
 }
 
@@ -165,15 +163,6 @@ void Presets::refresh_today() {
         if (today_) today_->refresh_today_activity();
     } catch (...) {
         log_caught("presets: Activity repaint");
-    }
-}
-
-void Presets::sync_hosts() {
-    if (!window_) return;
-    try {
-        window_->dispatcher().monitor().sync_blocked_sites();
-    } catch (...) {
-        log_caught("presets: hosts reconcile");
     }
 }
 
@@ -353,9 +342,8 @@ bool Presets::apply_focus_profile(const QString& id) {
         }
     }
 
-    sync_hosts();
     try {
-        window_->refresh_all_lists();
+        window_->rules_changed();
     } catch (...) {
         log_caught("profiles: rules page repaint");
     }
@@ -373,8 +361,7 @@ bool Presets::apply_focus_profile(const QString& id) {
             if (ConfigManager* cfg = self->window_->config())
                 cfg->update([&](json& tree) { write_blocking(tree, old_blocking); });
             if (mission_changed) self->restore_day(before, applied);
-            self->sync_hosts();
-            self->window_->refresh_all_lists();
+            self->window_->rules_changed();
             self->refresh_today();
         });
     }
@@ -385,7 +372,7 @@ bool Presets::apply_focus_profile(const QString& id) {
 
 // ------------------------------------------------------------ install
 
-Presets* install_presets(dashboard::Dashboard& window, today::TodayPage* today) {
+Presets* install_presets(dashboard::PageHost& window, today::TodayPage* today) {
     auto* presets = new Presets(window, today);
     const QPointer<Presets> p(presets);
     if (today) {
@@ -399,14 +386,11 @@ Presets* install_presets(dashboard::Dashboard& window, today::TodayPage* today) 
         today->controls_follow_actions();
     }
     window.attach_templates(*presets, *presets);
-    if (FocusProfileStore* profiles = window.stores().focus_profile_store)
-        window.dispatcher().set_focus_profiles(std::make_shared<companion::FocusProfilesOnStore>(
-            *profiles, [p](const std::string& id) { return p && p->apply_focus_profile(QString::fromStdString(id)); }));
     return presets;
 }
 
-Presets* presets_of(dashboard::Dashboard& window) {
-    return window.findChild<Presets*>(QStringLiteral("presets"), Qt::FindDirectChildrenOnly);
+Presets* presets_of(dashboard::PageHost& window) {
+    return window.widget().findChild<Presets*>(QStringLiteral("presets"), Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace orvane::gui::presets

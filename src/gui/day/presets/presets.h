@@ -28,13 +28,11 @@
 
 #include "core/json.h"
 #include "data/day_records.h"
-#include "gui/window/dashboard/page_links.h"
+#include "gui/window_api/page_links.h"
+#include "gui/window_api/page_host.h"
 
 class QDialog;
 
-namespace orvane::gui::dashboard {
-class Dashboard;
-}
 namespace orvane::gui::today {
 class TodayPage;
 }
@@ -71,7 +69,7 @@ class Presets : public QObject, public dashboard::TemplatesLink {
     Q_OBJECT
 public:
     // Its dialogs and toasts go through the window's UI ports.
-    Presets(dashboard::Dashboard& window, today::TodayPage* today);
+    Presets(dashboard::PageHost& window, today::TodayPage* today);
 
     void open_mission_templates_dialog();
     // True when the template became today's mission.
@@ -88,16 +86,15 @@ private:
     int run_dialog(QDialog& dialog);
     void toast(const QString& kind, const QString& text);
     void refresh_today();
-    void sync_hosts();
     // Writes the day back as it was, keeping tasks added since that the
     // apply did not make.
     void restore_day(const std::optional<DailyMission>& before, const std::vector<std::string>& applied_ids);
 
-    QPointer<dashboard::Dashboard> window_;
+    dashboard::HostPtr window_;
     QPointer<today::TodayPage> today_;
 };
 
-Presets* install_presets(dashboard::Dashboard& window, today::TodayPage* today);
-Presets* presets_of(dashboard::Dashboard& window);
+Presets* install_presets(dashboard::PageHost& window, today::TodayPage* today);
+Presets* presets_of(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::presets

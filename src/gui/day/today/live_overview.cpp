@@ -26,8 +26,7 @@
 #include "gui/toolkit/controls/card_shadow.h"
 #include "gui/toolkit/controls/kept_height_label.h"
 #include "gui/toolkit/controls/header_chrome.h"
-#include "gui/window/dashboard/dashboard.h"
-#include "gui/window/dashboard/pause_controls.h"
+#include "gui/window_api/page_host.h"
 #include "gui/toolkit/surfaces/plain_text.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/theme/palettes.h"
@@ -376,13 +375,13 @@ TimeBlocksCard::TimeBlocksCard(QWidget* parent) : QFrame(parent) {
 
 // ------------------------------------------------------------- the tick
 
-LiveOverview::LiveOverview(dashboard::Dashboard& window, OnYourScreenCard* screen, OpenAppsCard* apps,
+LiveOverview::LiveOverview(dashboard::PageHost& window, OnYourScreenCard* screen, OpenAppsCard* apps,
                            TimeBlocksCard* blocks)
-    : QObject(&window), window_(window), screen_(screen), apps_(apps), blocks_(blocks) {
+    : QObject(&window.widget()), window_(window), screen_(screen), apps_(apps), blocks_(blocks) {
     setObjectName(QStringLiteral("liveOverview"));
     // Hidden or minimised, the window stops its refresh: the window system
     // need not keep telling what changes on screen meanwhile.
-    window_.installEventFilter(this);
+    window_.widget().installEventFilter(this);
     if (blocks_) {
         connect(blocks_->skip_button(), &QPushButton::clicked, this, &LiveOverview::tb_skip_clicked);
         connect(blocks_->end_button(), &QPushButton::clicked, this, &LiveOverview::tb_end_clicked);
@@ -399,14 +398,7 @@ LiveOverview::LiveOverview(dashboard::Dashboard& window, OnYourScreenCard* scree
 }
 
 std::shared_ptr<monitor::WindowMonitor> LiveOverview::monitor() const {
-    const auto& get = window_.pause().monitor;
-    if (!get) return nullptr;
-    try {
-        return get();
-    } catch (const std::exception&) {
-        log_caught("overview monitor");
-        return nullptr;
-    }
+    return window_.pause_status().attached_monitor();
 }
 
 void LiveOverview::refresh_overview() {
@@ -640,7 +632,7 @@ void LiveOverview::paint_word(const QString& text, const char* colour, const QSt
 
 void LiveOverview::set_status_word() {
     ConfigManager* c = window_.config();
-    dashboard::PauseControls& pause = window_.pause();
+    dashboard::PauseStatus& pause = window_.pause_status();
     const double now = orvane::now();
     // A value that is not a number reads as 0: no break.
     const double until = c ? settings::pause_until.get(*c) : 0.0;
@@ -713,15 +705,15 @@ void LiveOverview::cancel_break_clicked() {
     }
     refresh_overview();
     try {
-        window_.ui().toast(&window_, QStringLiteral("success"), QStringLiteral("Nudges resumed"));
+        window_.ui().toast(&window_.widget(), QStringLiteral("success"), QStringLiteral("Nudges resumed"));
     } catch (const std::exception&) {
         log_caught("resume toast");
     }
 }
 
 bool LiveOverview::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &window_ && (event->type() == QEvent::Hide ||
-                                (event->type() == QEvent::WindowStateChange && window_.isMinimized())))
+    if (watched == &window_.widget() && (event->type() == QEvent::Hide ||
+                                (event->type() == QEvent::WindowStateChange && window_.widget().isMinimized())))
         forget_listing();
     if (watched == watched_word_.data() && break_click_armed_ && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -731,8 +723,8 @@ bool LiveOverview::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-LiveOverview* live_overview_of(dashboard::Dashboard& window) {
-    return window.findChild<LiveOverview*>(QStringLiteral("liveOverview"), Qt::FindDirectChildrenOnly);
+LiveOverview* live_overview_of(dashboard::PageHost& window) {
+    return window.widget().findChild<LiveOverview*>(QStringLiteral("liveOverview"), Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace orvane::gui::today

@@ -38,7 +38,7 @@ namespace orvane::monitor {
 class WindowMonitor;
 }
 namespace orvane::gui::dashboard {
-class Dashboard;
+class PageHost;
 }
 
 namespace orvane::gui::today {
@@ -179,7 +179,7 @@ private:
 class LiveOverview : public QObject {
     Q_OBJECT
 public:
-    LiveOverview(dashboard::Dashboard& window, OnYourScreenCard* screen, OpenAppsCard* apps, TimeBlocksCard* blocks);
+    LiveOverview(dashboard::PageHost& window, OnYourScreenCard* screen, OpenAppsCard* apps, TimeBlocksCard* blocks);
 
     // The planned-blocks start check (step 2 of the tick; a throw is logged
     // once a run) and the Start blocks press; the day's wiring fills them.
@@ -220,7 +220,7 @@ private:
     void set_status_word();
     void paint_word(const QString& text, const char* colour, const QString& tip, bool pointing);
 
-    dashboard::Dashboard& window_;
+    dashboard::PageHost& window_;
     QPointer<OnYourScreenCard> screen_;
     QPointer<OpenAppsCard> apps_;
     QPointer<TimeBlocksCard> blocks_;
@@ -247,6 +247,6 @@ private:
 };
 
 // The window's overview, when its Today tab made one.
-LiveOverview* live_overview_of(dashboard::Dashboard& window);
+LiveOverview* live_overview_of(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::today

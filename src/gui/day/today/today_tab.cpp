@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/day/today/live_overview.h"
 #include "gui/day/today/today_page.h"
 
@@ -30,36 +30,32 @@ private:
 
 }  // namespace
 
-QWidget* make_today_tab(dashboard::Dashboard& window, TodayActions actions) {
+QWidget* make_today_tab(dashboard::PageHost& window, TodayActions actions) {
     TodayWindow w;
     w.config = window.config();
     w.missions = window.stores().mission_store;
-    w.window = &window;
+    w.window = &window.widget();
     w.cowork_button = window.header_parts().cowork_main_btn.data();
     w.actions = std::move(actions);
-    const QPointer<dashboard::Dashboard> win(&window);
-    if (!w.actions.open_feedback_dialog)
-        w.actions.open_feedback_dialog = [win](TodayPage&) {
-            if (win) win->open_feedback_dialog();
-        };
+    const dashboard::HostPtr win(&window);
     w.tasks.push_undo = [win](const QString& label, std::function<void()> undo, std::function<void()> redo,
                               const QString& toast) {
         if (win) win->push_undo(label, std::move(undo), std::move(redo), toast);
     };
     w.tasks.track_usage = [win](const QString& event) {
-        if (win) win->frame().outreach().track_usage(*win, event);
+        if (win) win->track_usage(event);
     };
     auto* page = new TodayPage(window.ui(), std::move(w));
     // The window's 3000 ms refresh fills the page's live cards and the
     // header's status word and pills.
     auto* overview = new LiveOverview(window, page->on_your_screen_card(), page->open_apps_card(), page->tb_card());
-    auto* link = new TodayTabLink(page, overview, &window);
+    auto* link = new TodayTabLink(page, overview, &window.widget());
     window.attach_today(*link, *link);
     return page;
 }
 
-TodayPage* today_page_of(dashboard::Dashboard& window) {
-    return window.findChild<TodayPage*>(QStringLiteral("todayStack"));
+TodayPage* today_page_of(dashboard::PageHost& window) {
+    return window.widget().findChild<TodayPage*>(QStringLiteral("todayStack"));
 }
 
 }  // namespace orvane::gui::today

@@ -9,7 +9,7 @@
 class QWidget;
 
 namespace orvane::gui::dashboard {
-class Dashboard;
+class PageHost;
 }
 
 namespace orvane::gui::today {
@@ -17,9 +17,9 @@ namespace orvane::gui::today {
 class TodayPage;
 
 // The page builder the window's Today slot takes.
-QWidget* make_today_tab(dashboard::Dashboard& window, TodayActions actions = {});
+QWidget* make_today_tab(dashboard::PageHost& window, TodayActions actions = {});
 
 // The window's Today page, when its tab was built by make_today_tab.
-TodayPage* today_page_of(dashboard::Dashboard& window);
+TodayPage* today_page_of(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::today

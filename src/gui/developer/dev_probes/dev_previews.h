@@ -18,7 +18,7 @@
 
 #include "core/json.h"
 #include "gui/developer/dev_probes/dev_outlets.h"
-#include "gui/window/startup_appearance/startup_appearance.h"
+#include "gui/day/startup_appearance/startup_appearance.h"
 
 #include <QWidget>
 

@@ -17,7 +17,7 @@
 #include "gui/developer/dev_tools/dev_tools.h"
 #include "gui/developer/dev_tools/handlers.h"
 #include "gui/developer/dev_tools/probe_kit.h"
-#include "gui/preferences/sync/sync_install.h"
+#include "gui/window/dashboard/window_sync.h"
 #include "sync/adapters.h"
 #include "sync/consent.h"
 

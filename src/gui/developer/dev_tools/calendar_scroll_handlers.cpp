@@ -29,7 +29,7 @@
 #include "gui/developer/dev_tools/sample_guard.h"
 #include "gui/developer/dev_tools/scroll_probes.h"
 #include "gui/developer/dev_tools/text_helpers.h"
-#include "gui/day/presets/day_previews.h"
+#include "gui/developer/dev_tools/day_previews.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/day/today/live_overview.h"
 #include "gui/day/today/planned_blocks.h"

@@ -42,7 +42,7 @@
 #include "gui/developer/dev_tools/handlers.h"
 #include "gui/developer/dev_tools/sample_guard.h"
 #include "gui/developer/dev_tools/text_helpers.h"
-#include "gui/window/startup_appearance/startup_appearance.h"
+#include "gui/day/startup_appearance/startup_appearance.h"
 #include "gui/day/task_log_dialog/task_log_dialog.h"
 #include "gui/day/today/mission_hero.h"
 #include "gui/day/today/task_ops.h"

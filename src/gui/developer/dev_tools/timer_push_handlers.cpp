@@ -30,7 +30,7 @@
 #include "gui/developer/dev_tools/task_clock_handlers.h"
 #include "gui/developer/dev_tools/text_helpers.h"
 #include "gui/developer/dev_tools/timer_readouts.h"
-#include "gui/preferences/sync/sync_install.h"
+#include "gui/window/dashboard/window_sync.h"
 #include "gui/preferences/sync/wait_side.h"
 #include "gui/calendar_clock/timer_pill/timer_pill.h"
 #include "sync/clock.h"

@@ -7,7 +7,7 @@
 #include "data/learning_store.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 
 namespace orvane::gui::learning {
 
@@ -29,23 +29,23 @@ public:
 };
 constexpr char kRefreshName[] = "learningRefresh";
 
-LearningRefresh* refresh_holder(dashboard::Dashboard& window) {
+LearningRefresh* refresh_holder(dashboard::PageHost& window) {
     return dynamic_cast<LearningRefresh*>(
-        window.findChild<QObject*>(QLatin1String(kRefreshName), Qt::FindDirectChildrenOnly));
+        window.widget().findChild<QObject*>(QLatin1String(kRefreshName), Qt::FindDirectChildrenOnly));
 }
 
 }  // namespace
 
-void set_refresh_learning(dashboard::Dashboard& window, std::function<void()> refresh) {
+void set_refresh_learning(dashboard::PageHost& window, std::function<void()> refresh) {
     LearningRefresh* holder = refresh_holder(window);
     if (!holder) {
-        holder = new LearningRefresh(&window);
+        holder = new LearningRefresh(&window.widget());
         holder->setObjectName(QLatin1String(kRefreshName));
     }
     holder->refresh = std::move(refresh);
 }
 
-void refresh_learning(dashboard::Dashboard& window) {
+void refresh_learning(dashboard::PageHost& window) {
     LearningRefresh* holder = refresh_holder(window);
     if (holder && holder->refresh) holder->refresh();
 }
@@ -90,14 +90,14 @@ int import_deck_file(controls::UiPorts& ui, QWidget* parent, LearningStore& stor
     return static_cast<int>(added);
 }
 
-void import_anki_deck(dashboard::Dashboard& window) {
+void import_anki_deck(dashboard::PageHost& window) {
     LearningStore* store = window.stores().learning_store;
     if (!store) return;
     controls::UiPorts& ui = window.ui();
     const QString path =
-        ui.open_file(&window, QString::fromUtf8(kImportDialogTitle), QString(), QString::fromUtf8(kImportFilter));
+        ui.open_file(&window.widget(), QString::fromUtf8(kImportDialogTitle), QString(), QString::fromUtf8(kImportFilter));
     if (path.isEmpty()) return;
-    import_deck_file(ui, &window, *store, path, [&window] { refresh_learning(window); });
+    import_deck_file(ui, &window.widget(), *store, path, [&window] { refresh_learning(window); });
 }
 
 }  // namespace orvane::gui::learning

@@ -20,7 +20,7 @@ namespace orvane::gui::controls {
 class UiPorts;
 }
 namespace orvane::gui::dashboard {
-class Dashboard;
+class PageHost;
 }
 
 namespace orvane::gui::learning {
@@ -45,12 +45,12 @@ int import_deck_file(controls::UiPorts& ui, QWidget* parent, LearningStore& stor
 
 // The window's Learning tab repaint, which the tab sets when it is built;
 // the import calls it after adding cards.
-void set_refresh_learning(dashboard::Dashboard& window, std::function<void()> refresh);
-void refresh_learning(dashboard::Dashboard& window);
+void set_refresh_learning(dashboard::PageHost& window, std::function<void()> refresh);
+void refresh_learning(dashboard::PageHost& window);
 
 // The whole command on the window, its picker, boxes and question through
 // the window's UI ports: without a flashcard store it does nothing;
 // afterwards the Learning tab repaints (refresh_learning).
-void import_anki_deck(dashboard::Dashboard& window);
+void import_anki_deck(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::learning

@@ -10,7 +10,7 @@
 #include "ai/capture_engine.h"
 #include "core/log.h"
 #include "core/slot_census.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/flashcards/learning/ambient.h"
 #include "gui/flashcards/learning/deck_import.h"
 #include "gui/flashcards/learning/learning_tab.h"
@@ -19,10 +19,11 @@
 
 namespace orvane::gui::learning {
 
-using dashboard::Dashboard;
+using dashboard::PageHost;
+using dashboard::HostPtr;
 
-QWidget* make_learning_tab(Dashboard& window) {
-    const QPointer<Dashboard> win(&window);
+QWidget* make_learning_tab(PageHost& window) {
+    const HostPtr win(&window);
     try {
         AmbientLearning* ambient = install_ambient_learning(window);
         const QPointer<AmbientLearning> amb(ambient);
@@ -62,6 +63,6 @@ QWidget* make_learning_tab(Dashboard& window) {
     }
 }
 
-LearningTab* learning_tab_of(Dashboard& window) { return window.findChild<LearningTab*>(); }
+LearningTab* learning_tab_of(PageHost& window) { return window.widget().findChild<LearningTab*>(); }
 
 }  // namespace orvane::gui::learning

@@ -7,7 +7,7 @@
 class QWidget;
 
 namespace orvane::gui::dashboard {
-class Dashboard;
+class PageHost;
 }
 
 namespace orvane::gui::learning {
@@ -15,8 +15,8 @@ namespace orvane::gui::learning {
 class LearningTab;
 
 // The page; a centred line when the tab cannot be built.
-QWidget* make_learning_tab(dashboard::Dashboard& window);
+QWidget* make_learning_tab(dashboard::PageHost& window);
 // The window's Learning tab, or null.
-LearningTab* learning_tab_of(dashboard::Dashboard& window);
+LearningTab* learning_tab_of(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::learning

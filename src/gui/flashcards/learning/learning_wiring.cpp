@@ -6,7 +6,7 @@
 #include "core/caught.h"
 #include "core/config_manager.h"
 #include "core/settings.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/flashcards/learning/ambient.h"
 #include "gui/preferences/settings/setting_conflict_notes.h"
 #include "gui/preferences/settings/settings_page.h"
@@ -18,25 +18,25 @@ namespace {
 constexpr char kObjectName[] = "ambientLearning";
 }
 
-AmbientLearning* ambient_learning_of(dashboard::Dashboard& window) {
-    return window.findChild<AmbientLearning*>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly);
+AmbientLearning* ambient_learning_of(dashboard::PageHost& window) {
+    return window.widget().findChild<AmbientLearning*>(QLatin1String(kObjectName), Qt::FindDirectChildrenOnly);
 }
 
-AmbientLearning* install_ambient_learning(dashboard::Dashboard& window, AmbientWindowParts parts) {
+AmbientLearning* install_ambient_learning(dashboard::PageHost& window, AmbientWindowParts parts) {
     if (AmbientLearning* made = ambient_learning_of(window)) {
         // The Learning tab may have made it first, without the shell's hold.
         if (parts.overlays_held) made->sources().overlays_held = std::move(parts.overlays_held);
         return made;
     }
-    const QPointer<dashboard::Dashboard> win(&window);
-    AmbientSources s = ambient_sources(window.config(), window.stores().learning_store, &window);
+    const dashboard::HostPtr win(&window);
+    AmbientSources s = ambient_sources(window.config(), window.stores().learning_store, &window.widget());
     s.cowork = window.stores().cowork_store;
     s.monitor = [win]() -> std::shared_ptr<monitor::WindowMonitor> {
         return win && win->monitor() ? monitor::window_monitor_of(win->monitor()) : nullptr;
     };
     s.overlays_held = std::move(parts.overlays_held);
     s.track_usage = [win](const QString& event) {
-        if (win) win->frame().outreach().track_usage(*win, event);
+        if (win) win->track_usage(event);
     };
     // The Settings area's write: the configuration, its confirmation and
     // the notes beside settings that disagree.
@@ -58,7 +58,7 @@ AmbientLearning* install_ambient_learning(dashboard::Dashboard& window, AmbientW
             if (notes) notes->register_setting_target(anchor, control, page);
         };
     }
-    auto* ambient = new AmbientLearning(window.ui(), std::move(s), &window);
+    auto* ambient = new AmbientLearning(window.ui(), std::move(s), &window.widget());
     ambient->setObjectName(QLatin1String(kObjectName));
     return ambient;
 }

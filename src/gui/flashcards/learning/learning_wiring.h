@@ -8,7 +8,7 @@
 #include <functional>
 
 namespace orvane::gui::dashboard {
-class Dashboard;
+class PageHost;
 }
 
 namespace orvane::gui::learning {
@@ -27,8 +27,8 @@ struct AmbientWindowParts {
 
 // Makes the window's ambient review once (a later call gives the same one,
 // taking the parts it brings).
-AmbientLearning* install_ambient_learning(dashboard::Dashboard& window, AmbientWindowParts parts = {});
+AmbientLearning* install_ambient_learning(dashboard::PageHost& window, AmbientWindowParts parts = {});
 // The window's ambient review, or null before it was made.
-AmbientLearning* ambient_learning_of(dashboard::Dashboard& window);
+AmbientLearning* ambient_learning_of(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::learning

@@ -13,38 +13,39 @@
 #include "core/handover.h"
 #include "gui/notes/capture/capture_actions.h"
 #include "gui/notes/capture/topic_naming.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/notes/notes_tab/notes_panel.h"
 #include "monitor/monitor_thread.h"
 
 namespace orvane::gui::capture {
 
-using dashboard::Dashboard;
+using dashboard::PageHost;
+using dashboard::HostPtr;
 
 namespace {
 
-std::function<std::shared_ptr<ai::CaptureEngine>()> monitor_engine(Dashboard& window) {
+std::function<std::shared_ptr<ai::CaptureEngine>()> monitor_engine(PageHost& window) {
     // The monitor's engine, asked afresh each time: no monitor or no engine
     // is no AI.
-    return [win = QPointer<Dashboard>(&window)]() -> std::shared_ptr<ai::CaptureEngine> {
+    return [win = HostPtr(&window)]() -> std::shared_ptr<ai::CaptureEngine> {
         if (!win || !win->monitor()) return nullptr;
         return ai::capture_engine_of(std::dynamic_pointer_cast<ai::AIEngine>(win->monitor()->ai_ptr()));
     };
 }
 
-std::function<void(std::function<void()>)> window_hop(Dashboard& window) {
+std::function<void(std::function<void()>)> window_hop(PageHost& window) {
     // The GUI hop; an answer that arrives after the window has gone (at
     // quit) is dropped.
-    return [win = QPointer<Dashboard>(&window)](std::function<void()> fn) {
+    return [win = QPointer<QWidget>(&window.widget())](std::function<void()> fn) {
         on_gui_while(win, std::move(fn));
     };
 }
 
 }  // namespace
 
-CaptureRoad* capture_road_of(Dashboard& window) { return window.findChild<CaptureRoad*>(QStringLiteral("captureRoad")); }
+CaptureRoad* capture_road_of(PageHost& window) { return window.widget().findChild<CaptureRoad*>(QStringLiteral("captureRoad")); }
 
-CaptureRoad& capture_road(Dashboard& window) {
+CaptureRoad& capture_road(PageHost& window) {
     if (CaptureRoad* road = capture_road_of(window)) return *road;
     RoadServices s;
     s.config = window.config();
@@ -52,27 +53,27 @@ CaptureRoad& capture_road(Dashboard& window) {
     s.brain_dump = window.stores().brain_dump_store;
     s.engine = monitor_engine(window);
     s.run_on_main = window_hop(window);
-    s.parent = &window;
-    s.refresh_brain_dump = [win = QPointer<Dashboard>(&window)] {
+    s.parent = &window.widget();
+    s.refresh_brain_dump = [win = HostPtr(&window)] {
         if (!win) return;
         if (BrainDumpTab* tab = brain_dump_tab_of(*win)) tab->refresh();
     };
-    auto* road = new CaptureRoad(window.ui(), std::move(s), &window);
+    auto* road = new CaptureRoad(window.ui(), std::move(s), &window.widget());
     if (ai::ConversationStore* conversation = window.stores().conversation; conversation && window.stores().reminder_store)
         QObject::connect(conversation, &ai::ConversationStore::message_added, road,
                          &CaptureRoad::on_conversation_message);
     return *road;
 }
 
-CaptureActionsController& capture_actions(Dashboard& window) {
-    if (auto* c = window.findChild<CaptureActionsController*>(QStringLiteral("captureActions"))) return *c;
+CaptureActionsController& capture_actions(PageHost& window) {
+    if (auto* c = window.widget().findChild<CaptureActionsController*>(QStringLiteral("captureActions"))) return *c;
     ActionServices s;
     s.store = window.stores().brain_dump_store;
     s.notes = window.stores().notes_store;
     s.missions = window.stores().mission_store;
     s.reminders = window.stores().reminder_store;
-    s.window = &window;
-    const QPointer<Dashboard> win(&window);
+    s.window = &window.widget();
+    const HostPtr win(&window);
     s.push_undo = [win](const QString& label, std::function<void()> undo, std::function<void()> redo) {
         // The window's own toast is replaced at once by the one with the
         // Undo button.
@@ -87,39 +88,39 @@ CaptureActionsController& capture_actions(Dashboard& window) {
     s.tab = [win]() -> BrainDumpTab* { return win ? brain_dump_tab_of(*win) : nullptr; };
     s.refresh_notes = [win] {
         if (!win) return;
-        if (auto* panel = win->findChild<notes_tab::NotesPanel*>()) panel->_refresh_list();
+        if (auto* panel = win->widget().findChild<notes_tab::NotesPanel*>()) panel->_refresh_list();
     };
     // The Today page repaints on the mission store's own signal.
-    return *new CaptureActionsController(window.ui(), std::move(s), &window);
+    return *new CaptureActionsController(window.ui(), std::move(s), &window.widget());
 }
 
-TopicNaming& topic_naming(Dashboard& window) {
-    if (auto* t = window.findChild<TopicNaming*>(QStringLiteral("topicNaming"))) return *t;
+TopicNaming& topic_naming(PageHost& window) {
+    if (auto* t = window.widget().findChild<TopicNaming*>(QStringLiteral("topicNaming"))) return *t;
     TopicServices s;
     s.store = window.stores().brain_dump_store;
     s.engine = monitor_engine(window);
     s.background_ai_ok = [config = window.config()] { return background_ai_ok(config); };
     s.run_on_main = window_hop(window);
-    const QPointer<Dashboard> win(&window);
+    const HostPtr win(&window);
     s.refresh = [win] {
         if (!win) return;
         if (BrainDumpTab* tab = brain_dump_tab_of(*win)) tab->refresh();
     };
-    return *new TopicNaming(std::move(s), &window);
+    return *new TopicNaming(std::move(s), &window.widget());
 }
 
-void setup_brain_dump_topic_timer(Dashboard& window) { topic_naming(window).setup(); }
+void setup_brain_dump_topic_timer(PageHost& window) { topic_naming(window).setup(); }
 
-QWidget* make_brain_dump_tab(Dashboard& window) {
+QWidget* make_brain_dump_tab(PageHost& window) {
     CaptureRoad& road = capture_road(window);
     CaptureActions actions = capture_actions(window).hooks();
-    actions.schedule_topics = [win = QPointer<Dashboard>(&window)] {
+    actions.schedule_topics = [win = HostPtr(&window)] {
         if (win) topic_naming(*win).schedule(0);
     };
     TabServices s;
     s.store = window.stores().brain_dump_store;
     s.config = window.config();
-    s.speech = [win = QPointer<Dashboard>(&window)] { return win ? win->speech() : orvane::dictation::SpeechServices{}; };
+    s.speech = [win = HostPtr(&window)] { return win ? win->speech() : orvane::dictation::SpeechServices{}; };
     s.engine = monitor_engine(window);
     s.run_on_main = window_hop(window);
     s.detect_reminder = [r = QPointer<CaptureRoad>(&road)](const QString& text, const std::string& id) {
@@ -128,7 +129,7 @@ QWidget* make_brain_dump_tab(Dashboard& window) {
     s.actions = std::move(actions);
     // The tab's sync status line, right-aligned in the header row.
     try {
-        s.sync_line = window.frame().sync().make_tab_sync_line(window, QStringLiteral("right"));
+        s.sync_line = window.make_tab_sync_line(QStringLiteral("right"));
         if (!s.sync_line) log::infof("brain dump: sync line skipped: %s", std::string("no sync status line"));
     } catch (const std::exception& e) {
         log::infof("brain dump: sync line skipped: %s", std::string(e.what()));
@@ -146,6 +147,6 @@ QWidget* make_brain_dump_tab(Dashboard& window) {
     }
 }
 
-BrainDumpTab* brain_dump_tab_of(Dashboard& window) { return window.findChild<BrainDumpTab*>(); }
+BrainDumpTab* brain_dump_tab_of(PageHost& window) { return window.widget().findChild<BrainDumpTab*>(); }
 
 }  // namespace orvane::gui::capture

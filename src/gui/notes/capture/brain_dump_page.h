@@ -10,7 +10,7 @@
 #include "gui/notes/capture/capture_road.h"
 
 namespace orvane::gui::dashboard {
-class Dashboard;
+class PageHost;
 }
 
 namespace orvane::gui::capture {
@@ -19,25 +19,25 @@ namespace orvane::gui::capture {
 // whose messages speak over it.  Making it connects the conversation's
 // new messages to detection when the window has both the conversation and
 // the reminder store.
-CaptureRoad& capture_road(dashboard::Dashboard& window);
+CaptureRoad& capture_road(dashboard::PageHost& window);
 // The road when it has been made, else null.
-CaptureRoad* capture_road_of(dashboard::Dashboard& window);
+CaptureRoad* capture_road_of(dashboard::PageHost& window);
 
 class CaptureActionsController;
 class TopicNaming;
 // The window's topic naming (its timer and its runs), made on first use.
-TopicNaming& topic_naming(dashboard::Dashboard& window);
+TopicNaming& topic_naming(dashboard::PageHost& window);
 // The window's topic pass (its frame arms it): a pass 20 s after the window
 // is built.
-void setup_brain_dump_topic_timer(dashboard::Dashboard& window);
+void setup_brain_dump_topic_timer(dashboard::PageHost& window);
 // The window's capture actions (edit, delete with undo, the bulk bar, the
 // promotions), made on first use as a child of the window.
-CaptureActionsController& capture_actions(dashboard::Dashboard& window);
+CaptureActionsController& capture_actions(dashboard::PageHost& window);
 
 // The page builder of the Brain Dump page: its cards act through the
 // window's capture actions and name their topics through its topic pass.
-QWidget* make_brain_dump_tab(dashboard::Dashboard& window);
+QWidget* make_brain_dump_tab(dashboard::PageHost& window);
 // The window's tab, or null while it could not be built.
-BrainDumpTab* brain_dump_tab_of(dashboard::Dashboard& window);
+BrainDumpTab* brain_dump_tab_of(dashboard::PageHost& window);
 
 }  // namespace orvane::gui::capture

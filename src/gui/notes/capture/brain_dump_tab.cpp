@@ -48,7 +48,7 @@
 #include "gui/toolkit/controls/empty_state.h"
 #include "gui/toolkit/controls/flow_layout.h"
 #include "gui/toolkit/controls/sizing.h"
-#include "gui/window/dashboard/neighbours.h"
+#include "gui/window_api/page_links.h"
 #include "gui/anywhere/speech/mic_pulser.h"
 #include "gui/toolkit/surfaces/plain_text.h"
 #include "gui/theme/icons.h"

@@ -53,7 +53,7 @@ namespace orvane::gui::controls {
 class UiPorts;
 }
 namespace orvane::gui::dashboard {
-class Dashboard;
+class PageHost;
 }
 
 namespace orvane::gui::rules {
@@ -113,7 +113,7 @@ ConflictIndex index_conflicts(const std::string& place, const std::vector<rule_c
 
 // What the two pages of Apps & Sites need of the main window, taken by
 // reference; it outlives the pages.  The program's is the window's own
-// (make_apps_sites_tab), tests hand their own.
+// (gui/window/dashboard/rules_window.h), tests hand their own.
 class RulesWindow {
 public:
     virtual ~RulesWindow() = default;
@@ -342,18 +342,18 @@ private:
 // The page builder of the window's Apps & Sites slot: the inner tabs
 // "Block & limit" and "Schedules".  Hands the window its Apps & Sites link
 // (the lists' repaint, the inner tab brought forward).
-QWidget* make_apps_sites_tab(dashboard::Dashboard& window);
+QWidget* make_apps_sites_tab(dashboard::PageHost& window, RulesWindow& rules);
 // The inner tabs over a Block & limit page and a Schedules page that share
 // one RulesWindow (the screenshots build it without a main window).
 QTabWidget* build_apps_sites(RulesWindow& window);
-SchedulesPage* schedules_page_of(dashboard::Dashboard& window);
+SchedulesPage* schedules_page_of(dashboard::PageHost& window);
 // The page's parts once built by make_apps_sites_tab (null before).
-RulesPage* rules_page_of(dashboard::Dashboard& window);
-QTabWidget* apps_sites_tabs_of(dashboard::Dashboard& window);
+RulesPage* rules_page_of(dashboard::PageHost& window);
+QTabWidget* apps_sites_tabs_of(dashboard::PageHost& window);
 
 // Opens the manual warning dialog for the selected row of `list` (or with no
 // target), run through `ui`, and, on acceptance with a message, emits the
 // window's manual_warning.
-void warn_selected_item(controls::UiPorts& ui, dashboard::Dashboard& window, QListWidget* list = nullptr);
+void warn_selected_item(controls::UiPorts& ui, dashboard::PageHost& window, QListWidget* list = nullptr);
 
 }  // namespace orvane::gui::rules

@@ -33,7 +33,7 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/toolkit/surfaces/collapsible.h"
-#include "gui/window/consent_dialog/consent_dialog.h"
+#include "gui/preferences/consent_dialog/consent_dialog.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/theme/palettes.h"
 #include "gui/toolkit/surfaces/system_words.h"

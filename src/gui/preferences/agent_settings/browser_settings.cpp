@@ -30,7 +30,7 @@
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/preferences/agent_settings/blocks.h"
 #include "gui/preferences/agent_settings/text_helpers.h"
-#include "gui/window/consent_dialog/consent_dialog.h"
+#include "gui/preferences/consent_dialog/consent_dialog.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/preferences/settings/settings_page.h"

@@ -15,7 +15,7 @@
 
 #include "agent/claude_desktop.h"
 #include "agent/claude_extension.h"
-#include "gui/window/consent_dialog/consent_dialog.h"
+#include "gui/preferences/consent_dialog/consent_dialog.h"
 
 class QWidget;
 

@@ -17,7 +17,7 @@
 
 #include "core/log.h"
 #include "gui/toolkit/controls/ui_ports.h"
-#include "gui/window/dashboard/dashboard.h"
+#include "gui/window_api/page_host.h"
 #include "gui/preferences/sync/sync_install.h"
 #include "gui/theme/assets.h"
 #include "gui/theme/tokens.h"
@@ -25,7 +25,7 @@
 namespace orvane::gui::phone_app {
 
 namespace tk = orvane::gui::theme;
-using dashboard::Dashboard;
+using dashboard::PageHost;
 
 namespace {
 
@@ -43,11 +43,11 @@ double round_half_even(double x) {
 
 // The host itself, then the window it sits in when that is another widget:
 // the first main window among them.
-Dashboard* main_window_of(QWidget* host) {
+PageHost* main_window_of(QWidget* host) {
     if (!host) return nullptr;
     std::array<QWidget*, 2> candidates = {host, host->window()};
     for (QWidget* c : candidates)
-        if (auto* d = qobject_cast<Dashboard*>(c)) return d;
+        if (auto* d = dynamic_cast<PageHost*>(c)) return d;
     return nullptr;
 }
 
@@ -107,9 +107,9 @@ QPixmap load_qr_pixmap(int target_px, const QString& path) {
 
 bool sync_is_on(QWidget* host) {
     try {
-        Dashboard* w = main_window_of(host);
+        PageHost* w = main_window_of(host);
         if (!w) return false;
-        gui::sync::SyncDriver* driver = gui::sync::driver_of(*w);
+        gui::sync::SyncDriver* driver = gui::sync::driver_of(w->widget());
         return driver && driver->sync_ready();
     } catch (...) {
         return false;
@@ -118,9 +118,9 @@ bool sync_is_on(QWidget* host) {
 
 bool open_sync_settings(QWidget* host) {
     try {
-        Dashboard* w = main_window_of(host);
+        PageHost* w = main_window_of(host);
         if (!w) return false;
-        w->frame().sync().open_sync_settings_from_tab(*w);
+        w->open_sync_settings_from_tab();
         return true;
     } catch (const std::exception& e) {
         log::infof("sync settings from the phone card failed: %s", std::string(e.what()));

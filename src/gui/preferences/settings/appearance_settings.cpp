@@ -32,7 +32,7 @@
 #include "gui/anywhere/shortcuts/cheat_sheet.h"
 #include "gui/anywhere/shortcuts/hotkey_table.h"
 #include "gui/anywhere/shortcuts/key_capture_button.h"
-#include "gui/window/startup_appearance/startup_appearance.h"
+#include "gui/day/startup_appearance/startup_appearance.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/toolkit/surfaces/system_words.h"
 #include "gui/theme/motion.h"

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "gui/window/dashboard/sync_section_source.h"
+#include "gui/window_api/sync_section_source.h"
 #include "gui/preferences/sync/sync_status.h"
 #include "gui/preferences/sync/sync_worker.h"
 

@@ -1,55 +1,25 @@
-// Puts the sync driver into the main window: the window's sync side (the
-// state before the pages, the timers, the tab-open call, the local timer
-// change, the phone's ring for a finished timer, the Settings section and
-// the shutdown) all reach one SyncDriver, a child of the window.
+// The sync parts a window holds once its sync side made them (the driver,
+// the phone-ring booking, the tab sync lines), found among the window's
+// children; the window's sync side itself is the frame's
+// (gui/window/dashboard/window_sync.h).
 #pragma once
 
 #include "gui/preferences/sync/sync_driver.h"
 #include "gui/preferences/sync/tab_sync_lines.h"
 #include "gui/preferences/sync/timer_push_booking.h"
-#include "gui/window/dashboard/frame_parts.h"
 
-namespace orvane::gui::dashboard {
-class Dashboard;
-}  // namespace orvane::gui::dashboard
+class QWidget;
 
 namespace orvane::gui::sync {
 
-// The window's sync side over its driver; `options` reach the driver
-// (the program's frame parts hold one over program_driver_options; tests
-// inject a clock and a cycle).
-class WindowSync : public dashboard::SyncSide {
-public:
-    explicit WindowSync(DriverOptions options) : options_(std::move(options)) {}
-
-    void init_sync_state(dashboard::Dashboard& window) override;
-    void setup_sync_timer(dashboard::Dashboard& window) override;
-    void on_tab_changed_for_sync(dashboard::Dashboard& window, int index) override;
-    void shutdown_sync(dashboard::Dashboard& window) override;
-    QWidget* make_tab_sync_line(dashboard::Dashboard& window, const QString& align) override;
-    void refresh_tab_sync_lines(dashboard::Dashboard& window) override;
-    void open_sync_settings_from_tab(dashboard::Dashboard& window) override;
-    void on_timer_changed_locally(dashboard::Dashboard& window) override;
-    void timer_push_ring(dashboard::Dashboard& window, const json& timer) override;
-
-private:
-    DriverOptions options_;
-};
-
 // The window's driver (made by its first sync hook); null before that and
 // after the window is gone.
-SyncDriver* driver_of(dashboard::Dashboard& window);
+SyncDriver* driver_of(QWidget& window);
 
 // The window's phone-ring booking (made with the driver); null before that.
-TimerPushBooking* timer_push_booking_of(dashboard::Dashboard& window);
+TimerPushBooking* timer_push_booking_of(QWidget& window);
 
 // The window's tab sync lines (made with the driver); null before that.
-TabSyncLines* tab_sync_lines_of(dashboard::Dashboard& window);
-
-// What the tab lines reach of this window.
-TabLineHooks tab_line_hooks(dashboard::Dashboard& window, const DriverOptions& options);
-
-// What the driver reaches of this window.
-DriverWindow window_parts(dashboard::Dashboard& window);
+TabSyncLines* tab_sync_lines_of(QWidget& window);
 
 }  // namespace orvane::gui::sync

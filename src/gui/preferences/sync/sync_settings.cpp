@@ -23,7 +23,7 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "sync/sync_switch.h"
-#include "gui/window/consent_dialog/consent_dialog.h"
+#include "gui/preferences/consent_dialog/consent_dialog.h"
 #include "gui/toolkit/surfaces/collapsible.h"
 #include "gui/preferences/sync/sync_driver.h"
 #include "gui/preferences/sync/sync_worker.h"

@@ -37,7 +37,7 @@
 #include "gui/window/dashboard/header.h"
 #include "gui/window/dashboard/pause_controls.h"
 #include "gui/window/dashboard/tab_names.h"
-#include "gui/window/dashboard/undo.h"
+#include "gui/window_api/undo.h"
 #include "gui/preferences/account/account_page.h"
 #include "gui/preferences/settings/settings_page.h"
 #include "gui/window/sidebar/later_page.h"
@@ -516,6 +516,40 @@ void Dashboard::refresh_today() {
     if (TodayLink* today = today_link()) today->refresh_today();
 }
 
+void Dashboard::show_over_window(QWidget& page) {
+    if (header_) header_->hide();
+    if (tabs_) tabs_->hide();
+    central_root_->addWidget(&page, 1);
+}
+
+void Dashboard::end_over_window(QWidget& page) {
+    try {
+        central_root_->removeWidget(&page);
+    } catch (...) {
+        log_caught("page over the window: remove");
+    }
+    page.hide();
+    if (header_) header_->show();
+    if (tabs_) tabs_->show();
+}
+
+void Dashboard::rules_changed() {
+    try {
+        dispatcher_->monitor().sync_blocked_sites();
+    } catch (...) {
+        log_caught("rules changed: hosts reconcile");
+    }
+    refresh_all_lists();
+}
+
+void Dashboard::timer_push_ring(const json& timer) { frame_.sync().timer_push_ring(*this, timer); }
+
+QWidget* Dashboard::make_tab_sync_line(const QString& align) { return frame_.sync().make_tab_sync_line(*this, align); }
+
+void Dashboard::open_sync_settings_from_tab() { frame_.sync().open_sync_settings_from_tab(*this); }
+
+void Dashboard::track_usage(const QString& event) { frame_.outreach().track_usage(*this, event); }
+
 void Dashboard::refresh_overview() {
     if (TodayLink* today = today_link()) today->refresh_overview();
 }
@@ -801,21 +835,6 @@ void Dashboard::refresh_history() {
         frame_.refresh_history(*this);
     } catch (...) {
     }
-}
-
-QScrollArea* Dashboard::centered_scroll(QWidget* content) {
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* host = new QWidget;
-    auto* row = new QHBoxLayout(host);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addStretch(1);
-    row->addWidget(content, 4);
-    row->addStretch(1);
-    scroll->setWidget(host);
-    return scroll;
 }
 
 bool Dashboard::can_relaunch_elevated() { return os::can_relaunch_elevated(); }

@@ -26,8 +26,9 @@
 #include "gui/toolkit/controls/header_chrome.h"
 #include "gui/window/dashboard/frame_parts.h"
 #include "gui/window/dashboard/neighbours.h"
-#include "gui/window/dashboard/page_links.h"
+#include "gui/window_api/page_links.h"
 #include "gui/window/dashboard/pause_controls.h"
+#include "gui/window_api/page_host.h"
 #include "gui/preferences/notifications/inbox.h"
 
 class QAbstractButton;
@@ -122,56 +123,11 @@ namespace orvane::gui::dashboard {
 class UndoManager;
 class PauseControls;
 
-// The header's controls, filled by the header as it builds them; each stays
-// null when the header that was built has no such control.
-struct HeaderParts {
-    QPointer<QLabel> wordmark;
-    QPointer<QWidget> rating_capsule;
-    QPointer<controls::CollapsiblePill> search_btn;
-    QPointer<controls::CollapsiblePill> feedback_btn;
-    QPointer<controls::CollapsiblePill> features_btn;
-    QPointer<controls::CollapsiblePill> cowork_main_btn;
-    QPointer<QWidget> timer_pill;
-    QPointer<controls::CollapsiblePill> dnd_btn;
-    QPointer<QPushButton> notif_btn;
-    QPointer<QLabel> offline_pill;
-    QPointer<QLabel> call_pill;
-    QPointer<QPushButton> signed_out_pill;
-    QPointer<controls::CollapsibleStatus> status_dot;
-    QPointer<controls::HeaderChrome> header_chrome;
-};
-
 // What the header's bell counts, as the header loads it: the maker's
 // messages with the ids already seen, and the open surveys.
 struct BellInbox {
     notifications::Inbox messages;
     json surveys = json::array();
-};
-
-// The stores the window keeps for its pages; one not given leaves the
-// feature that needs it empty.  The window never creates or frees a store.
-struct WindowStores {
-    ai::ConversationStore* conversation = nullptr;
-    ProfileStore* profile_store = nullptr;
-    MissionStore* mission_store = nullptr;
-    BrainDumpStore* brain_dump_store = nullptr;
-    RhythmStore* rhythm_store = nullptr;
-    CoworkStore* cowork_store = nullptr;
-    ReminderStore* reminder_store = nullptr;
-    TimerStore* timer_store = nullptr;
-    MissionTemplateStore* template_store = nullptr;
-    FocusProfileStore* focus_profile_store = nullptr;
-    LearningStore* learning_store = nullptr;
-    WinsStore* wins_store = nullptr;
-    ai::AIActionLog* ai_actions_log = nullptr;
-    GoalStore* goal_store = nullptr;
-    NotesStore* notes_store = nullptr;
-    DictationHistory* dictation_history = nullptr;
-    DictationDictionary* dictation_dictionary = nullptr;
-    // The browser extension's registry and site focus, which the rules,
-    // the companion's rule changes and the developer tools read (none: no
-    // browser is known).  They outlive the window.
-    const BrowserServices* browsers = nullptr;
 };
 
 // One page of the window: its label (the page's name everywhere), its
@@ -237,7 +193,7 @@ inline constexpr char kRedoFailed[] = "Couldn't redo: %1";
 inline constexpr char kNothingToUndo[] = "Nothing to undo";
 inline constexpr char kNothingToRedo[] = "Nothing to redo";
 
-class Dashboard : public QMainWindow {
+class Dashboard : public QMainWindow, public PageHost {
     Q_OBJECT
 public:
     // The tray's balloon: title, text, milliseconds.
@@ -251,23 +207,24 @@ public:
               PageBuilders pages, QWidget* parent = nullptr);
     ~Dashboard() override;
 
-    controls::UiPorts& ui() const { return ui_; }
+    QWidget& widget() override { return *this; }
+    controls::UiPorts& ui() const override { return ui_; }
     FrameParts& frame() const { return frame_; }
     // The developer section and its probes (the frame's); null for a build
     // without it.
     DeveloperSection* developer() const { return frame_.developer(); }
     // The one part the window may be without, as the wiring census reads it.
     OptionalParts optional_parts() const { return {developer()}; }
-    ConfigManager* config() const { return config_; }
+    ConfigManager* config() const override { return config_; }
     bool admin() const { return admin_; }
-    const WindowStores& stores() const { return stores_; }
+    const WindowStores& stores() const override { return stores_; }
     // The browser services the window was made with, or the defaults.
     const BrowserServices& browsers() const;
     // The page builders the window was made with (the wiring census reads them).
     const PageBuilders& pages() const { return pages_; }
 
     void set_monitor(MonitorThread* monitor);
-    MonitorThread* monitor() const { return monitor_; }
+    MonitorThread* monitor() const override { return monitor_; }
     void set_tray(TrayMessage tray);
     // The one-time "keeps working in the background" balloon, shown the
     // first time the person closes the window (once there is a tray).
@@ -280,7 +237,7 @@ public:
     ChangeApplier* change_applier() const { return applier_; }
     // The window's change dispatcher: every change list of the program is
     // applied by it (the window's change applier until another is set).
-    companion::ChangeDispatcher& dispatcher() const { return *dispatcher_; }
+    companion::ChangeDispatcher& dispatcher() const override { return *dispatcher_; }
 
     // The allow entries a nudge reply taught (the program hands them over
     // once): the confirmation with its Undo, the Settings list of permanent
@@ -295,18 +252,20 @@ public:
     ClockEngine* clock_engine() const { return clock_engine_; }
     // The floating companion window, set by the application at start.
     void set_chat_widget(QWidget* chat) { chat_widget_ = chat; }
-    QWidget* chat_widget() const { return chat_widget_; }
+    QWidget* chat_widget() const override { return chat_widget_; }
     void on_rule_learned(const QString& scope, const QString& pattern, const QString& rationale = {});
     void refresh_custom_rules_list();
     void show_learned_today_popup();
 
     // Shows, raises and activates the window; every way of opening it goes here.
-    void show_and_raise();
+    void show_and_raise() override;
     // The work due once the window is on screen (the fade on a first show).
-    void after_show(bool first_show);
+    void after_show(bool first_show) override;
+    void show_over_window(QWidget& page) override;
+    void end_over_window(QWidget& page) override;
     // The monitor's engine once attached; before, one built by the engine
     // factory the first time it is asked for.
-    std::shared_ptr<AIEngine> get_ai();
+    std::shared_ptr<AIEngine> get_ai() override;
     // How the window builds its engine before a monitor is attached (none:
     // the fixed sentences of NullAIEngine).  Set right after the window is made.
     void set_engine_factory(std::function<std::shared_ptr<AIEngine>(ConfigManager&)> factory) {
@@ -320,7 +279,7 @@ public:
     void set_speech_notices(orvane::dictation::NoticeSink notices) { speech_notices_ = std::move(notices); }
     // What the window's voice features lend each recording: the dictation
     // stores and the account's token.
-    orvane::dictation::SpeechServices speech() const {
+    orvane::dictation::SpeechServices speech() const override {
         return {stores_.dictation_dictionary, stores_.dictation_history, account_token_, speech_notices_};
     }
     // Composes the application stylesheet and installs it when it changed.
@@ -330,7 +289,7 @@ public:
     int forbid_horizontal_scroll();
     // Runs the callable on the GUI thread: at once when called there, else
     // queued.  A throw is logged and goes no further.
-    void run_on_main(std::function<void()> fn);
+    void run_on_main(std::function<void()> fn) override;
 
     // Local AI (local_ai_wiring.cpp).  The collapsible "LOCAL AI
     // (EXPERIMENTAL)" section with its body, made once (a later call gives
@@ -354,28 +313,28 @@ public:
     long long self_care_breaks_today() const;
     // The Settings page's controller (settings_wiring.cpp): null until the
     // page is built, and when another builder made the page.
-    settings_page::SettingsPage* settings_page() const;
+    settings_page::SettingsPage* settings_page() const override;
     // The notes beside settings that disagree: the slots every page places
     // beside its controls, where each control lives, and the one repaint
     // (made with the window, before its pages).
-    settings_page::SettingConflictNotes* setting_notes() const { return notes_; }
+    settings_page::SettingConflictNotes* setting_notes() const override { return notes_; }
     // The notes' poll (the 3000 ms refresh, with the Focus pill) and their
     // full repaint (once the pages are built, and after a rules change).
-    void poll_setting_conflicts();
+    void poll_setting_conflicts() override;
     void refresh_setting_conflicts();
     // Opens Settings at a category, building the page first when it waits;
     // false when there is no such category or the page is another
     // builder's.  The category showing now ("" when none).
-    bool open_settings_category(const QString& category);
+    bool open_settings_category(const QString& category) override;
     QString settings_active_category() const;
     // Puts a short confirmation on the Settings page's pill (1500 ms);
     // nothing before the page exists.
-    void show_saved_toast_text(const QString& text);
+    void show_saved_toast_text(const QString& text) override;
     // Repaints after the companion changed a look setting; saves nothing.
     void live_apply_setting(const QString& key);
     // The Companion category's sections (null before the Settings page is
     // built by this window).
-    settings_page::CompanionSettings* companion_settings() const;
+    settings_page::CompanionSettings* companion_settings() const override;
     // The Appearance category's sections (null before the Settings page);
     // a launch mode picked in the tray's "When I log in" menu reaches its
     // refresh_startup_mode_combo (app/jobs_wiring.cpp).
@@ -415,13 +374,13 @@ public:
     CheckinLink* checkins() const { return checkins_.get(); }
     // Co-working, Take a breath and the reminders' toast channel, handed
     // over with the day's parts.
-    void attach_coworking(CoworkLink& link, QObject& owner) { coworking_.attach(link, owner); }
+    void attach_coworking(CoworkLink& link, QObject& owner) override { coworking_.attach(link, owner); }
     CoworkLink* coworking() const { return coworking_.get(); }
-    void attach_calm_down(CalmDownLink& link, QObject& owner) { calm_down_.attach(link, owner); }
+    void attach_calm_down(CalmDownLink& link, QObject& owner) override { calm_down_.attach(link, owner); }
     CalmDownLink* calm_down() const { return calm_down_.get(); }
-    void attach_reminder_toast(ReminderToastLink& link, QObject& owner) { reminder_toast_.attach(link, owner); }
-    ReminderToastLink* reminder_toast() const { return reminder_toast_.get(); }
-    void attach_goal_drafts(GoalDraftsLink& link, QObject& owner) { goal_drafts_.attach(link, owner); }
+    void attach_reminder_toast(ReminderToastLink& link, QObject& owner) override { reminder_toast_.attach(link, owner); }
+    ReminderToastLink* reminder_toast() const override { return reminder_toast_.get(); }
+    void attach_goal_drafts(GoalDraftsLink& link, QObject& owner) override { goal_drafts_.attach(link, owner); }
     GoalDraftsLink* goal_drafts() const { return goal_drafts_.get(); }
     LaterParts later_parts() const {
         return {agent_access(), planning(), checkins(), coworking(), calm_down(), reminder_toast(), goal_drafts()};
@@ -429,24 +388,26 @@ public:
     // The pages' links, handed over as each page is built (page_links.h);
     // null before that, in a window built without the page and once the
     // owner has gone.
-    void attach_today(TodayLink& link, QObject& owner) { today_link_.attach(link, owner); }
+    void attach_today(TodayLink& link, QObject& owner) override { today_link_.attach(link, owner); }
     TodayLink* today_link() const { return today_link_.get(); }
-    void attach_day_watch(DayWatchLink& link, QObject& owner) { day_watch_link_.attach(link, owner); }
+    void attach_day_watch(DayWatchLink& link, QObject& owner) override { day_watch_link_.attach(link, owner); }
     DayWatchLink* day_watch_link() const { return day_watch_link_.get(); }
-    void attach_calendar(CalendarLink& link, QObject& owner) { calendar_link_.attach(link, owner); }
+    void attach_calendar(CalendarLink& link, QObject& owner) override { calendar_link_.attach(link, owner); }
     CalendarLink* calendar_link() const { return calendar_link_.get(); }
-    void attach_rules(RulesLink& link, QObject& owner) { rules_link_.attach(link, owner); }
+    void attach_rules(RulesLink& link, QObject& owner) override { rules_link_.attach(link, owner); }
     RulesLink* rules_link() const { return rules_link_.get(); }
-    void attach_clock(ClockLink& link, QObject& owner) { clock_link_.attach(link, owner); }
+    void attach_clock(ClockLink& link, QObject& owner) override { clock_link_.attach(link, owner); }
     ClockLink* clock_link() const { return clock_link_.get(); }
-    void attach_templates(TemplatesLink& link, QObject& owner) { templates_link_.attach(link, owner); }
+    void attach_templates(TemplatesLink& link, QObject& owner) override { templates_link_.attach(link, owner); }
     TemplatesLink* templates_link() const { return templates_link_.get(); }
     PageLinks page_links() const {
         return {today_link(), day_watch_link(), calendar_link(), rules_link(), clock_link(), templates_link()};
     }
     // The Today page's one repaint and the live overview's tick; nothing
     // without a Today page.
-    void refresh_today();
+    void refresh_today() override;
+    void track_usage(const QString& event) override;
+    void rules_changed() override;
     void refresh_overview();
     // Every list of Apps & Sites repopulated; nothing before that page.
     void refresh_all_lists();
@@ -499,7 +460,7 @@ public:
     // false before the section exists.
     bool save_chat_widget_settings();
     // Brings the floating companion to the front; nothing without one.
-    void show_chat_widget_now();
+    void show_chat_widget_now() override;
     // The monitor's engine, else the window's own, without making one.
     std::shared_ptr<AIEngine> current_ai() const;
     // Both engines drop their model client (rebuilt at their next call).
@@ -512,7 +473,10 @@ public:
     bool open_clock_tab(const QString& page = {});
     // A timer changed on this computer / a countdown ran out here: handed
     // to the hooks the sync and ring sides fill.
-    void on_timer_changed_locally();
+    void on_timer_changed_locally() override;
+    void timer_push_ring(const json& timer) override;
+    QWidget* make_tab_sync_line(const QString& align) override;
+    void open_sync_settings_from_tab() override;
     // Shows the first page whose name holds "apps" (any case), on its
     // Block & limit tab or its Schedules tab; a failure changes nothing.
     void show_apps_sites_page(bool schedules = false);
@@ -540,10 +504,10 @@ public:
     // Redraws the Calendar page when it exists; a failure is ignored.
     void refresh_calendar();
     // Repaints the History page when it exists; a failure is ignored.
-    void refresh_history();
-    // The About me tab's column: a frameless scroll area whose content takes
-    // the middle two thirds of its width at any size.
-    static QScrollArea* centered_scroll(QWidget* content);
+    void refresh_history() override;
+    void warn_manually(const QString& message, const QString& severity) override {
+        emit manual_warning(message, severity);
+    }
     // Relaunching with administrator rights: nothing where that cannot be
     // done (see can_relaunch_elevated).
     void restart_as_admin();
@@ -580,7 +544,7 @@ public:
 
     sidebar::SidebarShell* tabs() const { return tabs_; }
     QWidget* app_header() const { return header_; }
-    HeaderParts& header_parts() { return header_parts_; }
+    HeaderParts& header_parts() override { return header_parts_; }
     const HeaderParts& header_parts() const { return header_parts_; }
     BellInbox& bell_inbox() { return bell_inbox_; }
 
@@ -628,6 +592,7 @@ public:
     // Quiet panel, the Focus pill, the status word's pause forms and the
     // honesty check-in.
     PauseControls& pause() const { return *pause_; }
+    PauseStatus& pause_status() const override { return *pause_; }
     // The pause operations under the names the other surfaces know them by.
     bool _dnd_is_active() const;
     void set_monitoring_paused(bool paused);
@@ -645,19 +610,19 @@ public:
 
     // Undo: the window's one stack (null while the pages are built), the
     // push every feature makes an action undoable with, and the two keys.
-    UndoManager* undo_manager() const { return undo_; }
+    UndoManager* undo_manager() const override { return undo_; }
     // A push before the stack exists is dropped without a word; otherwise an
     // info toast (toast_msg, or "{label} · Ctrl+Z to undo").
     void push_undo(const QString& label, std::function<void()> undo_fn, std::function<void()> redo_fn = {},
-                   const QString& toast_msg = {});
+                   const QString& toast_msg = {}) override;
     void dashboard_undo();
     void dashboard_redo();
 
     // Pages by name.
-    QStringList tab_labels() const;
+    QStringList tab_labels() const override;
     // Shows the page of that name (old names land where their content
     // went); false, changing nothing, when it lands nowhere.
-    bool switch_to_tab(const QString& label);
+    bool switch_to_tab(const QString& label) override;
     // Saves the page showing now by name (on close).
     void remember_last_tab();
     // Opens the page saved at the last close (once, after the pages).

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/json.h"
-#include "gui/window/dashboard/later_parts.h"
+#include "gui/window_api/later_parts.h"
 
 class QComboBox;
 class QMenu;
@@ -65,11 +65,6 @@ struct PageBuilders {
         c.required("go_on", go_on);
     }
 };
-
-// Object names the Brain Dump page gives its capture box and its search
-// field, so the window's Ctrl+B and the search palette can reach them.
-inline constexpr char kBrainDumpInputName[] = "brainDumpInput";
-inline constexpr char kBrainDumpSearchName[] = "brainDumpSearch";
 
 // The page in the place of one that is not built: its builder failed (it
 // has logged why), or the start is being quit and nobody will see it.  The

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/window_api/pause_status.h"
+
 
 namespace orvane::monitor {
 class WindowMonitor;
@@ -38,15 +40,6 @@ namespace orvane::gui::dashboard {
 
 class Dashboard;
 
-inline constexpr char DND_TIP[] = "Do Not Disturb: silence nudges for a set time or until you turn it back on.";
-inline constexpr char ALL_QUIET_TIP[] =
-    "Everything is quiet, so Orvane has stopped watching for drift: no nudges, no screenshots and no AI.\n"
-    "Still on: your blocked apps and sites and your time limits, and your time still counts on Today and in "
-    "History.\nTurn anything back on from this menu and it picks up where it left off.";
-inline constexpr char PAUSED_TIP[] =
-    "Monitoring is paused: Orvane isn't tracking your activity or taking any screenshots right now.\n"
-    "To resume, open this menu and pick Pause all monitoring, then Resume now, or use the tray icon.";
-inline constexpr char RESUME_WORD[] = "Resume now";
 inline constexpr char DND_REASON[] = "Do Not Disturb";
 inline constexpr char QUIET_CHECKIN_TIP[] =
     "If every nudge and reminder stays silenced for ~3 hours straight, Orvane gently checks whether the quiet is "
@@ -67,7 +60,7 @@ struct QuietRow {
 // What a type's kebab menu may choose.
 enum class QuietChoice { TurnOn, Minutes30, Minutes60, Minutes120, TomorrowMorning, UntilTurnedOn };
 
-class PauseControls : public QObject {
+class PauseControls : public QObject, public PauseStatus {
     Q_OBJECT
 public:
     explicit PauseControls(Dashboard& window);
@@ -118,10 +111,10 @@ public:
 
     // ------------------------------------------ the pill and status word
     void _refresh_dnd_button();
-    bool _everything_quiet() const;
-    bool _dnd_button_says_paused() const;
-    void _status_word_as_resume(const QString& why);
-    void _show_status_word(bool on);
+    bool _everything_quiet() const override;
+    bool _dnd_button_says_paused() const override;
+    void _status_word_as_resume(const QString& why) override;
+    void _show_status_word(bool on) override;
     // What a left click on the status word does now (empty: nothing); the
     // resume form sets it.  Another form that sets its own clears
     // disarm_resume_click() first.
@@ -133,7 +126,8 @@ public:
         c.may_lack("status_left_click", status_left_click, "armed only while a break can be ended");
     }
 
-    void disarm_resume_click() { resume_click_armed_ = false; status_left_click = nullptr; }
+    void disarm_resume_click() override { resume_click_armed_ = false; status_left_click = nullptr; }
+    std::shared_ptr<monitor::WindowMonitor> attached_monitor() const override;
 
     // ------------------------------------------------ the honesty check-in
     void _maybe_quiet_checkin();
@@ -167,7 +161,6 @@ private:
     void toast(const QString& text);
     void track(const char* event);
     void sync_quiet_row(const std::string& type);
-    std::shared_ptr<monitor::WindowMonitor> attached_monitor() const;
     void watch_status_word();
 
     Dashboard& window_;

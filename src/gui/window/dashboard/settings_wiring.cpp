@@ -20,7 +20,7 @@
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/preferences/account/account_page.h"
-#include "gui/window/dashboard/sync_section_source.h"
+#include "gui/window_api/sync_section_source.h"
 #include "ai/profile_store.h"
 #include "gui/companion_chat/chat_widget/chat_widget.h"
 #include "gui/window/dashboard/config_transfer_wiring.h"

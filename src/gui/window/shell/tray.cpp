@@ -7,7 +7,7 @@
 
 #include "core/caught.h"
 #include "core/log.h"
-#include "gui/window/startup_appearance/startup_appearance.h"
+#include "gui/day/startup_appearance/startup_appearance.h"
 #include "gui/toolkit/surfaces/notices.h"
 #include "gui/toolkit/surfaces/panel.h"
 #include "gui/theme/icons.h"

@@ -1,4 +1,4 @@
-#include "gui/window/startup_appearance/startup_appearance.h"
+#include "gui/day/startup_appearance/startup_appearance.h"
 
 #include <QSystemTrayIcon>
 #include <QTimer>

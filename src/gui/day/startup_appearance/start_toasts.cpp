@@ -1,4 +1,4 @@
-#include "gui/window/startup_appearance/start_toasts.h"
+#include "gui/day/startup_appearance/start_toasts.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "gui/window/startup_appearance/start_offers.h"
+#include "gui/day/startup_appearance/start_offers.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -11,8 +11,8 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/system_words.h"
-#include "gui/window/startup_appearance/start_queue.h"
-#include "gui/window/startup_appearance/timed_asks.h"
+#include "gui/day/startup_appearance/start_queue.h"
+#include "gui/day/startup_appearance/timed_asks.h"
 
 namespace orvane::gui::startup_appearance {
 

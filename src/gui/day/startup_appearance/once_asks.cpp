@@ -1,4 +1,4 @@
-#include "gui/window/startup_appearance/once_asks.h"
+#include "gui/day/startup_appearance/once_asks.h"
 
 #include <memory>
 
@@ -8,7 +8,7 @@
 #include "core/phone_intro.h"
 #include "core/review_ask.h"
 #include "gui/toolkit/controls/ui_ports.h"
-#include "gui/window/startup_appearance/timed_asks.h"
+#include "gui/day/startup_appearance/timed_asks.h"
 #include "gui/toolkit/surfaces/capsule.h"
 
 namespace orvane::gui::startup_appearance {

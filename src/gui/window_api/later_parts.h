@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/json.h"
-#include "gui/window/dashboard/page_links.h"
+#include "gui/window_api/page_links.h"
 
 class QWidget;
 

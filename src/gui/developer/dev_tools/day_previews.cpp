@@ -1,6 +1,8 @@
-#include "gui/day/presets/day_previews.h"
+#include "gui/developer/dev_tools/day_previews.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <QVBoxLayout>
 #include <optional>
 
 #include "ai/ai_engine.h"
@@ -11,8 +13,33 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/start_mission_choice/start_mission_choice.h"
 #include "gui/toolkit/controls/ui_ports.h"
+#include "gui/day/goals_view/older_pages.h"
+#include "gui/theme/palettes.h"
+#include "gui/theme/tokens.h"
 
 namespace orvane::gui::presets {
+
+namespace {
+
+// A page built on request, in a window of its own that goes when closed.
+void show_in_window(dashboard::Dashboard& window, QWidget* page, const QString& title) {
+    auto* host = new QWidget(&window, Qt::Window);
+    host->setAttribute(Qt::WA_DeleteOnClose);
+    host->setObjectName(QStringLiteral("olderPageWindow"));
+    host->setWindowTitle(title);
+    theme::palettes::set_stylesheet(
+        host, QStringLiteral("QWidget#olderPageWindow { background: %1; }").arg(QString::fromLatin1(theme::BG_BASE)));
+    auto* col = new QVBoxLayout(host);
+    col->setContentsMargins(0, 0, 0, 0);
+    page->setParent(host);
+    col->addWidget(page);
+    host->resize(900, 660);
+    host->show();
+    host->raise();
+    host->activateWindow();
+}
+
+}  // namespace
 
 json sample_mission_many_tasks() {
     json tasks = json::array();
@@ -72,6 +99,35 @@ void install_day_previews(dashboard::Dashboard& window) {
         } catch (...) {
             log_caught("developer resume fork preview");
         }
+    });
+}
+
+void install_older_page_previews(dashboard::Dashboard& window) {
+    dashboard::DeveloperSection* dev = window.developer();
+    if (!dev) return;
+    // The Rhythm page's refresh tells the developer section's status line
+    // when no engine is ready.
+    const auto dev_toast = [](dashboard::Dashboard& w) {
+        QPointer<dashboard::Dashboard> win(&w);
+        return [win](const QString& message, bool error) {
+            if (win && win->developer()) win->developer()->toast(*win, message, error);
+        };
+    };
+    dev->add_action(kDevOpenRhythm, [dev_toast](dashboard::Dashboard& w) {
+        if (goals_view::OlderPages* p = goals_view::older_pages_of(w))
+            if (QWidget* page = p->make_rhythm_tab(dev_toast(w))) show_in_window(w, page, QStringLiteral("Rhythm"));
+    });
+    dev->add_action(kDevOpenInsights, [dev_toast](dashboard::Dashboard& w) {
+        if (goals_view::OlderPages* p = goals_view::older_pages_of(w))
+            if (QWidget* page = p->make_insights_tab(w.frame().make_history_tab(w, true), dev_toast(w)))
+                show_in_window(w, page, QStringLiteral("Insights"));
+    });
+    dev->add_action(kDevOpenRoadmap, [](dashboard::Dashboard& w) {
+        if (goals_view::OlderPages* p = goals_view::older_pages_of(w))
+            if (QWidget* page = p->make_roadmap_tab()) show_in_window(w, page, QStringLiteral("Roadmap"));
+    });
+    dev->add_action(kDevRoadmapPicker, [](dashboard::Dashboard& w) {
+        if (goals_view::OlderPages* p = goals_view::older_pages_of(w)) p->open_roadmap_picker(true);
     });
 }
 

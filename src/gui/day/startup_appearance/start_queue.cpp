@@ -1,4 +1,4 @@
-#include "gui/window/startup_appearance/start_queue.h"
+#include "gui/day/startup_appearance/start_queue.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -31,4 +31,14 @@ json sample_mission_many_tasks();
 // without one); their dialogs and toasts go through the window's UI ports.
 void install_day_previews(dashboard::Dashboard& window);
 
+// The older Rhythm, Insights and Roadmap pages, which no sidebar shows,
+// each opened in a window of its own, and the Roadmap's once-a-day picker
+// forced: four developer actions over the window's OlderPages (none
+// without the developer section).
+inline constexpr char kDevOpenRhythm[] = "_dev_open_rhythm";
+inline constexpr char kDevOpenInsights[] = "_dev_open_insights";
+inline constexpr char kDevOpenRoadmap[] = "_dev_open_roadmap";
+inline constexpr char kDevRoadmapPicker[] = "_dev_roadmap_picker";
+void install_older_page_previews(dashboard::Dashboard& window);
+
 }  // namespace orvane::gui::presets

@@ -1,4 +1,4 @@
-#include "gui/window/dashboard/undo.h"
+#include "gui/window_api/undo.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "gui/window/consent_dialog/consent_dialog.h"
+#include "gui/preferences/consent_dialog/consent_dialog.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

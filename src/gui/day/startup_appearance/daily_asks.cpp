@@ -1,4 +1,4 @@
-#include "gui/window/startup_appearance/daily_asks.h"
+#include "gui/day/startup_appearance/daily_asks.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -13,7 +13,7 @@
 #include "core/log.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
-#include "gui/window/startup_appearance/start_queue.h"
+#include "gui/day/startup_appearance/start_queue.h"
 
 namespace orvane::gui::startup_appearance {
 

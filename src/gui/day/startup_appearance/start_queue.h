@@ -15,7 +15,7 @@
 #include <deque>
 #include <functional>
 
-#include "gui/window/startup_appearance/timed_asks.h"
+#include "gui/day/startup_appearance/timed_asks.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "gui/window/startup_appearance/heard_from_runner.h"
+#include "gui/day/startup_appearance/heard_from_runner.h"
 
 #include <QThread>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "gui/preferences/update/update_wiring.h"
+#include "update_wiring.h"
 
 #include <exception>
 

@@ -68,6 +68,11 @@ public:
     virtual bool apply_mission_template(const QString& id) = 0;
 };
 
+// Object names the Brain Dump page gives its capture box and its search
+// field, so the window's Ctrl+B and the search palette can reach them.
+inline constexpr char kBrainDumpInputName[] = "brainDumpInput";
+inline constexpr char kBrainDumpSearchName[] = "brainDumpSearch";
+
 // One page's link as the window keeps it: null until attached and once the
 // owner has gone.
 template <class Link>

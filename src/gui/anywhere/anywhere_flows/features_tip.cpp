@@ -1,4 +1,4 @@
-#include "gui/window/features_directory/features_tip.h"
+#include "gui/anywhere/anywhere_flows/features_tip.h"
 
 namespace orvane::gui::features_directory {
 

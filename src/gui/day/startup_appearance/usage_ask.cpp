@@ -1,4 +1,4 @@
-#include "gui/window/startup_appearance/usage_ask.h"
+#include "gui/day/startup_appearance/usage_ask.h"
 
 #include <QPushButton>
 
@@ -9,8 +9,8 @@
 #include "core/update_settings.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
-#include "gui/window/startup_appearance/start_queue.h"
-#include "gui/window/startup_appearance/timed_asks.h"
+#include "gui/day/startup_appearance/start_queue.h"
+#include "gui/day/startup_appearance/timed_asks.h"
 
 namespace orvane::gui::startup_appearance {
 
