@@ -47,10 +47,6 @@ QLabel* muted(const QString& text, const char* name, QWidget* parent) {
     return l;
 }
 
-}  // namespace
-
-namespace {
-
 // A frameless scroll area whose content takes the middle two thirds of its
 // width at any size.
 QScrollArea* centered_scroll(QWidget* content) {
