@@ -32,7 +32,9 @@ struct RhythmPageTest : OlderPagesTest {
     QWidget* page = nullptr;
     RhythmPage* rhythm() { return pages_->rhythm_page(); }
     void open() {
-        page = pages_->make_rhythm_tab();
+        // The developer actions open it with the section's status line.
+        page = pages_->make_rhythm_tab(
+            [this](const QString& message, bool error) { developer_.toast(*window_, message, error); });
         page->resize(800, 700);
     }
     ~RhythmPageTest() override { delete page; }

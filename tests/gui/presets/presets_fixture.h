@@ -25,6 +25,8 @@
 #include "data/preset_stores.h"
 #include "data/store_fixture.h"
 #include "gui/companion/dispatch_fixture.h"
+#include "gui/companion_chat/companion/dispatcher.h"
+#include "gui/companion_chat/companion/store_seams.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/developer/dev_tools/day_previews.h"
 #include "gui/day/presets/preset_list.h"
@@ -103,6 +105,12 @@ public:
             QWidget* tab = today::make_today_tab(w);
             page_ = static_cast<today::TodayPage*>(tab);
             presets_ = install_presets(w, page_);
+            // The companion's profile change applies a profile as the pill
+            // does (the program hands the dispatcher the same).
+            w.dispatcher().set_focus_profiles(std::make_shared<companion::FocusProfilesOnStore>(
+                profiles_, [p = QPointer<Presets>(presets_)](const std::string& id) {
+                    return p && p->apply_focus_profile(QString::fromStdString(id));
+                }));
             install_day_previews(w);
             return tab;
         };
