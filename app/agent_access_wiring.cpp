@@ -30,7 +30,7 @@ public:
         gui::dashboard::AgentConnectInfo out;
         if (auto a = access_.lock()) {
             const agent::ConnectInfo info = a->connect_info(create);
-            out = {info.port, info.token, info.running};
+            out = {info.port, info.token, info.running, info.token_place};
         }
         return out;
     }

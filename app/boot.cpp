@@ -68,6 +68,7 @@
 #include "ai/mission_engine.h"
 #include "ai/profile_store.h"
 #include "ai/situation.h"
+#include "core/credential_service.h"
 #include "core/account_settings.h"
 #include "core/app_names.h"
 #include "core/auth_client.h"
@@ -455,6 +456,7 @@ std::optional<int> Program::start_the_process() {
             quit_the_program();
         });
     }
+    credentials_ = std::make_unique<CredentialService>();
     //     Every wait on the way out draws on one time limit, started by
     //     the first about-to-quit handler.
     QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [] { start_quit_clock(kQuitWaitLimit); });
@@ -1668,6 +1670,11 @@ int Program::shut_down(int rc) {
         log::info("Orvane stopped");
     };
     if (block_driver_) block_driver_->stop();
+    //     The keyring's worker ends after what is queued, unless the
+    //     keyring keeps it (a prompt on screen): then it is one of the
+    //     threads below, and a write it had not finished is named in
+    //     config.json, so the next start says that secret was not kept.
+    if (credentials_) credentials_->stop(bound_at_quit(std::chrono::milliseconds(500)));
     //     A thread still running past the bounded waits (a held worker:
     //     a background job, the reflection, an export, a poll; or a sync
     //     cycle) may hold any store, the configuration or the window: every

@@ -32,6 +32,7 @@ class BrainDumpStore;
 class ClipboardHistory;
 class ClockEngine;
 class ConfigManager;
+class CredentialService;
 class CoworkStore;
 class DictationDictionary;
 class DictationHistory;
@@ -342,6 +343,10 @@ private:
     // Ctrl+C and a polite kill, watched from the application's first moment.
     bool quit_asked_ = false;
     Part<QSocketNotifier> quit_watch_{&options_.part_trace, "quit_watch"};
+    // Every call of the credential store, on a thread of its own from the
+    // application's first moment, so no keyring prompt or slow bus holds
+    // the window; stopped (never waited for) at the way out.
+    Part<CredentialService> credentials_{&options_.part_trace, "credentials"};
     bool selftest_ = false;
     std::vector<std::string> launch_args_;
     std::string launch_mode_;

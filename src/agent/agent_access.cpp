@@ -1,6 +1,7 @@
 #include "agent/agent_access.h"
 
 #include "agent/client_registry.h"
+#include "agent/client_tokens.h"
 #include "agent/mcp_server.h"
 #include "agent/pairing_desk.h"
 #include "core/caught.h"
@@ -111,6 +112,19 @@ ConnectInfo AgentAccess::connect_info(bool create) {
     info.port = configured_port(*parts_.config);
     info.token = token(create);
     info.running = running();
+    try {
+        std::shared_ptr<LocalClientRegistry> reg = registry();
+        const std::optional<LocalClient> client = reg ? reg->agent_client() : std::nullopt;
+        if (client) {
+            const TokenRead read = reg->read_token(client->id);
+            if (token_write_waiting(client->id) || read.waiting) info.token_place = SecretPlace::Waiting;
+            else if (reg->token_for_this_run_only(client->id)) info.token_place = SecretPlace::MemoryOnly;
+            else if (read.state == TokenState::Found) info.token_place = SecretPlace::Keyring;
+            else if (read.state == TokenState::Unknown) info.token_place = SecretPlace::Unreadable;
+        }
+    } catch (const std::exception& e) {
+        log::warningf("agent access token place unknown: %s", std::string(e.what()));
+    }
     return info;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "agent/gui_hop.h"
+#include "core/secret_place.h"
 #include "agent/tools.h"
 
 namespace orvane {
@@ -37,6 +38,8 @@ struct ConnectInfo {
     int port = 0;
     std::string token;
     bool running = false;
+    // Where the agent's token is now (Nowhere: there is no agent client yet).
+    SecretPlace token_place = SecretPlace::Nowhere;
 };
 
 struct AgentAccessParts {

@@ -398,7 +398,7 @@ std::optional<LocalClient> LocalClientRegistry::ensure_migrated() {
     // Request threads and the GUI thread may ask at once: one migration at a
     // time, so two callers never mint two agent-access clients.
     static std::mutex migration_mu;
-    std::lock_guard lock(migration_mu);
+    std::unique_lock lock(migration_mu);
     if (settings::local_clients_migrated.get(config_)) return agent_client();
     const std::string legacy = trim(settings::mcp_token.get(config_));
 
@@ -409,6 +409,18 @@ std::optional<LocalClient> LocalClientRegistry::ensure_migrated() {
             return settings::local_clients_migrated.put(tree, true);
         });
     };
+
+    // The move of a legacy token calls the store: where that may not wait
+    // (the GUI thread) it goes to the credential worker, which holds the
+    // configuration for it (the program stops that worker before its
+    // configuration goes).
+    if (!legacy.empty() && !cred_may_wait_here()) {
+        lock.unlock();
+        cred_in_background([self = config_.handle()] {
+            self.run([](ConfigManager& config) { LocalClientRegistry(config).ensure_migrated(); });
+        });
+        return agent_client();
+    }
 
     if (!legacy.empty()) {
         if (std::optional<LocalClient> known = authenticate(legacy)) {
@@ -443,10 +455,11 @@ std::optional<LocalClient> LocalClientRegistry::ensure_migrated() {
         return client;
     }
 
-    const LocalClient client =
-        register_client(AGENT_CLIENT_NAME, std::string(KIND_AGENT), {}, {std::string(SCOPE_ALL)}).first;
+    // Nothing to move.  No client is made for agent access here: its token
+    // is made when the person first copies the connect command, so nothing
+    // reaches the credential store before agent access is used.
     finish(false);
-    return client;
+    return agent_client();
 }
 
 std::shared_ptr<LocalClientRegistry> get_registry(ConfigManager& config, bool migrate) {

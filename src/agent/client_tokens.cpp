@@ -124,24 +124,31 @@ TokenRead read_token(std::string_view client_id, const json& fallback_map, Token
         return r;
     }
     r.state = stored.failed() ? TokenState::Unknown : TokenState::Missing;
+    r.waiting = stored.waiting;
     return r;
 }
 
 bool store_token(ConfigManager& config, std::string_view client_id, const std::string& token) {
     const std::string user = credential_user(client_id);
-    if (cred_put(user, token, kLocalClientTokenLabel)) {
-        note_store_read(client_id, trim(token));
-        set_memory_token(client_id, {});
-        drop_fallback_entry(config, client_id);
-        return true;
-    }
-    warn_kept_in_memory_once(CredentialKind::LocalClientToken);
+    const std::string id(client_id);
+    // Held in memory until the store has it.
     note_store_read(client_id, {});
     set_memory_token(client_id, token);
     drop_fallback_entry(config, client_id);
-    // An older token of this client left in the store must stop working.
-    forget_a_poisoned_entry(user, token, kLocalClientTokenLabel);
-    return false;
+    const CredWrite w = cred_write(user, token, kLocalClientTokenLabel, kVardenneService, [id, user, token](bool stored) {
+        if (stored) {
+            note_store_read(id, trim(token));
+            std::lock_guard lock(g_memory_mu);
+            auto it = g_memory.find(id);
+            // A newer token given meanwhile is the one still held.
+            if (it != g_memory.end() && it->second == token) g_memory.erase(it);
+            return;
+        }
+        warn_kept_in_memory_once(CredentialKind::LocalClientToken);
+        // An older token of this client left in the store must stop working.
+        forget_a_poisoned_entry(user, token, kLocalClientTokenLabel);
+    });
+    return w == CredWrite::Stored;
 }
 
 void forget_token(ConfigManager& config, std::string_view client_id) {
@@ -151,7 +158,11 @@ void forget_token(ConfigManager& config, std::string_view client_id) {
     drop_fallback_entry(config, client_id);
 }
 
-bool token_held_for_this_run(std::string_view client_id) { return !memory_token(client_id).empty(); }
+bool token_held_for_this_run(std::string_view client_id) {
+    return !memory_token(client_id).empty() && !token_write_waiting(client_id);
+}
+
+bool token_write_waiting(std::string_view client_id) { return cred_writing(credential_user(client_id)); }
 
 void drop_fallback_entry(ConfigManager& config, std::string_view client_id) {
     try {
@@ -178,43 +189,52 @@ void drop_fallback_entry(ConfigManager& config, std::string_view client_id) {
 }
 
 void move_fallback_tokens(ConfigManager& config) {
-    const json map = fallback_tokens(config);
-    std::vector<std::string> ids;
-    for (auto it = map.begin(); it != map.end(); ++it) ids.push_back(it.key());
-    int moved = 0, left = 0;
-    for (const std::string& id : ids) {
-        const std::string token = fallback_value(map, id);
-        if (token.empty()) {
-            // Nothing usable to move: the entry holds no token.
-            drop_fallback_entry(config, id);
-            continue;
+    // It reads and writes the store: on the credential worker when there is
+    // one.  The configuration is held only for its own short steps, never
+    // across a call of the store.
+    cred_in_background([self = config.handle()] {
+        json map;
+        if (!self.run([&](ConfigManager& c) { map = fallback_tokens(c); })) return;
+        const auto drop = [&self](const std::string& id) {
+            self.run([&](ConfigManager& c) { drop_fallback_entry(c, id); });
+        };
+        std::vector<std::string> ids;
+        for (auto it = map.begin(); it != map.end(); ++it) ids.push_back(it.key());
+        int moved = 0, left = 0;
+        for (const std::string& id : ids) {
+            const std::string token = fallback_value(map, id);
+            if (token.empty()) {
+                // Nothing usable to move: the entry holds no token.
+                drop(id);
+                continue;
+            }
+            const std::string user = credential_user(id);
+            const CredRead stored = cred_read(user);
+            if (stored.ok() && !trim(stored.value).empty()) {
+                // The stored value is the one in use.
+                drop(id);
+                ++moved;
+                continue;
+            }
+            if (stored.failed()) {
+                // What the store holds is unknown: the plain-text copy stays readable.
+                ++left;
+                continue;
+            }
+            if (cred_put(user, token, kLocalClientTokenLabel)) {
+                drop(id);
+                ++moved;
+            } else {
+                ++left;
+                forget_a_poisoned_entry(user, token, kLocalClientTokenLabel);
+            }
         }
-        const std::string user = credential_user(id);
-        const CredRead stored = cred_read(user);
-        if (stored.ok() && !trim(stored.value).empty()) {
-            // The stored value is the one in use.
-            drop_fallback_entry(config, id);
-            ++moved;
-            continue;
-        }
-        if (stored.failed()) {
-            // What the store holds is unknown: the plain-text copy stays readable.
-            ++left;
-            continue;
-        }
-        if (cred_put(user, token, kLocalClientTokenLabel)) {
-            drop_fallback_entry(config, id);
-            ++moved;
-        } else {
-            ++left;
-            forget_a_poisoned_entry(user, token, kLocalClientTokenLabel);
-        }
-    }
-    if (moved) log::infof("local client tokens: moved %d out of config.json into the credential store", moved);
-    if (left && !g_warned_left_in_map.exchange(true))
-        log::warningf("local client tokens: %d still in config.json from an earlier version, because this "
-                      "machine's credential store would not take them; they move in at a later start",
-                      left);
+        if (moved) log::infof("local client tokens: moved %d out of config.json into the credential store", moved);
+        if (left && !g_warned_left_in_map.exchange(true))
+            log::warningf("local client tokens: %d still in config.json from an earlier version, because this "
+                          "machine's credential store would not take them; they move in at a later start",
+                          left);
+    });
 }
 
 bool move_fallback_tokens_once(ConfigManager& config) {

@@ -38,6 +38,8 @@ enum class TokenState {
 struct TokenRead {
     TokenState state = TokenState::Missing;
     std::string token;
+    // Unknown because the keyring has not answered yet (GUI thread).
+    bool waiting = false;
 };
 
 // The plain-text map an earlier version left (a copy; an empty object when
@@ -64,6 +66,8 @@ TokenRead read_token(std::string_view client_id, const json& fallback_map, Token
 // refusal the token is held in memory for this run (one warning a run) and a
 // different value left in the store is removed, so the old token stops
 // working.  Either way an old plain-text copy of this client is dropped.
+// On the GUI thread with the credential service the write goes on in the
+// background (false), the token held in memory until the store has it.
 bool store_token(ConfigManager& config, std::string_view client_id, const std::string& token);
 
 // Forgets a client's token everywhere (errors ignored).
@@ -71,6 +75,8 @@ void forget_token(ConfigManager& config, std::string_view client_id);
 
 // True when the client's token is held in memory for this run only.
 bool token_held_for_this_run(std::string_view client_id);
+// True while the write of the client's token waits for the keyring.
+bool token_write_waiting(std::string_view client_id);
 
 // Removes one entry of the old plain-text map; the key itself goes when its
 // last entry does, and then leftover copies of config.json are swept.

@@ -201,9 +201,30 @@ struct ConfigManager::Impl {
     bool saves_off = false;
     bool hotkey_moved = false;
 
-    // The model key, when the credential store refused it: this run only.
+    // The model key, when the credential store refused it or has not
+    // answered yet: this run only.
     std::string memory_api_key;
+    std::shared_ptr<ConfigManager::Handle::Life> life;
 };
+
+struct ConfigManager::Handle::Life {
+    std::mutex mu;
+    ConfigManager* self = nullptr;
+};
+
+bool ConfigManager::Handle::run(const std::function<void(ConfigManager&)>& fn) const {
+    if (!life_) return false;
+    std::lock_guard lock(life_->mu);
+    if (!life_->self) return false;
+    fn(*life_->self);
+    return true;
+}
+
+ConfigManager::Handle ConfigManager::handle() const {
+    Handle h;
+    h.life_ = d_->life;
+    return h;
+}
 
 std::string ConfigManager::default_path() { return app_data_root() + "/config.json"; }
 
@@ -211,11 +232,17 @@ ConfigManager::ConfigManager(std::optional<std::string> path)
     : ConfigManager(std::move(path), default_config()) {}
 
 ConfigManager::ConfigManager(std::optional<std::string> path, const json& defaults) : d_(new Impl) {
+    d_->life = std::make_shared<Handle::Life>();
+    d_->life->self = this;
     d_->path = path ? *path : default_path();
     load(defaults);
 }
 
 ConfigManager::~ConfigManager() {
+    {
+        std::lock_guard lock(d_->life->mu);
+        d_->life->self = nullptr;
+    }
     forget_manager(this);
     delete d_;
 }
@@ -381,29 +408,56 @@ void ConfigManager::set_api_key(const std::string& key) {
             d_->memory_api_key.clear();
         }
         drop_api_fallback();
+        note_secret_kept(*this, kApiKeyUser);
         return;
     }
-    if (cred_put(kApiKeyUser, k, kApiKeyLabel)) {
-        {
-            std::lock_guard lock(d_->mu);
-            d_->memory_api_key.clear();
-        }
-        drop_api_fallback();
-        return;
-    }
-    warn_kept_in_memory_once(CredentialKind::ApiKey);
+    // Held in memory until the store has it: a write that waits for the
+    // keyring (or that it refuses) leaves the key working for this run.
     {
         std::lock_guard lock(d_->mu);
         d_->memory_api_key = k;
     }
+    note_secret_not_kept(*this, kApiKeyUser);
+    const Handle self = handle();
+    cred_write(kApiKeyUser, k, kApiKeyLabel, kVardenneService, [self, k](bool stored) {
+        if (!stored) {
+            warn_kept_in_memory_once(CredentialKind::ApiKey);
+            // Reading consults the store first: a foreign value there would win.
+            forget_a_poisoned_entry(kApiKeyUser, k, kApiKeyLabel);
+            return;
+        }
+        self.run([&](ConfigManager& config) {
+            bool current = false;
+            {
+                std::lock_guard lock(config.d_->mu);
+                current = config.d_->memory_api_key == k;
+                if (current) config.d_->memory_api_key.clear();
+            }
+            // A newer key typed meanwhile is the one still waiting.
+            if (current) note_secret_kept(config, kApiKeyUser);
+        });
+    });
     drop_api_fallback();
-    // Reading consults the store first: a foreign value there would win.
-    forget_a_poisoned_entry(kApiKeyUser, k, kApiKeyLabel);
 }
 
 bool ConfigManager::api_key_in_memory() const {
+    if (cred_writing(kApiKeyUser)) return false;
     std::lock_guard lock(d_->mu);
     return !d_->memory_api_key.empty();
+}
+
+SecretPlace ConfigManager::api_key_place() {
+    if (cred_writing(kApiKeyUser)) return SecretPlace::Waiting;
+    if (api_key_in_memory()) return SecretPlace::MemoryOnly;
+    const CredRead stored = cred_read(kApiKeyUser);
+    if (stored.ok() && !stored.value.empty()) return SecretPlace::Keyring;
+    if (stored.waiting) return SecretPlace::Waiting;
+    {
+        std::lock_guard lock(d_->mu);
+        if (!trim(settings::api_key.read(d_->tree)).empty()) return SecretPlace::ConfigFile;
+    }
+    if (stored.failed()) return SecretPlace::Unreadable;
+    return SecretPlace::Nowhere;
 }
 
 void ConfigManager::drop_api_fallback() {
@@ -412,7 +466,8 @@ void ConfigManager::drop_api_fallback() {
 }
 
 // A plain-text key an earlier version left is moved into the store.  In
-// every branch get_api_key answers the same key afterwards as before.
+// every branch get_api_key answers the same key afterwards as before.  It
+// calls the store, so it runs on the credential worker when there is one.
 void ConfigManager::migrate_api_key() {
     std::string field;
     {
@@ -420,25 +475,27 @@ void ConfigManager::migrate_api_key() {
         field = settings::api_key.read(d_->tree);
     }
     if (trim(field).empty()) return;
-    const CredRead stored = cred_read(kApiKeyUser);
-    if (stored.ok() && !stored.value.empty()) {
-        log::info("API key: dropping the unused plaintext copy in config.json, the credential store has one");
-        drop_api_fallback();
-        return;
-    }
-    if (stored.failed()) {
-        // What the store holds is unknown: writing could replace a key we
-        // could not read.  The plain-text copy stays readable.
-        warn_plaintext_stays_once(kApiKeyLabel, true);
-        return;
-    }
-    if (cred_put(kApiKeyUser, field, kApiKeyLabel)) {
-        drop_api_fallback();
-        log::info("API key migrated out of config.json into the credential store");
-        return;
-    }
-    warn_plaintext_stays_once(kApiKeyLabel, false);
-    forget_a_poisoned_entry(kApiKeyUser, field, kApiKeyLabel);
+    cred_in_background([self = handle(), field] {
+        const CredRead stored = cred_read(kApiKeyUser);
+        if (stored.ok() && !stored.value.empty()) {
+            log::info("API key: dropping the unused plaintext copy in config.json, the credential store has one");
+            self.run([](ConfigManager& config) { config.drop_api_fallback(); });
+            return;
+        }
+        if (stored.failed()) {
+            // What the store holds is unknown: writing could replace a key we
+            // could not read.  The plain-text copy stays readable.
+            warn_plaintext_stays_once(kApiKeyLabel, true);
+            return;
+        }
+        if (cred_put(kApiKeyUser, field, kApiKeyLabel)) {
+            self.run([](ConfigManager& config) { config.drop_api_fallback(); });
+            log::info("API key migrated out of config.json into the credential store");
+            return;
+        }
+        warn_plaintext_stays_once(kApiKeyLabel, false);
+        forget_a_poisoned_entry(kApiKeyUser, field, kApiKeyLabel);
+    });
 }
 
 // ------------------------------------------------------------ migrations

@@ -8,12 +8,14 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/defaults.h"
+#include "core/secret_place.h"
 #include "core/json.h"
 
 namespace orvane {
@@ -75,11 +77,29 @@ public:
     // in memory for this run, then a plain-text copy left in config.json.
     std::string get_api_key();
     // Stores (trimmed) or, with empty text, clears the key.  It never goes
-    // into config.json.
+    // into config.json.  On the GUI thread with the credential service the
+    // write goes on in the background; the key is held in memory until the
+    // store has it.
     void set_api_key(const std::string& key);
     // True while the key lives in memory only: the credential store refused
     // it, so it is gone at the next start.
     bool api_key_in_memory() const;
+    // Where the key is now, as the person is told.
+    SecretPlace api_key_place();
+
+    // Runs fn with a manager while it still exists, for work of another
+    // thread that may end after it (the credential store's worker): the
+    // manager's destructor waits for a call under way.
+    class Handle {
+    public:
+        bool run(const std::function<void(ConfigManager&)>& fn) const;
+
+    private:
+        friend class ConfigManager;
+        struct Life;
+        std::shared_ptr<Life> life_;
+    };
+    Handle handle() const;
 
     bool dictation_hotkey_moved() const;
     const std::string& path() const;

@@ -9,15 +9,24 @@
 // A read that failed (locked vault, no store) is never taken for "no value":
 // nothing here writes, replaces or deletes a stored credential on the
 // strength of a read that did not succeed.
+//
+// While a CredentialService runs (core/credential_service.h) every call of
+// the store is made on its worker.  On the GUI thread nothing here waits:
+// a read answers what the worker last learnt (a read not answered yet is a
+// failed one, marked `waiting`), a write or a removal answers at once and
+// goes on in the background.  Other threads wait for the worker.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "core/credential_service.h"
 #include "oslayer/os.h"
 
 namespace orvane {
+
+class ConfigManager;
 
 inline constexpr std::string_view kVardenneService = "Vardenne";
 inline constexpr std::string_view kSessionService = "Zuveve Session";
@@ -32,6 +41,8 @@ struct CredRead {
     os::CredStatus status = os::CredStatus::Unavailable;
     std::string value;  // exactly as stored
     std::string error;
+    // Failed because the keyring has not answered yet (GUI thread only).
+    bool waiting = false;
 
     bool ok() const { return status == os::CredStatus::Ok; }
     // The store could not be asked: its content is unknown.
@@ -48,8 +59,38 @@ std::string cred_get(std::string_view user, std::string_view service = kVardenne
 
 // Writes and reads back.  True only when the store now holds exactly `value`.
 // Empty value or no store: false.  Failures are logged naming `label`.
+// Waits for the store: never on the GUI thread (use cred_write there).
 bool cred_put(std::string_view user, std::string_view value, std::string_view label,
               std::string_view service = kVardenneService);
+
+// A write of `value`, read back.  Stored: the store now holds exactly
+// `value`; Refused: it does not (nothing to write, no store, refused, read
+// back otherwise); Pending (GUI thread, with the service): asked of the
+// worker, which tells `done` later, on its thread.  Reads of the entry
+// answer `value` while it is pending.  `done` runs in every case, with
+// whether the store took it (at once for Stored and Refused).
+enum class CredWrite { Stored, Refused, Pending };
+using CredWritten = std::function<void(bool stored)>;
+CredWrite cred_write(std::string_view user, std::string_view value, std::string_view label,
+                     std::string_view service = kVardenneService, CredWritten done = {});
+// Whether a write of the entry was asked and has not answered yet.
+bool cred_writing(std::string_view user, std::string_view service = kVardenneService);
+
+// Runs `job`, which calls the store and may wait on it, where that is
+// allowed: at once without the service or on its worker, else queued for
+// the worker (never waiting).
+void cred_in_background(std::function<void()> job);
+
+// Whether a call of the store may wait on the calling thread: always
+// without the service, on its worker, and on threads other than the GUI
+// thread (which then wait for the worker).
+bool cred_may_wait_here();
+
+// What the program knows of the keyring now (Unknown without the service).
+KeyringState keyring_state();
+// Its last answer (never Waiting): why a secret could not go there.
+// Without the service: Absent when there is no store, else Unknown.
+KeyringState keyring_answer();
 
 // Deletes the entry; every error is ignored.  Answers the outcome for callers
 // that log it.
@@ -80,6 +121,21 @@ bool kept_in_memory_this_run(CredentialKind kind);
 // (`unreadable`: the store could not even be read).  Logs which label, never
 // the value.
 void warn_plaintext_stays_once(std::string_view label, bool unreadable);
+
+// Secrets not kept.  config.json lists, by user name only, each secret of
+// this run that the store does not hold (held in memory, or its write not
+// answered): a run that ends before the store has it leaves the name
+// there, and the next start tells the person that the secret from last
+// time could not be kept and must be given again.  A secret that was
+// never written half-way needs no more than that: the store either took a
+// value whole or has none.
+void note_secret_not_kept(ConfigManager& config, std::string_view user);
+void note_secret_kept(ConfigManager& config, std::string_view user);
+// The list as this run found it at its start (read once, by the first
+// call): what the run before could not keep.
+bool secret_lost_last_run(const ConfigManager& config, std::string_view user);
+// The person was told, or gave the secret again: later starts say nothing.
+void secret_loss_told(ConfigManager& config, std::string_view user);
 
 // Forgets the once-a-run flags, as a new run would (tests).
 void reset_credential_warnings();

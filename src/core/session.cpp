@@ -1,6 +1,7 @@
 #include "core/session.h"
 
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,12 +36,30 @@ const std::string kLabel(kSessionTokenLabel);
 
 std::string fallback_key() { return std::string(settings::session_token_fallback.key()); }
 
-bool put_token(const std::string& token) {
-    return cred_put(kSessionTokenUser, token, kSessionTokenLabel, kSessionService);
-}
-
 void forget_poisoned_token(const std::string& intended) {
     forget_a_poisoned_entry(kSessionTokenUser, intended, kSessionTokenLabel, kSessionService);
+}
+
+// Writes the token; `stored` runs when the store took it, `refused` when
+// not (at once, or later on the credential worker).  The token stays held
+// in memory until the store has it.
+void put_token(const std::string& token, std::function<void()> stored, std::function<void()> refused) {
+    cred_write(kSessionTokenUser, token, kSessionTokenLabel, kSessionService,
+               [token, stored = std::move(stored), refused = std::move(refused)](bool ok) {
+                   if (ok) {
+                       // A newer token given meanwhile is the one still held.
+                       {
+                           std::lock_guard lock(g_memory_mu);
+                           if (g_memory_token == token) g_memory_token.clear();
+                       }
+                       if (stored) stored();
+                       return;
+                   }
+                   warn_kept_in_memory_once(CredentialKind::SessionToken);
+                   if (refused) refused();
+                   // Reading consults the store first: a foreign token there would win.
+                   forget_poisoned_token(token);
+               });
 }
 
 std::string fallback_of(const ConfigManager& config) {
@@ -104,16 +123,11 @@ bool save_session(ConfigManager& config, const std::string& email, const std::st
         log::info("save_session: no session token given, nothing stored");
         return false;
     }
-    if (put_token(t)) {
-        set_memory_token({});
-        drop_session_fallback(config);
-        return true;
-    }
-    warn_kept_in_memory_once(CredentialKind::SessionToken);
     set_memory_token(t);
+    note_secret_not_kept(config, kSessionTokenUser);
+    put_token(t, [self = config.handle()] { self.run([](ConfigManager& c) { note_secret_kept(c, kSessionTokenUser); }); },
+              {});
     drop_session_fallback(config);
-    // Reading consults the store first: a foreign token there would win.
-    forget_poisoned_token(t);
     return true;
 }
 
@@ -149,13 +163,15 @@ std::optional<std::pair<std::string, std::string>> load_session(ConfigManager& c
     // Only a plain-text copy.  When the store could not be read, what it
     // holds is unknown: the copy stays rather than risk replacing a token.
     if (read.failed()) return std::make_pair(email, fallback);
-    if (put_token(fallback)) {
-        drop_session_fallback(config);
-        log::info("session token migrated out of config.json into the credential store");
-    } else {
-        warn_kept_in_memory_once(CredentialKind::SessionToken);
-        forget_poisoned_token(fallback);
-    }
+    // A move already asked for waits for its answer.
+    if (cred_writing(kSessionTokenUser, kSessionService)) return std::make_pair(email, fallback);
+    put_token(
+        fallback,
+        [self = config.handle()] {
+            self.run([](ConfigManager& c) { drop_session_fallback(c); });
+            log::info("session token migrated out of config.json into the credential store");
+        },
+        {});
     return std::make_pair(email, fallback);
 }
 
@@ -167,6 +183,7 @@ void clear_session(ConfigManager& config) {
     }
     set_memory_token({});
     drop_session_fallback(config);
+    note_secret_kept(config, kSessionTokenUser);
     const os::CredResult del = cred_delete(kSessionTokenUser, kSessionService);
     if (del.status == os::CredStatus::Failed || del.status == os::CredStatus::Unavailable)
         log::infof("clear_session: could not delete the stored session token: %s", del.error);

@@ -531,6 +531,7 @@ const Setting<json> last_tab_category{"state.last_tab_category", nullptr, any(),
 const Setting<json> last_tab_index{"state.last_tab_index", nullptr, any(), AddedByOwner};
 const Setting<json> local_clients{"state.local_clients", json::array(), list(), AddedByOwner};
 const Setting<bool> local_clients_migrated{"state.local_clients_migrated", false, truth(), AddedByOwner};
+const Setting<json> secrets_not_kept{"state.secrets_not_kept", json::array(), list(), AddedByOwner};
 const Setting<std::string> mcp_token{"state.mcp_token", "", text(), AddedByOwner | Secret};
 const Setting<json> pairing_denied{"state.pairing_denied", json::object(), mapping(), AddedByOwner};
 const Setting<json> firmness_history{"state.firmness_history", json::object(), mapping(), AddedByOwner};

@@ -512,6 +512,10 @@ extern const Setting<json> last_tab_index;
 // token has been moved into them, and that old token itself.
 extern const Setting<json> local_clients;
 extern const Setting<bool> local_clients_migrated;
+// The secrets (by their user name in the credential store, never a value)
+// held in memory only, or waiting on a write, when config.json was last
+// written: the next start says each could not be kept.
+extern const Setting<json> secrets_not_kept;
 extern const Setting<std::string> mcp_token;
 // Pairing refusals remembered by install id: {count, at, until, app?}.
 extern const Setting<json> pairing_denied;

@@ -203,9 +203,13 @@ TEST_F(AgentAccessRig, PortZeroOrMissingListensOn8377) {
 
 TEST_F(AgentAccessRig, CreateAfterARevokeMintsANewAgentClient) {
     auto access = make();
-    // The registry getter's migration makes the agent client.
-    const std::string first = remember(access->connect_info().token);
+    // Reading writes nothing: the first ask to create makes the agent client.
+    EXPECT_EQ(access->connect_info().token, "");
+    EXPECT_EQ(access->connect_info().token_place, SecretPlace::Nowhere);
+    EXPECT_FALSE(reg->agent_client());
+    const std::string first = remember(access->connect_info(true).token);
     ASSERT_FALSE(first.empty());
+    EXPECT_EQ(access->connect_info().token_place, SecretPlace::Keyring);
     const std::optional<agent::LocalClient> client = reg->agent_client();
     ASSERT_TRUE(client);
     EXPECT_EQ(access->token(true), first);

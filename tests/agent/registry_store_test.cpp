@@ -187,15 +187,22 @@ TEST_F(RegistryStore, TheLegacyTokenBecomesOneAgentClient) {
     EXPECT_EQ(config->data(), after);
 }
 
-TEST_F(RegistryStore, WithoutALegacyTokenTheMigrationMakesAFreshAgentClient) {
-    const auto agent = reg->ensure_migrated();
-    ASSERT_TRUE(agent);
-    const std::string token = test::remember(reg->token_for(agent->id));
-    EXPECT_EQ(token.size(), 32u);
-    EXPECT_EQ(reg->authenticate(token)->id, agent->id);
+// Nothing reaches the credential store before agent access is used: the
+// agent's client and token are made when the connect command is copied.
+TEST_F(RegistryStore, WithoutALegacyTokenTheMigrationMakesNoClientAndWritesNothing) {
+    const int puts = store().put_calls();
+    EXPECT_FALSE(reg->ensure_migrated());
+    EXPECT_EQ(store().put_calls(), puts);
+    EXPECT_TRUE(reg->list_clients().empty());
+    EXPECT_EQ(config->get({"state", "local_clients_migrated"}), true);
     const json after = config->data();
     reg->ensure_migrated();
+    get_registry(*config, true);
     EXPECT_EQ(config->data(), after);
+
+    const std::string token = test::remember(reg->agent_token(true));
+    EXPECT_EQ(token.size(), 32u);
+    EXPECT_EQ(reg->authenticate(token)->id, reg->agent_client()->id);
 }
 
 TEST_F(RegistryStore, ALegacyTokenThatAlreadyAuthenticatesMakesNoNewClient) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/json.h"
+#include "core/secret_place.h"
 #include "gui/window_api/page_links.h"
 
 class QWidget;
@@ -44,6 +45,7 @@ struct AgentConnectInfo {
     int port = 0;
     std::string token;
     bool running = false;
+    SecretPlace token_place = SecretPlace::Nowhere;
 };
 
 // Agent access as the window reaches it, on the GUI thread.

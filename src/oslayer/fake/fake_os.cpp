@@ -1,5 +1,7 @@
 #include "oslayer/fake/fake_os.h"
 
+#include <algorithm>
+
 namespace orvane::os::fake {
 
 namespace {
@@ -55,12 +57,38 @@ int FakeCredentialStore::get_calls() const {
     return get_calls_;
 }
 
+void FakeCredentialStore::hold() {
+    std::lock_guard lock(mu_);
+    held_ = true;
+}
+
+void FakeCredentialStore::release() {
+    {
+        std::lock_guard lock(mu_);
+        held_ = false;
+    }
+    released_.notify_all();
+}
+
+bool FakeCredentialStore::called_on(std::thread::id thread) const {
+    std::lock_guard lock(mu_);
+    return std::find(callers_.begin(), callers_.end(), thread) != callers_.end();
+}
+
+void FakeCredentialStore::wait_while_held(std::thread::id caller) {
+    std::unique_lock lock(mu_);
+    if (std::find(callers_.begin(), callers_.end(), caller) == callers_.end()) callers_.push_back(caller);
+    released_.wait(lock, [this] { return !held_; });
+}
+
 bool FakeCredentialStore::available() {
+    wait_while_held(std::this_thread::get_id());
     std::lock_guard lock(mu_);
     return mode_ != Mode::Absent;
 }
 
 CredResult FakeCredentialStore::get(const std::string& service, const std::string& user) {
+    wait_while_held(std::this_thread::get_id());
     std::lock_guard lock(mu_);
     ++get_calls_;
     if (mode_ == Mode::Absent) return status(CredStatus::Unavailable, "no credential store");
@@ -74,6 +102,7 @@ CredResult FakeCredentialStore::get(const std::string& service, const std::strin
 
 CredResult FakeCredentialStore::put(const std::string& service, const std::string& user,
                                     const std::string& value) {
+    wait_while_held(std::this_thread::get_id());
     std::lock_guard lock(mu_);
     ++put_calls_;
     switch (mode_) {
@@ -87,6 +116,7 @@ CredResult FakeCredentialStore::put(const std::string& service, const std::strin
 }
 
 CredResult FakeCredentialStore::remove(const std::string& service, const std::string& user) {
+    wait_while_held(std::this_thread::get_id());
     std::lock_guard lock(mu_);
     ++remove_calls_;
     if (mode_ == Mode::Absent) return status(CredStatus::Unavailable, "no credential store");
@@ -96,6 +126,7 @@ CredResult FakeCredentialStore::remove(const std::string& service, const std::st
 }
 
 std::optional<std::vector<std::string>> FakeCredentialStore::users(const std::string& service) {
+    wait_while_held(std::this_thread::get_id());
     std::lock_guard lock(mu_);
     if (mode_ == Mode::Absent || mode_ == Mode::Locked) return std::nullopt;
     std::vector<std::string> out;

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <thread>
 #include <vector>
@@ -40,6 +43,12 @@ public:
     int remove_calls() const;
     // Reads asked of the store (every mode counts).
     int get_calls() const;
+    // While held, every call waits inside the store until release(), as a
+    // keyring waits while its prompt is on screen.
+    void hold();
+    void release();
+    // Whether any call of the store was made on that thread.
+    bool called_on(std::thread::id thread) const;
 
     bool available() override;
     CredResult get(const std::string& service, const std::string& user) override;
@@ -49,7 +58,12 @@ public:
     std::optional<std::vector<std::string>> users(const std::string& service) override;
 
 private:
+    void wait_while_held(std::thread::id caller);
+
     mutable std::mutex mu_;
+    std::condition_variable released_;
+    bool held_ = false;
+    std::vector<std::thread::id> callers_;
     Mode mode_ = Mode::Working;
     std::map<std::pair<std::string, std::string>, std::string> entries_;
     int put_calls_ = 0;

@@ -240,6 +240,13 @@ TEST(AgentAccessSection, TheLineFollowsTheSwitchAndTheRealServer) {
     EXPECT_TRUE(settings::mcp_server_enabled.get(*r.config));
     ASSERT_TRUE(r.access->running());
     const int port = settings::mcp_port.get(*r.config);
+    // Switching on and showing the line write nothing to the credential
+    // store: the token is made when the connect command is first copied.
+    EXPECT_EQ(r.platform.fake.credentials.put_calls(), 0);
+    EXPECT_FALSE(r.registry->agent_client());
+    EXPECT_EQ(r.line(), QStringLiteral("RUNNING \u00b7 http://127.0.0.1:%1/mcp\n").arg(port) +
+                            QString::fromLatin1(as::kLineNoToken));
+    r.section->controls().copy_command->click();
     const std::string token = r.registry->agent_token();
     ASSERT_FALSE(token.empty());
     const QString masked = QStringLiteral("RUNNING \u00b7 http://127.0.0.1:%1/mcp\nToken: ").arg(port) +

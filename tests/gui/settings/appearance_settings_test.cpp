@@ -555,20 +555,31 @@ TEST(AppearanceSettings, SavingTheKeySaysWhereItIsAndWhatAnthropicSaid) {
         EXPECT_TRUE(rig.infos.value(0).contains("your login keyring"));
 #endif
         checks[0].second(static_cast<int>(c.verdict));
-        EXPECT_EQ(c.list->last(), QString::fromLatin1(c.says));
+        QString says = QString::fromLatin1(c.says);
+        if (says.contains(QLatin1String("%1"))) says = says.arg(QString::fromLatin1(kKeyIsSaved));
+        EXPECT_EQ(c.list->last(), says);
     }
 
-    // No credential store: the key works for this run only, and it says so.
+    // No credential store: the key works for this run only, and it says so,
+    // with what to do; nothing calls it saved, not even the pill.
     rig.warnings.clear();
     rig.infos.clear();
+    rig.hide_pill();
+    checks.clear();
     store.set_mode(os::fake::FakeCredentialStore::Mode::Absent);
     field.setText(QStringLiteral("sk-ant-memory"));
     rig.appearance->autosave_api_key(*rig.page, &field);
     EXPECT_TRUE(rig.config->api_key_in_memory());
     ASSERT_FALSE(rig.warnings.isEmpty());
     EXPECT_EQ(rig.warnings.first(), gui::kept_in_memory_text(CredentialKind::ApiKey));
-    EXPECT_TRUE(rig.warnings.first().contains("After a restart you will need to enter it again"));
+    EXPECT_TRUE(rig.warnings.first().contains("after a restart you will need to enter it again"));
     EXPECT_TRUE(rig.infos.isEmpty()) << "never said to be saved in the keyring";
+    EXPECT_FALSE(rig.pill_showing());
+    ASSERT_EQ(checks.size(), 1u);
+    checks[0].second(static_cast<int>(ai::KeyVerdict::Unreachable));
+    EXPECT_EQ(rig.warnings.last(),
+              QString::fromLatin1(kKeyUnreachableToast).arg(QString::fromLatin1(kKeyIsKeptForThisRun)));
+    EXPECT_FALSE(rig.warnings.join(QLatin1Char('\n')).contains(QLatin1String("It is saved")));
 
     // Removing the key says so, and asks nothing.
     checks.clear();

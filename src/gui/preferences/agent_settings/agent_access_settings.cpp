@@ -20,14 +20,18 @@
 
 #include "agent/browser_clients.h"
 #include "agent/client_registry.h"
+#include "agent/client_tokens.h"
 #include "agent/declared_activity.h"
 #include "agent/planning_clients.h"
 #include "agent/scopes.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
+#include "core/credential_service.h"
+#include "core/credentials.h"
 #include "core/log.h"
 #include "core/settings.h"
 #include "core/slot_census.h"
+#include "gui/toolkit/surfaces/system_words.h"
 #include "gui/preferences/agent_settings/blocks.h"
 #include "gui/preferences/agent_settings/text_helpers.h"
 #include "gui/toolkit/controls/modals.h"
@@ -227,6 +231,14 @@ surfaces::CollapsibleSection* AgentAccessSettings::make_agent_access_section(set
 
     section->addWidget(body);
     refill_connection_line();
+    // A token's read or write answers on the keyring's own time.
+    if (CredentialService* keyring = CredentialService::current()) {
+        connect(keyring, &CredentialService::entry_changed, this, [this](const QString&, const QString& user) {
+            if (user.startsWith(QLatin1String(agent::LOCAL_CLIENT_USER_PREFIX.data(),
+                                              static_cast<qsizetype>(agent::LOCAL_CLIENT_USER_PREFIX.size()))))
+                refill_connection_line();
+        });
+    }
     // The program attaches its hooks after the window (and with it this
     // tab) was built: fill in again once they are there.
     QTimer::singleShot(LATE_REFRESH_MS, this, [this] {
@@ -306,11 +318,21 @@ void AgentAccessSettings::refill_connection_line() {
         const QString first = (info->running ? QStringLiteral("RUNNING") : QStringLiteral("starting\u2026")) +
                               QStringLiteral(" \u00b7 ") + loopback_address(info->port);
         if (info->token.empty()) {
-            line->setText(first + QLatin1Char('\n') + QString::fromLatin1(kLineNoToken));
+            // No token to show: none made yet, or the keyring not answered.
+            const QString why = info->token_place == SecretPlace::Nowhere
+                                    ? QString::fromLatin1(kLineNoToken)
+                                    : secret_place_text(info->token_place, keyring_answer(), QStringLiteral("token"),
+                                                        false);
+            line->setText(first + QLatin1Char('\n') + why);
             return;
         }
         shown_token_ = info->token;
-        line->setText(first + QStringLiteral("\nToken: ") + QString::fromUtf8(kMaskedToken));
+        // Where the token is, said when it is anywhere but the keyring.
+        QString where;
+        if (info->token_place != SecretPlace::Nowhere && info->token_place != SecretPlace::Keyring)
+            where = QLatin1Char('\n') +
+                    secret_place_text(info->token_place, keyring_answer(), QStringLiteral("token"), false);
+        line->setText(first + QStringLiteral("\nToken: ") + QString::fromUtf8(kMaskedToken) + where);
         if (c_.reveal) c_.reveal->setVisible(true);
     } catch (const std::exception&) {
         line->clear();
@@ -325,8 +347,10 @@ void AgentAccessSettings::toggle_token_reveal() {
     const int at = text.indexOf(QStringLiteral("\nToken: "));
     if (at < 0) return;
     revealed_ = !revealed_;
+    const int end = text.indexOf(QLatin1Char('\n'), at + 1);
     text = text.left(at) + QStringLiteral("\nToken: ") +
-           (revealed_ ? QString::fromStdString(shown_token_) : QString::fromUtf8(kMaskedToken));
+           (revealed_ ? QString::fromStdString(shown_token_) : QString::fromUtf8(kMaskedToken)) +
+           (end < 0 ? QString() : text.mid(end));
     line->setText(text);
     if (c_.reveal) c_.reveal->setText(revealed_ ? QStringLiteral("Hide token") : QStringLiteral("Show token"));
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "agent/local_client.h"
+#include "core/secret_place.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -95,6 +96,8 @@ struct ConnectInfo {
     int port = 0;
     std::string token;
     bool running = false;
+    // Where the token is kept (Nowhere: no agent client yet).
+    SecretPlace token_place = SecretPlace::Nowhere;
 };
 
 // One consent sheet: the program's one consent dialog shows it and

@@ -12,6 +12,8 @@
 
 #include "core/caught.h"
 #include "core/config_manager.h"
+#include "core/credential_service.h"
+#include "core/credentials.h"
 #include "core/outside_page_settings.h"
 #include "core/settings.h"
 #include "core/text.h"
@@ -99,12 +101,8 @@ QString about_description(const ConfigManager* config) {
     return text;
 }
 
-QString api_key_note_html(const QString& console_url, bool in_memory) {
-    const QString kept =
-        in_memory ? QStringLiteral("Yours is kept in memory only, because %1 could not be used on this computer: after "
-                                   "a restart you will need to enter it again.")
-                        .arg(credential_store_words().toHtmlEscaped())
-                  : QStringLiteral("It is kept in %1.").arg(credential_store_words().toHtmlEscaped());
+QString api_key_note_html(const QString& console_url, const QString& kept_text) {
+    const QString kept = kept_text.toHtmlEscaped();
     return QStringLiteral(
                "<b>Optional, for advanced users.</b>  When you are signed in you do not need a key: AI comes with "
                "signing in.  A key is only for having the model calls charged to your own Anthropic account.  %1  "
@@ -176,15 +174,17 @@ CollapsibleSection* AccountAboutSettings::make_api_key_section(SettingsPage& pag
     field->setEchoMode(QLineEdit::Password);
     field->setPlaceholderText(QString::fromLatin1(kApiKeyPlaceholder));
     field->setAccessibleName(QStringLiteral("Anthropic API key"));
-    try {
-        const std::string key = w_.config ? w_.config->get_api_key() : std::string();
-        field->setText(QString::fromStdString(key));
-    } catch (const std::exception&) {
-        // Never the key itself in the log.
-        log_caught("api key read");
-    }
-    field->setModified(false);
     c_.api_key_input = field;
+    fill_key_field();
+    // The keyring answers on its own thread, maybe long after the build.
+    if (CredentialService* keyring = CredentialService::current()) {
+        connect(keyring, &CredentialService::entry_changed, this,
+                [this](const QString& service, const QString& user) {
+                    if (service == QLatin1String(kVardenneService) && user == QLatin1String(kApiKeyUser))
+                        on_key_answer();
+                });
+        connect(keyring, &CredentialService::state_changed, this, &AccountAboutSettings::on_key_answer);
+    }
     if (w_.autosave_api_key) {
         QPointer<SettingsPage> on(&page);
         connect(field, &QLineEdit::editingFinished, this, [this, on, field] {
@@ -216,19 +216,53 @@ CollapsibleSection* AccountAboutSettings::make_api_key_section(SettingsPage& pag
 bool AccountAboutSettings::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show) {
         if (c_.description && watched == c_.description.data()) c_.description->setText(about_description(w_.config));
-        if (c_.key_note && watched == c_.key_note.data()) c_.key_note->setText(key_note_text());
+        if (c_.key_note && watched == c_.key_note.data()) {
+            c_.key_note->setText(key_note_text());
+            // Said once: a later start does not say it again.
+            try {
+                if (w_.config && secret_lost_last_run(*w_.config, kApiKeyUser))
+                    secret_loss_told(*w_.config, kApiKeyUser);
+            } catch (const std::exception&) {
+                log_caught("api key note: told");
+            }
+        }
     }
     return QObject::eventFilter(watched, event);
 }
 
 QString AccountAboutSettings::key_note_text() const {
-    bool in_memory = false;
+    SecretPlace place = SecretPlace::Nowhere;
+    bool lost = false;
     try {
-        in_memory = w_.config && w_.config->api_key_in_memory();
+        if (w_.config) {
+            place = w_.config->api_key_place();
+            lost = secret_lost_last_run(*w_.config, kApiKeyUser);
+        }
     } catch (const std::exception&) {
         log_caught("api key note");
     }
-    return api_key_note_html(outside_page_url(w_.config, settings::api_key_console_url), in_memory);
+    return api_key_note_html(outside_page_url(w_.config, settings::api_key_console_url),
+                             secret_place_text(place, keyring_answer(), QStringLiteral("key"), lost));
+}
+
+void AccountAboutSettings::fill_key_field() {
+    QLineEdit* field = c_.api_key_input;
+    // What the person typed (or is typing) stands: a key read late never
+    // replaces it.
+    if (!field || field->isModified() || !field->text().isEmpty()) return;
+    try {
+        const std::string key = w_.config ? w_.config->get_api_key() : std::string();
+        field->setText(QString::fromStdString(key));
+    } catch (const std::exception&) {
+        // Never the key itself in the log.
+        log_caught("api key read");
+    }
+    field->setModified(false);
+}
+
+void AccountAboutSettings::on_key_answer() {
+    fill_key_field();
+    if (c_.key_note) c_.key_note->setText(key_note_text());
 }
 
 void AccountAboutSettings::toggle_key_shown() {

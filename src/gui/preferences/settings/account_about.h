@@ -74,10 +74,10 @@ QString credential_store_words();
 // The ABOUT description as it is true now: fully local, an own key
 // (auth_mode "byok") or the signed-in account (anything else).
 QString about_description(const ConfigManager* config);
-// The key note's rich text: the facts of a personal key and a link to the
-// key console at `console_url` (escaped).  `in_memory`: the credential
-// store refused the key, so the note says it lasts until Orvane closes.
-QString api_key_note_html(const QString& console_url, bool in_memory = false);
+// The key note's rich text: the facts of a personal key, where it is kept
+// now (`kept`, plain text: core/secret_place.h in words) and a link to the
+// key console at `console_url` (escaped).
+QString api_key_note_html(const QString& console_url, const QString& kept);
 // The version line's rich text: "Orvane", a no-break space, "v" and the version.
 QString about_version_html(const QString& version);
 // An outside page's address from its setting: trimmed, blank reading as the
@@ -127,6 +127,9 @@ public:
 
     // "Show": the key in clear, or hidden again; writes nothing.
     void toggle_key_shown();
+    // The keyring answered: the note says where the key is now, and an
+    // empty field the person has not touched shows the key read.
+    void on_key_answer();
 
     AccountAboutWindow& window() { return w_; }
 
@@ -146,6 +149,7 @@ protected:
 private:
     void open_page(const settings::Setting<std::string>& page);
     QString key_note_text() const;
+    void fill_key_field();
 
     AccountAboutWindow w_;
     Controls c_;

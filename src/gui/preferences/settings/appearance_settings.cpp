@@ -21,6 +21,7 @@
 #include "core/autostart.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
+#include "core/credential_service.h"
 #include "core/launch_mode.h"
 #include "core/log.h"
 #include "core/settings.h"
@@ -678,38 +679,72 @@ void AppearanceSettings::autosave_api_key(SettingsPage& page, QLineEdit* field) 
     } catch (const std::exception&) {
         log_caught("appearance: invalidate clients");
     }
-    page.show_saved_toast();
     page.poll_notes();
+    key_page_ = &page;
     tell_key_outcome(*config, key);
 }
 
 void AppearanceSettings::tell_key_outcome(ConfigManager& config, const std::string& key) {
+    key_write_waiting_ = false;
     if (key.empty()) {
+        if (key_page_) key_page_->show_saved_toast();
         toast(InfoToast, QString::fromLatin1(kKeyRemovedToast));
         return;
     }
-    if (config.api_key_in_memory()) {
-        // Said here, so the notice of the start-up does not say it again.
-        mark_kept_in_memory_told(CredentialKind::ApiKey);
-        toast(WarningToast, kept_in_memory_text(CredentialKind::ApiKey));
-    } else {
-        toast(InfoToast, QString::fromUtf8(kKeySavedToast).arg(credential_store_name()));
+    // "Saved" only for a key the store holds: one kept in memory, or still
+    // waiting for the keyring, is not saved yet.
+    switch (config.api_key_place()) {
+        case SecretPlace::Keyring:
+            if (key_page_) key_page_->show_saved_toast();
+            toast(InfoToast, QString::fromUtf8(kKeySavedToast).arg(credential_store_name()));
+            break;
+        case SecretPlace::Waiting:
+            key_write_waiting_ = true;
+            key_config_ = &config;
+            if (CredentialService* keyring = CredentialService::current())
+                connect(keyring, &CredentialService::entry_changed, this, &AppearanceSettings::on_key_write_answer,
+                        Qt::UniqueConnection);
+            toast(InfoToast, QString::fromUtf8(kKeyWaitingToast).arg(credential_store_name()));
+            break;
+        default:
+            // Said here, so the notice of the start-up does not say it again.
+            mark_kept_in_memory_told(CredentialKind::ApiKey);
+            toast(WarningToast, kept_in_memory_text(CredentialKind::ApiKey));
+            break;
     }
     QPointer<AppearanceSettings> self(this);
+    ConfigManager* cfg = &config;
     try {
-        w_.check_api_key(key, [self](int verdict) {
+        w_.check_api_key(key, [self, cfg](int verdict) {
             if (!self) return;
+            const QString kept = QString::fromLatin1(cfg->api_key_place() == SecretPlace::Keyring ? kKeyIsSaved
+                                                                                                 : kKeyIsKeptForThisRun);
             switch (static_cast<ai::KeyVerdict>(verdict)) {
                 case ai::KeyVerdict::Accepted: self->toast(SuccessToast, QString::fromLatin1(kKeyAcceptedToast)); break;
                 case ai::KeyVerdict::Refused: self->toast(WarningToast, QString::fromLatin1(kKeyRefusedToast)); break;
                 case ai::KeyVerdict::Unreachable:
-                    self->toast(WarningToast, QString::fromLatin1(kKeyUnreachableToast));
+                    self->toast(WarningToast, QString::fromLatin1(kKeyUnreachableToast).arg(kept));
                     break;
-                case ai::KeyVerdict::Unsure: self->toast(InfoToast, QString::fromLatin1(kKeyUnsureToast)); break;
+                case ai::KeyVerdict::Unsure:
+                    self->toast(InfoToast, QString::fromLatin1(kKeyUnsureToast).arg(kept));
+                    break;
             }
         });
     } catch (const std::exception&) {
         log_caught("appearance: api key check");
+    }
+}
+
+void AppearanceSettings::on_key_write_answer() {
+    if (!key_write_waiting_ || !key_config_) return;
+    const SecretPlace place = key_config_->api_key_place();
+    if (place == SecretPlace::Waiting) return;
+    key_write_waiting_ = false;
+    if (place == SecretPlace::Keyring) {
+        if (key_page_) key_page_->show_saved_toast();
+        toast(InfoToast, QString::fromUtf8(kKeySavedNowToast).arg(credential_store_name()));
+    } else if (mark_kept_in_memory_told(CredentialKind::ApiKey)) {
+        toast(WarningToast, kept_in_memory_text(CredentialKind::ApiKey));
     }
 }
 

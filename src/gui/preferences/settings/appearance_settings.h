@@ -64,17 +64,24 @@ inline constexpr char kLogonFailedToast[] = "Couldn't change whether Orvane star
 // What saving the personal key says: where it went, then what the vendor
 // said of it.
 inline constexpr char kKeySavedToast[] = "Your API key is saved in %1.  Checking it with Anthropic\u2026";
+inline constexpr char kKeyWaitingToast[] =
+    "Waiting for your keyring\u2026  Your API key works for this run meanwhile, and it is saved in %1 once that "
+    "answers.  Checking it with Anthropic\u2026";
+inline constexpr char kKeySavedNowToast[] = "Your API key is saved in %1 now.";
 inline constexpr char kKeyRemovedToast[] = "Your API key was removed.";
 inline constexpr char kKeyAcceptedToast[] = "Anthropic accepted your API key: the AI now runs on it.";
 inline constexpr char kKeyRefusedToast[] =
     "Anthropic did not accept this API key.  Check that you copied all of it, or make a new one in the Anthropic "
     "console.";
+// %1: where the key is ("It is saved", or "It is kept for this run" while it
+// is not in the store).
 inline constexpr char kKeyUnreachableToast[] =
-    "Anthropic could not be reached to check your API key.  It is saved, and it is tried again at the next AI "
-    "request.";
+    "Anthropic could not be reached to check your API key.  %1, and it is tried again at the next AI request.";
 inline constexpr char kKeyUnsureToast[] =
-    "Anthropic did not say whether your API key works (it may be busy).  It is saved, and it is tried at the next "
-    "AI request.";
+    "Anthropic did not say whether your API key works (it may be busy).  %1, and it is tried at the next AI "
+    "request.";
+inline constexpr char kKeyIsSaved[] = "It is saved";
+inline constexpr char kKeyIsKeptForThisRun[] = "It is kept for this run";
 inline constexpr char kConflictPrefix[] = "Conflicting shortcuts: ";
 inline constexpr char kConflictSuffix[] = ".  Each combo should be unique.";
 // The anchor of the fullscreen switch's note.
@@ -195,6 +202,8 @@ private:
     void toast(int kind, const QString& text);
     // After a save: where the key went, and the vendor's word on it.
     void tell_key_outcome(ConfigManager& config, const std::string& key);
+    // The keyring answered a write this section asked for.
+    void on_key_write_answer();
     // Saves a chord under its settings key, with the pill.
     bool save_chord(const QString& key, const std::string& chord);
     void apply_theme_now();
@@ -205,6 +214,10 @@ private:
     QPointer<SettingsPage> page_;
     Controls c_;
     std::map<QString, std::string> shortcut_defaults_;
+    // A key saved while the keyring had not answered: said once it has.
+    bool key_write_waiting_ = false;
+    ConfigManager* key_config_ = nullptr;
+    QPointer<SettingsPage> key_page_;
     int conflict_checks_ = 0;
 };
 

@@ -47,25 +47,70 @@ bool mark_kept_in_memory_told(CredentialKind kind) {
     return told.insert(kind).second;
 }
 
-QString kept_in_memory_text(CredentialKind kind) {
+QString keyring_advice(KeyringState answer) {
     const QString store = credential_store_name();
+    if (windows_system())
+        return QStringLiteral("Windows Credential Manager could not be used on this PC: check that you are signed in "
+                              "to your Windows account, then enter it again.");
+    switch (answer) {
+        case KeyringState::Absent:
+            return QStringLiteral("This computer has no keyring running: set up a login keyring (your desktop's "
+                                  "password and keys settings) and Orvane can keep it across restarts.");
+        case KeyringState::Locked:
+            return QStringLiteral("Your login keyring is locked or was closed before it answered: unlock it, then "
+                                  "enter it again to keep it.");
+        default:
+            return QStringLiteral("%1 would not take it: check that it is set up and unlocked, then enter it again.")
+                .arg(store.left(1).toUpper() + store.mid(1));
+    }
+}
+
+QString kept_in_memory_text(CredentialKind kind) {
+    const QString advice = keyring_advice(keyring_answer());
     switch (kind) {
         case CredentialKind::ApiKey:
-            return QStringLiteral("Your API key is kept in memory only: %1 could not be used on this computer, so the "
-                                  "key is gone when Orvane closes.  After a restart you will need to enter it again "
-                                  "in Settings, Account.")
-                .arg(store);
+            return QStringLiteral("Your API key is kept in memory only until Orvane closes; after a restart you will "
+                                  "need to enter it again in Settings, Account.  %1")
+                .arg(advice);
         case CredentialKind::SessionToken:
-            return QStringLiteral("Your sign-in is kept in memory only: %1 could not be used on this computer, so it "
-                                  "is gone when Orvane closes.  After a restart you will need to sign in again.")
-                .arg(store);
+            return QStringLiteral("Your sign-in is kept in memory only until Orvane closes; after a restart you will "
+                                  "need to sign in again.  %1")
+                .arg(advice);
         case CredentialKind::LocalClientToken:
-            return QStringLiteral("The key of an app you connected is kept in memory only: %1 could not be used on "
-                                  "this computer, so it is gone when Orvane closes.  After a restart that app needs "
-                                  "to be connected again.")
-                .arg(store);
+            return QStringLiteral("The token of the app you just connected is kept in memory only until Orvane "
+                                  "closes; after a restart that app needs to be connected again.  %1")
+                .arg(advice);
     }
     return {};
+}
+
+QString secret_place_text(SecretPlace place, KeyringState answer, const QString& secret, bool lost_last_run) {
+    const QString store = credential_store_name();
+    switch (place) {
+        case SecretPlace::Waiting: return QString::fromUtf8(kWaitingForKeyring);
+        case SecretPlace::Keyring: return QStringLiteral("It is saved in %1.").arg(store);
+        case SecretPlace::MemoryOnly:
+            return QStringLiteral("It is kept in memory only until Orvane closes.  %1").arg(keyring_advice(answer));
+        case SecretPlace::Unreadable:
+            return QStringLiteral("%1 did not open, so the %2 saved there cannot be read: unlock it and Orvane reads "
+                                  "it again.")
+                .arg(store.left(1).toUpper() + store.mid(1), secret);
+        case SecretPlace::ConfigFile:
+            return QStringLiteral("It is still in config.json, where an earlier version kept it, until %1 can take "
+                                  "it.")
+                .arg(store);
+        case SecretPlace::Nowhere: break;
+    }
+    QString text;
+    if (lost_last_run)
+        text = QStringLiteral("The %1 you gave last time could not be kept when Orvane closed, so it must be entered "
+                              "again.  ")
+                   .arg(secret);
+    if (answer == KeyringState::Absent && !windows_system())
+        return text + QStringLiteral("This computer has no keyring running, so a new %1 is kept in memory only until "
+                                     "Orvane closes: set up a login keyring to keep it.")
+                          .arg(secret);
+    return text + QStringLiteral("A %1 given here is saved in %2.").arg(secret, store);
 }
 
 }  // namespace orvane::gui

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "core/credentials.h"
+#include "core/secret_place.h"
 
 namespace orvane::gui {
 
@@ -30,8 +31,21 @@ QString in_key_words(QString text);
 QString site_blocking_admin_reason();
 
 // What the person is told, once a run, when a credential of that kind is
-// kept in memory only: where it is kept and what happens at a restart.
+// kept in memory only: where it is kept, what happens at a restart and
+// what to do about it.
 QString kept_in_memory_text(CredentialKind kind);
+
+// What a section says while the keyring has not answered.
+inline constexpr char kWaitingForKeyring[] = "Waiting for your keyring\u2026";
+// Why the keyring did not keep a secret, and what to do, in one sentence
+// (from the keyring's last answer).
+QString keyring_advice(KeyringState answer);
+// Where a secret is now, in one or two sentences: saved in the keyring,
+// waiting for it, kept in memory only until Orvane closes (with what to
+// do), or none yet.  `secret`: "key" or "token".  `lost_last_run`: the one
+// from the run before could not be kept, which is said when there is none
+// now.
+QString secret_place_text(SecretPlace place, KeyringState answer, const QString& secret, bool lost_last_run);
 // Notes that the person was told about this kind; true the first time a
 // run (GUI thread only), so one notice is never said twice.
 bool mark_kept_in_memory_told(CredentialKind kind);

@@ -31,7 +31,7 @@ agent_settings::AgentAccessSettings* Dashboard::agent_access_settings() {
         AgentAccessLink* link = agent_access();
         if (!link) return std::nullopt;
         const AgentConnectInfo info = link->connect_info(create);
-        return agent_settings::ConnectInfo{info.port, info.token, info.running};
+        return agent_settings::ConnectInfo{info.port, info.token, info.running, info.token_place};
     };
     a.registry = [this]() -> std::optional<std::shared_ptr<agent::LocalClientRegistry>> {
         AgentAccessLink* link = agent_access();
