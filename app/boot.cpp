@@ -451,12 +451,22 @@ std::optional<int> Program::start_the_process() {
     if (const int quit_fd = os::quit_request_fd(); quit_fd >= 0) {
         quit_watch_ = std::make_unique<QSocketNotifier>(quit_fd, QSocketNotifier::Read);
         QObject::connect(quit_watch_.get(), &QSocketNotifier::activated, application_.get(), [this] {
-            os::drain_quit_requests();
+            switch (os::drain_quit_requests()) {
+                case os::QuitSignal::Interrupt: run_marker().record_exit(exit_reason::CTRL_C); break;
+                case os::QuitSignal::Terminate: run_marker().record_exit(exit_reason::SIGTERM_ASKED); break;
+                case os::QuitSignal::NoSignal: break;
+            }
             quit_asked_ = true;
             quit_the_program();
         });
     }
     credentials_ = std::make_unique<CredentialService>();
+    //     At a quit, what is queued for the keyring gets a moment; a
+    //     keyring stuck in a prompt is left, and every thread waiting on it
+    //     is let go at once, so none holds the way out.
+    QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [this] {
+        if (credentials_) credentials_->stop(std::chrono::milliseconds(200));
+    });
     //     Every wait on the way out draws on one time limit, started by
     //     the first about-to-quit handler.
     QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [] { start_quit_clock(kQuitWaitLimit); });
@@ -1674,16 +1684,19 @@ int Program::shut_down(int rc) {
     //     keyring keeps it (a prompt on screen): then it is one of the
     //     threads below, and a write it had not finished is named in
     //     config.json, so the next start says that secret was not kept.
-    if (credentials_) credentials_->stop(bound_at_quit(std::chrono::milliseconds(500)));
+    const bool keyring_holds = credentials_ && !credentials_->stop(std::chrono::milliseconds(50));
     //     A thread still running past the bounded waits (a held worker:
-    //     a background job, the reflection, an export, a poll; or a sync
-    //     cycle) may hold any store, the configuration or the window: every
-    //     store writes what it holds, and the process ends here with the
-    //     loop's code, destroying nothing a thread still uses.
-    if (const int busy = workers::wait(std::chrono::milliseconds(0)) + gui::sync::live_sync_workers(); busy > 0) {
+    //     a background job, the reflection, an export, a poll; a sync
+    //     cycle; the keyring's worker) may hold any store, the
+    //     configuration or the window: every store writes what it holds,
+    //     and the process ends here with the loop's code, destroying
+    //     nothing a thread still uses.
+    if (const int busy = workers::wait(std::chrono::milliseconds(0)) + gui::sync::live_sync_workers() + (keyring_holds ? 1 : 0);
+        busy > 0) {
         std::string names;
         for (const std::string& name : workers::running_names()) names += (names.empty() ? "" : ", ") + name;
         if (gui::sync::live_sync_workers() > 0) names += names.empty() ? "sync-worker" : ", sync-worker";
+        if (keyring_holds) names += names.empty() ? "credential-store" : ", credential-store";
         log::infof("Quit: %d thread(s) still running (%s); they end with the process", busy, names);
         save_everything();
         final_steps();

@@ -6,6 +6,7 @@
 #include "agent/pairing_desk.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
+#include "core/credentials.h"
 #include "core/log.h"
 #include "core/settings.h"
 
@@ -120,7 +121,8 @@ ConnectInfo AgentAccess::connect_info(bool create) {
             if (token_write_waiting(client->id) || read.waiting) info.token_place = SecretPlace::Waiting;
             else if (reg->token_for_this_run_only(client->id)) info.token_place = SecretPlace::MemoryOnly;
             else if (read.state == TokenState::Found) info.token_place = SecretPlace::Keyring;
-            else if (read.state == TokenState::Unknown) info.token_place = SecretPlace::Unreadable;
+            else if (read.state == TokenState::Unknown && keyring_answer() != KeyringState::Absent)
+                info.token_place = SecretPlace::Unreadable;
         }
     } catch (const std::exception& e) {
         log::warningf("agent access token place unknown: %s", std::string(e.what()));

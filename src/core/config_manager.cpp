@@ -456,7 +456,8 @@ SecretPlace ConfigManager::api_key_place() {
         std::lock_guard lock(d_->mu);
         if (!trim(settings::api_key.read(d_->tree)).empty()) return SecretPlace::ConfigFile;
     }
-    if (stored.failed()) return SecretPlace::Unreadable;
+    // No store at all holds nothing: there is no key to read.
+    if (stored.failed() && stored.status != os::CredStatus::Unavailable) return SecretPlace::Unreadable;
     return SecretPlace::Nowhere;
 }
 

@@ -71,6 +71,7 @@ struct CredentialWorker::Inner {
         std::string error;
         std::uint64_t generation = 0;
         double failed_at = 0;
+        os::CredStatus status = os::CredStatus::Failed;
         int writes = 0;
     };
 
@@ -193,6 +194,7 @@ MirrorRead CredentialWorker::mirrored(const std::string& service, const std::str
         out.known = e.known;
         out.value = e.value;
         out.error = e.error;
+        out.status = e.status;
         const bool ask_again =
             e.known == MirrorRead::Known::Failed && monotonic_now() - e.failed_at >= kAskAgainSeconds;
         if (e.asked || (e.known != MirrorRead::Known::Waiting && !ask_again)) return out;
@@ -236,6 +238,7 @@ void CredentialWorker::learn(const std::string& service, const std::string& user
                 e.known = MirrorRead::Known::Failed;
                 e.value.clear();
                 e.error = read.error;
+                e.status = read.status;
                 e.failed_at = monotonic_now();
                 break;
         }
@@ -325,7 +328,14 @@ void CredentialWorker::forget() {
 CredentialService::CredentialService(QObject* parent)
     : QObject(parent), worker_(std::make_shared<CredentialWorker>(std::make_shared<CredentialWorker::Inner>())) {
     worker_->inner_->owner = this;
-    workers::start(kWorkerName, [inner = worker_->inner_] { inner->loop(); });
+    // Not one of the held threads (core/worker_threads.h): the bounded waits
+    // of the way out wait for those, and none may wait on a keyring prompt.
+    // It owns what it uses (Inner, shared), and the way out asks the
+    // service whether it ended (stop) before it destroys anything.
+    std::thread([inner = worker_->inner_] {
+        workers::name_this_thread(kWorkerName);
+        inner->loop();
+    }).detach();
     CredentialService* expected = nullptr;
     if (!g_current.compare_exchange_strong(expected, this)) {
         log::warning("credential store: a second credential service was made; the first stays in use");

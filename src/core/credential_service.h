@@ -15,8 +15,10 @@
 //
 // The keyring's own prompts are the desktop's: nothing here answers,
 // cancels or hides them.  A worker stuck in one at the way out is not
-// waited for: it is a held thread (core/worker_threads.h), so the quit path
-// flushes every store and leaves without it.
+// waited for: it is not among the held threads (core/worker_threads.h),
+// whose bounded waits would spend their time on it; the quit path asks
+// stop() whether it ended and, when not, flushes every store and leaves
+// without destroying anything, as for a held thread still running.
 #pragma once
 
 #include <QObject>
@@ -46,6 +48,8 @@ struct MirrorRead {
     Known known = Known::Waiting;
     std::string value;
     std::string error;
+    // Failed: how (Unavailable when there is no store at all).
+    os::CredStatus status = os::CredStatus::Failed;
 };
 
 class CredentialService;

@@ -201,7 +201,7 @@ CredRead cred_read(std::string_view user, std::string_view service) {
                 break;
             case MirrorRead::Known::Absent: r.status = os::CredStatus::NotFound; break;
             case MirrorRead::Known::Failed:
-                r.status = os::CredStatus::Failed;
+                r.status = m.status;
                 r.error = m.error;
                 break;
             case MirrorRead::Known::Waiting:

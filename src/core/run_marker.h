@@ -35,6 +35,8 @@ inline constexpr char RESTORE[] = "restart to put a backup back";
 inline constexpr char OS_SESSION_END[] = "OS session ending (log off, restart or shutdown)";
 inline constexpr char SECOND_INSTANCE[] = "already running, so I raised that window and stood down";
 inline constexpr char SOURCE_NOT_RECORDED[] = "quit (source not recorded)";
+inline constexpr char CTRL_C[] = "Ctrl+C (SIGINT)";
+inline constexpr char SIGTERM_ASKED[] = "SIGTERM (a polite kill)";
 }  // namespace exit_reason
 
 inline constexpr double TOUCH_MIN_SECONDS = 20.0;

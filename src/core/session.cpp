@@ -100,6 +100,8 @@ void say_read_failure(const CredRead& read) {
     static std::mutex mu;
     static std::optional<std::string> said;
     std::lock_guard lock(mu);
+    // Not answered yet is not a failure of the store.
+    if (read.waiting) return;
     if (!read.failed()) {
         said.reset();
         return;

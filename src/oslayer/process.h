@@ -60,7 +60,9 @@ void hide_console_window();
 // where the platform has no such signals (Windows asks a GUI program to end
 // through its windows and the session instead).
 int quit_request_fd();
-void drain_quit_requests();
+// What asked, read from the descriptor: the last request's kind.
+enum class QuitSignal { NoSignal, Interrupt /* Ctrl+C, SIGINT */, Terminate /* a polite kill, SIGTERM */ };
+QuitSignal drain_quit_requests();
 // Whether a quit request waits in that descriptor now, without reading it
 // away (for a start that looks between its steps, before any event loop
 // runs).  Never waits; false where the platform has no such signals.

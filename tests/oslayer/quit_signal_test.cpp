@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <utility>
+
 #include "oslayer/process.h"
 
 namespace {
@@ -22,14 +24,17 @@ TEST(QuitSignal, EachSignalWakesTheDescriptorAndDrainingQuietsIt) {
     orvane::os::drain_quit_requests();
     EXPECT_FALSE(readable(fd, 0));
     EXPECT_FALSE(orvane::os::quit_requested());
-    for (int sig : {SIGTERM, SIGINT}) {
+    using orvane::os::QuitSignal;
+    EXPECT_EQ(orvane::os::drain_quit_requests(), QuitSignal::NoSignal);
+    for (auto [sig, kind] : {std::pair{SIGTERM, QuitSignal::Terminate}, std::pair{SIGINT, QuitSignal::Interrupt}}) {
         ::raise(sig);  // handled: the test program lives on
         EXPECT_TRUE(readable(fd, 1000)) << sig;
         // Looking does not read the request away: the event loop's watch
         // still sees it.
         EXPECT_TRUE(orvane::os::quit_requested()) << sig;
         EXPECT_TRUE(readable(fd, 0)) << sig;
-        orvane::os::drain_quit_requests();
+        // Draining names what asked, so the exit line can.
+        EXPECT_EQ(orvane::os::drain_quit_requests(), kind) << sig;
         EXPECT_FALSE(readable(fd, 0)) << sig;
         EXPECT_FALSE(orvane::os::quit_requested()) << sig;
     }

@@ -112,7 +112,7 @@ bool install_fault_handler(const std::string& crash_log_path) {
 
 int quit_request_fd() { return -1; }
 
-void drain_quit_requests() {}
+QuitSignal drain_quit_requests() { return QuitSignal::NoSignal; }
 
 bool quit_requested() { return false; }
 

@@ -142,12 +142,12 @@ namespace {
 std::atomic<int> g_quit_write{-1};
 
 // Async-signal-safe: one write to a non-blocking pipe (a full pipe already
-// says "quit").
-void on_quit_signal(int) {
+// says "quit"), its byte naming the signal.
+void on_quit_signal(int sig) {
     const int saved = errno;
     const int fd = g_quit_write.load();
     if (fd >= 0) {
-        const char byte = 'q';
+        const char byte = sig == SIGINT ? 'i' : 't';
         [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
     }
     errno = saved;
@@ -171,12 +171,14 @@ int quit_request_fd() {
     return read_end;
 }
 
-void drain_quit_requests() {
+QuitSignal drain_quit_requests() {
     const int fd = quit_request_fd();
-    if (fd < 0) return;
+    if (fd < 0) return QuitSignal::NoSignal;
+    QuitSignal last = QuitSignal::NoSignal;
     char buf[64];
-    while (::read(fd, buf, sizeof buf) > 0) {
-    }
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        last = buf[n - 1] == 'i' ? QuitSignal::Interrupt : QuitSignal::Terminate;
+    return last;
 }
 
 bool quit_requested() {

@@ -1,3 +1,4 @@
+#include <gio/gio.h>
 #include <libsecret/secret.h>
 
 #include <cstdlib>
@@ -25,9 +26,18 @@ const SecretSchema* schema() {
 // start a bus daemon of our own (or block, or spam warnings).
 bool have_session_bus() { return session_bus_present(); }
 
+// Nothing on the bus keeps secrets (no keyring daemon, none that can be
+// started): there is no store, which is not the same as a locked one.
+bool no_secret_service(const GError* err) {
+    return err && (g_error_matches(err, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                   g_error_matches(err, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER) ||
+                   g_error_matches(err, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_SERVICE_NOT_FOUND) ||
+                   g_error_matches(err, G_DBUS_ERROR, G_DBUS_ERROR_SPAWN_EXEC_FAILED));
+}
+
 CredResult from_error(GError* err) {
     CredResult r;
-    r.status = CredStatus::Failed;
+    r.status = no_secret_service(err) ? CredStatus::Unavailable : CredStatus::Failed;
     r.error = err && err->message ? err->message : "unknown error";
     if (err) g_error_free(err);
     return r;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "agent/claude_desktop.h"
 #include "agent/claude_extension.h"
@@ -22,6 +23,8 @@
 #include "agent/pairing_desk.h"
 #include "agent/status_record.h"
 #include "core/config_manager.h"
+#include "core/worker_threads.h"
+#include "fakes/event_wait.h"
 #include "fakes/test_util.h"
 #include "fakes/ui_ports.h"
 #include "gui/preferences/agent_settings/claude_dev_checks.h"
@@ -172,6 +175,21 @@ TEST(ClaudeDevChecks, TheBundleCheckListsItsSixLinesAndTheSentence) {
     EXPECT_EQ(outcome.path, bundle);
 }
 
+// The bridge check asked as the Developer section asks it: it answers later,
+// on this (the GUI) thread.
+std::optional<DevResult> start_check(const BridgeCheck& check, QObject& context, std::optional<DevResult>& into) {
+    dev_check_bridge(check, &context, [&into](DevResult r) { into = std::move(r); });
+    return into;
+}
+
+DevResult check_and_wait(const BridgeCheck& check) {
+    QObject context;
+    std::optional<DevResult> result;
+    start_check(check, context, result);
+    test::run_events_until([&] { return result.has_value(); }, 60000);
+    return result.value_or(DevResult{QStringLiteral("none"), QStringLiteral("no answer"), true});
+}
+
 // The real bridge program against a running server, as Claude Desktop runs it.
 struct BridgeRig : Rig {
     agent::OrvaneMCP server;
@@ -199,7 +217,7 @@ struct BridgeRig : Rig {
 TEST(ClaudeDevChecks, TheBridgeCheckReportsTheServerAndThePretendAppsFourTools) {
     BridgeRig r;
     ASSERT_GT(r.port, 0);
-    const DevResult res = dev_check_bridge(r.check());
+    const DevResult res = check_and_wait(r.check());
     EXPECT_EQ(res.title, QStringLiteral("Claude Desktop bridge"));
     EXPECT_FALSE(res.error) << res.message.toStdString();
     const QStringList lines = res.message.split(QLatin1Char('\n'));
@@ -216,36 +234,46 @@ TEST(ClaudeDevChecks, TheBridgeCheckWearsTheErrorLookWhenNothingAnswers) {
     BridgeRig r;
     BridgeCheck off = r.check();
     r.server.stop();  // agent access switched off
-    const DevResult res = dev_check_bridge(off);
+    const DevResult res = check_and_wait(off);
     EXPECT_TRUE(res.error);
     EXPECT_TRUE(res.message.endsWith(QString::fromLatin1(NO_ANSWER_CAME_BACK))) << res.message.toStdString();
     EXPECT_FALSE(res.message.contains(QStringLiteral("Orvane answered")));
 
     BridgeCheck no_app = r.check();
     no_app.pretend_key = []() -> std::string { throw std::runtime_error("the registry cannot be read"); };
-    const DevResult no_key = dev_check_bridge(no_app);
+    const DevResult no_key = check_and_wait(no_app);
     EXPECT_EQ(no_key.title, QStringLiteral("Bridge"));
     EXPECT_EQ(no_key.message, QStringLiteral("No pretend app: the registry cannot be read"));
     EXPECT_TRUE(no_key.error);
 
     BridgeCheck missing = r.check();
     missing.command = {(fs::path(r.dir.path()) / "no-such-bridge").string(), {}};
-    const DevResult not_started = dev_check_bridge(missing);
+    const DevResult not_started = check_and_wait(missing);
     EXPECT_EQ(not_started.title, QStringLiteral("Bridge"));
     EXPECT_TRUE(not_started.message.startsWith(QStringLiteral("The bridge did not start: ")));
     EXPECT_TRUE(not_started.error);
 
-    // A bridge that never finishes is ended at the timeout, while the
-    // window's own events keep being served.
+    // A bridge that never finishes is ended at the timeout on its own
+    // thread: the call returns at once, and the answer comes later.
     BridgeCheck stuck = r.check();
     stuck.command = {"/bin/sleep", {"30"}};
     stuck.timeout = std::chrono::seconds(1);
-    bool gui_turned = false;
-    QTimer::singleShot(100, [&] { gui_turned = true; });
-    const DevResult timed_out = dev_check_bridge(stuck);
-    EXPECT_EQ(timed_out.message, QStringLiteral("The bridge did not start: it did not finish within 1 seconds"));
-    EXPECT_TRUE(timed_out.error);
-    EXPECT_TRUE(gui_turned);
+    QObject context;
+    std::optional<DevResult> late;
+    EXPECT_FALSE(start_check(stuck, context, late)) << "the GUI thread waited for the bridge";
+    ASSERT_TRUE(test::run_events_until([&] { return late.has_value(); }, 30000));
+    EXPECT_EQ(late->message, QStringLiteral("The bridge did not start: it did not finish within 1 seconds"));
+    EXPECT_TRUE(late->error);
+
+    // A check whose asker went before the answer: the answer is dropped.
+    std::optional<DevResult> dropped;
+    {
+        QObject gone;
+        start_check(stuck, gone, dropped);
+    }
+    ASSERT_TRUE(test::run_events_until([] { return orvane::workers::running() == 0; }, 30000));
+    test::run_events_for(50);
+    EXPECT_FALSE(dropped);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // card's checks answer (title, message, error) over the card's own state
 // and the result dialog shows it.  The bridge check is handed the pretend
 // planning app's key, which the planning side registers on first use.
+#include <QPointer>
 #include <QString>
 #include <exception>
 #include <memory>
@@ -56,8 +57,19 @@ void register_owner_seams(HandlerRegistry& r) {
     });
     r.add("_dev_check_bridge", [](DevTools& dev, const json&) {
         dashboard::Dashboard* w = &dev.window();
-        card_check(dev, QStringLiteral("Claude Desktop bridge"),
-                   [w](agent_settings::ClaudeCard& c) { return c.dev_check_bridge([w] { return pretend_key(*w); }); });
+        try {
+            agent_settings::ClaudeCard* card = w->claude_card();
+            if (!card) throw std::runtime_error("there is no Claude card in this window");
+            // The bridge runs on a thread of its own; the dialog comes when it answered.
+            QPointer<DevTools> to(&dev);
+            card->dev_check_bridge([w] { return pretend_key(*w); },
+                                   [to](const DevResult& r) {
+                                       if (to) to->dev_result(r.title, r.message, r.error);
+                                   });
+        } catch (const std::exception& e) {
+            dev.dev_result(QStringLiteral("Claude Desktop bridge"), QStringLiteral("It failed: ") + QString::fromUtf8(e.what()),
+                           true);
+        }
     });
     r.add("_dev_claude_pair_card", [](DevTools& dev, const json&) {
         card_check(dev, QStringLiteral("Claude asks to pair (pretend)"),

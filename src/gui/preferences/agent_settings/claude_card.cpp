@@ -541,16 +541,17 @@ DevResult ClaudeCard::dev_pair_card() {
 
 DevResult ClaudeCard::dev_open_bundle() { return dev_claude_open_bundle(&last_outcome_, h_.steps); }
 
-DevResult ClaudeCard::dev_check_bridge(std::function<std::string()> pretend_key) {
+void ClaudeCard::dev_check_bridge(std::function<std::string()> pretend_key, DevResultDone done) {
     BridgeCheck check;
     check.pretend_key = std::move(pretend_key);
     check.port = port();
     try {
         check.command = agent::bridge_command(h_.bridge);
     } catch (...) {
-        return {QStringLiteral("Bridge"), QStringLiteral("The bridge did not start: ") + q(failure_class()), true};
+        done({QStringLiteral("Bridge"), QStringLiteral("The bridge did not start: ") + q(failure_class()), true});
+        return;
     }
-    return agent_settings::dev_check_bridge(check);
+    agent_settings::dev_check_bridge(check, this, std::move(done));
 }
 
 }  // namespace orvane::gui::agent_settings

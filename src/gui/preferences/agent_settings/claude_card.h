@@ -118,7 +118,8 @@ public:
     DevResult dev_lines();
     DevResult dev_pair_card();
     DevResult dev_open_bundle();
-    DevResult dev_check_bridge(std::function<std::string()> pretend_key);
+    // Answers on the GUI thread, once the bridge has run on its own thread.
+    void dev_check_bridge(std::function<std::string()> pretend_key, DevResultDone done);
 
     // What tests and the window read.
     struct Controls {

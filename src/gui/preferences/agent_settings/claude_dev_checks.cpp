@@ -1,16 +1,20 @@
 #include "gui/preferences/agent_settings/claude_dev_checks.h"
 
 #include <QEventLoop>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 #include <exception>
 #include <stdexcept>
 
 #include "agent/pairing_desk.h"
 #include "core/clock.h"
+#include "core/handover.h"
 #include "core/json.h"
+#include "core/worker_threads.h"
 #include "gui/preferences/agent_settings/text_helpers.h"
 
 namespace orvane::gui::agent_settings {
@@ -43,9 +47,11 @@ QString failure_text(std::exception_ptr failure) {
     }
 }
 
-// One run of the bridge.  The process is driven from this thread's own
-// event loop, so the window's events (and the tools of this very program's
-// server, which may hop onto this thread) keep turning while it runs.
+// One run of the bridge, on a worker thread: the process is driven from
+// that thread's own event loop, so the window's events (and the tools of
+// this very program's server, which may hop onto the GUI thread) keep
+// turning while it runs, and even the wait for a killed bridge to go is
+// never the window's.
 struct BridgeRun {
     QString program;
     QStringList args;
@@ -178,39 +184,13 @@ DevResult dev_claude_open_bundle(ce::Outcome* outcome, const ce::HandOverSteps& 
             !ce::handed_over(out.how)};
 }
 
-DevResult dev_check_bridge(const BridgeCheck& check) {
+namespace {
+
+// What the bridge's lines say.
+DevResult bridge_report(const BridgeRun& run) {
     const QString title = QStringLiteral("Bridge");
-    std::string key;
-    try {
-        if (!check.pretend_key) throw std::runtime_error("no planning side");
-        key = check.pretend_key();
-        if (key.empty()) throw std::runtime_error("its key cannot be read");
-    } catch (...) {
-        return {title, QStringLiteral("No pretend app: ") + failure_text(std::current_exception()), true};
-    }
-
-    BridgeRun run;
-    run.program = q(check.command.command);
-    for (const std::string& a : check.command.args) run.args << q(a);
-    run.env = QProcessEnvironment::systemEnvironment();
-    run.env.insert(QString::fromLatin1(agent::ENV_TOKEN), q(key));
-    run.env.insert(QString::fromLatin1(agent::ENV_PORT), QString::number(check.port));
-    run.timeout = check.timeout;
-    const json initialize{{"jsonrpc", "2.0"},
-                          {"id", 1},
-                          {"method", "initialize"},
-                          {"params",
-                           {{"protocolVersion", "2025-06-18"},
-                            {"capabilities", json::object()},
-                            {"clientInfo", {{"name", "dev-check"}, {"version", "1"}}}}}};
-    const json initialized{{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}};
-    const json list{{"jsonrpc", "2.0"}, {"id", 2}, {"method", "tools/list"}};
-    for (const json& m : {initialize, initialized, list}) run.input += QByteArray::fromStdString(m.dump() + "\n");
-
-    // The bridge talks to this very program's server, whose tools may hop
-    // onto this thread: the window's events keep turning while it runs.
-    run.run();
     if (!run.error.isEmpty()) return {title, QStringLiteral("The bridge did not start: ") + run.error, true};
+
 
     QStringList report;
     QStringList started{run.program};
@@ -248,6 +228,49 @@ DevResult dev_check_bridge(const BridgeCheck& check) {
     // The bridge's own error answers are not Orvane answering.
     if (!answered) report << QString::fromLatin1(NO_ANSWER_CAME_BACK);
     return {QStringLiteral("Claude Desktop bridge"), report.join(QLatin1Char('\n')), !answered};
+}
+
+}  // namespace
+
+void dev_check_bridge(const BridgeCheck& check, QObject* context, DevResultDone done) {
+    const QString title = QStringLiteral("Bridge");
+    std::string key;
+    try {
+        if (!check.pretend_key) throw std::runtime_error("no planning side");
+        key = check.pretend_key();
+        if (key.empty()) throw std::runtime_error("its key cannot be read");
+    } catch (...) {
+        const DevResult failed{title, QStringLiteral("No pretend app: ") + failure_text(std::current_exception()), true};
+        on_gui_while(QPointer<QObject>(context), [done, failed] { done(failed); });
+        return;
+    }
+
+    BridgeRun run;
+    run.program = q(check.command.command);
+    for (const std::string& a : check.command.args) run.args << q(a);
+    run.env = QProcessEnvironment::systemEnvironment();
+    run.env.insert(QString::fromLatin1(agent::ENV_TOKEN), q(key));
+    run.env.insert(QString::fromLatin1(agent::ENV_PORT), QString::number(check.port));
+    run.timeout = check.timeout;
+    const json initialize{{"jsonrpc", "2.0"},
+                          {"id", 1},
+                          {"method", "initialize"},
+                          {"params",
+                           {{"protocolVersion", "2025-06-18"},
+                            {"capabilities", json::object()},
+                            {"clientInfo", {{"name", "dev-check"}, {"version", "1"}}}}}};
+    const json initialized{{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}};
+    const json list{{"jsonrpc", "2.0"}, {"id", 2}, {"method", "tools/list"}};
+    for (const json& m : {initialize, initialized, list}) run.input += QByteArray::fromStdString(m.dump() + "\n");
+
+    // The bridge talks to this very program's server, whose tools may hop
+    // onto the GUI thread: it runs on a thread of its own.
+    auto* thread = QThread::create([run, alive = QPointer<QObject>(context), done]() mutable {
+        run.run();
+        on_gui_while(alive, [done, result = bridge_report(run)] { done(result); });
+    });
+    workers::hold(thread, "bridge-check");
+    thread->start();
 }
 
 }  // namespace orvane::gui::agent_settings

@@ -3,8 +3,9 @@
 // wears the error look.  They set up Claude Desktop's lines, show the
 // pretend Claude pairing card, hand the bundled extension to the Claude
 // app, and run the bridge program the way Claude Desktop does against the
-// running server.  Everything runs on the GUI thread; the bridge runs on a
-// worker while the window keeps its event loop turning.
+// running server.  They are called on the GUI thread; the bridge runs on a
+// worker thread of its own (it may take up to its timeout) and answers on
+// the GUI thread.
 #pragma once
 
 #include <QString>
@@ -17,6 +18,7 @@
 #include "agent/claude_extension.h"
 #include "gui/preferences/consent_dialog/consent_dialog.h"
 
+class QObject;
 class QWidget;
 
 namespace orvane::agent {
@@ -63,6 +65,9 @@ struct BridgeCheck {
     int port = 0;
     std::chrono::milliseconds timeout = BRIDGE_CHECK_TIMEOUT;
 };
-DevResult dev_check_bridge(const BridgeCheck& check);
+// `done` runs on the GUI thread once the bridge answered, failed or timed
+// out, unless `context` went first.
+using DevResultDone = std::function<void(DevResult)>;
+void dev_check_bridge(const BridgeCheck& check, QObject* context, DevResultDone done);
 
 }  // namespace orvane::gui::agent_settings
