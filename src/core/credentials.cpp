@@ -269,10 +269,7 @@ CredWrite cred_write(std::string_view user, std::string_view value, std::string_
 
 bool cred_put(std::string_view user, std::string_view value, std::string_view label, std::string_view service) {
     const std::shared_ptr<CredentialWorker> w = worker();
-    if (!may_wait_here(w) && CredentialService::on_gui_thread()) {
-        static std::atomic<bool> said{false};
-        if (!said.exchange(true)) safe_warning(kWriteOnGui);
-    }
+    if (!may_wait_here(w) && CredentialService::on_gui_thread()) safe_warning(kWriteOnGui);
     return cred_write(user, value, label, service) == CredWrite::Stored;
 }
 
@@ -301,7 +298,13 @@ bool cred_may_wait_here() {
 
 KeyringState keyring_answer() {
     if (const std::shared_ptr<CredentialWorker> w = worker()) return w->last_answer();
-    return store() ? KeyringState::Unknown : KeyringState::Absent;
+    // Without the service the store is asked where it is asked.
+    try {
+        os::CredentialStore* s = store();
+        return s && s->available() ? KeyringState::Unknown : KeyringState::Absent;
+    } catch (...) {
+        return KeyringState::Unknown;
+    }
 }
 
 KeyringState keyring_state() {

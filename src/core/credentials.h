@@ -89,7 +89,8 @@ bool cred_may_wait_here();
 // What the program knows of the keyring now (Unknown without the service).
 KeyringState keyring_state();
 // Its last answer (never Waiting): why a secret could not go there.
-// Without the service: Absent when there is no store, else Unknown.
+// Without the service: Absent when there is no store, else Unknown (the
+// store is asked, where it is asked).
 KeyringState keyring_answer();
 
 // Deletes the entry; every error is ignored.  Answers the outcome for callers

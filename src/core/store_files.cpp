@@ -1,4 +1,6 @@
 #include "core/store_files.h"
+
+#include "core/credentials.h"
 #include "core/at_rest.h"
 
 #include <zip.h>
@@ -670,6 +672,9 @@ bool encryption_enabled() {
 
 bool crypto_available() {
     if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1)) return false;
+    // While the credential service runs, its last answer says whether there
+    // is a keyring, without a call on the bus here.
+    if (CredentialWorker::current()) return keyring_answer() != KeyringState::Absent;
     os::CredentialStore* store = os::platform().credentials;
     return store && store->available();
 }

@@ -270,13 +270,6 @@ bool is_available() {
     return zip_encryption_method_supported(ZIP_EM_AES_256, 1) != 0;
 }
 
-namespace {
-bool have_credential_store() {
-    os::CredentialStore* store = os::platform().credentials;
-    return store && store->available();
-}
-}  // namespace
-
 std::string get_backup_password() {
     try {
         return cred_get(kBackupPasswordUser);
@@ -287,20 +280,27 @@ std::string get_backup_password() {
 
 bool has_backup_password() { return !get_backup_password().empty(); }
 
-bool set_backup_password(std::string_view password) {
+bool set_backup_password(std::string_view password) { return set_backup_password(password, {}) == CredWrite::Stored; }
+
+CredWrite set_backup_password(std::string_view password, CredWritten done) {
     const std::string trimmed = trim(password);
-    if (trimmed.empty()) return clear_backup_password();
+    if (trimmed.empty()) {
+        clear_backup_password();
+        if (done) done(true);
+        return CredWrite::Stored;
+    }
     try {
-        if (!have_credential_store()) return false;
-        return cred_put(kBackupPasswordUser, trimmed, kBackupPasswordLabel);
+        // The store is asked whether it is there on its own thread, with
+        // the write (no store: refused).
+        return cred_write(kBackupPasswordUser, trimmed, kBackupPasswordLabel, kVardenneService, std::move(done));
     } catch (...) {
-        return false;
+        return CredWrite::Refused;
     }
 }
 
 bool clear_backup_password() {
+    if (keyring_answer() == KeyringState::Absent) return false;
     try {
-        if (!have_credential_store()) return false;
         cred_delete(kBackupPasswordUser);
     } catch (...) {
         // Deleting is best effort: a missing entry is what was wanted.

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/credentials.h"
+
 namespace orvane {
 class ConfigManager;
 }
@@ -92,8 +94,12 @@ std::string get_backup_password();
 bool has_backup_password();
 // Stores the trimmed password (read back to check); an empty one clears
 // the entry instead.  False without a credential store or when the write
-// fails.
+// fails.  Waits for the store: not on the GUI thread.
 bool set_backup_password(std::string_view password);
+// The same without waiting (the GUI thread, with the credential service):
+// Pending while the keyring has not answered, and `done` says later, on
+// the service's thread, whether the store took it.
+CredWrite set_backup_password(std::string_view password, CredWritten done);
 // False without a credential store; otherwise deletes the entry, ignoring
 // errors, and answers true.
 bool clear_backup_password();

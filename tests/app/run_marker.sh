@@ -58,11 +58,12 @@ grep -q "Previous run: did NOT shut down cleanly: .* (pid $first, version " "$tm
   || { echo "no unclean verdict"; cat "$tmp/live.log"; exit 1; }
 
 stop_politely "$app"
-grep -q "Exit: quit (source not recorded) (up " "$tmp/live.log" || { echo "no exit line"; cat "$tmp/live.log"; exit 1; }
+# The exit line names what asked for the quit: the polite stop's SIGTERM.
+grep -q "Exit: SIGTERM (a polite kill) (up " "$tmp/live.log" || { echo "no exit line"; cat "$tmp/live.log"; exit 1; }
 [ ! -e "$logs/run.marker" ] || { echo "the marker outlived a clean exit"; exit 1; }
 python3 - "$logs/last_exit.json" "$app" <<'PY'
 import json, sys
 m = json.load(open(sys.argv[1]))
-assert m["reason"] == "quit (source not recorded)" and m["completed"] is True and m["pid"] == int(sys.argv[2]), m
+assert m["reason"] == "SIGTERM (a polite kill)" and m["completed"] is True and m["pid"] == int(sys.argv[2]), m
 PY
 echo "run marker ok"

@@ -155,7 +155,7 @@ TEST_F(KeyringRig, AKeyNotKeptIsNamedForTheNextStartAndToldOnce) {
         ConfigManager config(path);
         EXPECT_TRUE(secret_lost_last_run(config, kApiKeyUser));
         ASSERT_TRUE(run_events_until([&] { return config.api_key_place() != SecretPlace::Waiting; }, kWaitMs));
-        EXPECT_EQ(config.api_key_place(), SecretPlace::Unreadable);
+        EXPECT_EQ(config.api_key_place(), SecretPlace::Nowhere) << "no store holds no key";
         secret_loss_told(config, kApiKeyUser);
     }
     reset_credential_warnings();

@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
     };
     w.connect_info = [&access](bool create) -> std::optional<as::ConnectInfo> {
         const agent::ConnectInfo i = access.connect_info(create);
-        return as::ConnectInfo{i.port, i.token, i.running};
+        return as::ConnectInfo{i.port, i.token, i.running, i.token_place};
     };
     w.registry = [&access]() -> std::optional<std::shared_ptr<agent::LocalClientRegistry>> {
         return access.registry();

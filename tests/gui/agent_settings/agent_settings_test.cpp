@@ -124,7 +124,7 @@ struct Rig {
             w.connect_info = [this](bool create) -> std::optional<as::ConnectInfo> {
                 if (!access) return as::ConnectInfo{8377, registry->agent_token(create), false};
                 const agent::ConnectInfo i = access->connect_info(create);
-                return as::ConnectInfo{i.port, i.token, i.running};
+                return as::ConnectInfo{i.port, i.token, i.running, i.token_place};
             };
             w.registry = [this]() -> std::optional<std::shared_ptr<agent::LocalClientRegistry>> { return registry; };
             w.desk = [this]() -> std::optional<std::shared_ptr<agent::PairingDesk>> { return desk; };

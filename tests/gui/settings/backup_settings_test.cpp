@@ -173,7 +173,10 @@ TEST(EncBackupBlock, PasswordStoreThatRefusesSaysSo) {
     rig.platform.fake.credentials.set_mode(os::fake::FakeCredentialStore::Mode::RefuseWrites);
     rig.answers = {QStringLiteral("pw")};
     rig.c().enabled->setChecked(true);
-    EXPECT_EQ(rig.errors, QStringList{QString::fromLatin1(kPasswordNotSavedToast)});
+    // It says why, and what to do.
+    ASSERT_EQ(rig.errors.size(), 1);
+    EXPECT_TRUE(rig.errors[0].startsWith(QString::fromLatin1(kPasswordNotSavedToast) + QStringLiteral("  ")));
+    EXPECT_TRUE(rig.errors[0].contains(QStringLiteral("then enter it again"))) << rig.errors[0].toStdString();
     EXPECT_FALSE(rig.c().enabled->isChecked());
     EXPECT_EQ(rig.c().password->text(), QStringLiteral("Password: not set"));
 }

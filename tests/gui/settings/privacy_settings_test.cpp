@@ -792,7 +792,17 @@ TEST(PrivacyEncryption, UnavailableOrCancelledChangesNothing) {
     EncryptionFiles files(rig.dir);
     rig.crypto = false;
     rig.c().encrypt->click();
-    EXPECT_EQ(rig.toasts, QStringList({"warning: Encryption isn't available on this system."}));
+    // It says why and what to do: its key would live in the keyring.
+    ASSERT_EQ(rig.toasts.size(), 1);
+    EXPECT_TRUE(rig.toasts[0].startsWith("warning: Encryption isn't available on this system.  ")) << rig.toasts[0].toStdString();
+    EXPECT_TRUE(rig.toasts[0].contains("unlock it, then turn this on again")) << rig.toasts[0].toStdString();
+    rig.toasts.clear();
+    rig.platform.fake.credentials.set_mode(os::fake::FakeCredentialStore::Mode::Absent);
+    rig.c().encrypt->click();
+    ASSERT_EQ(rig.toasts.size(), 1);
+    EXPECT_TRUE(rig.toasts[0].contains("this computer has none running: set up a login keyring"))
+        << rig.toasts[0].toStdString();
+    rig.platform.fake.credentials.set_mode(os::fake::FakeCredentialStore::Mode::Working);
     EXPECT_FALSE(rig.c().encrypt->isChecked());
     EXPECT_FALSE(st::encrypt_local_data.is_stored(*rig.config));
     EXPECT_TRUE(rig.asked.isEmpty());

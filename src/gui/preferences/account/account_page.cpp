@@ -16,6 +16,8 @@
 
 #include "core/caught.h"
 #include "core/config_manager.h"
+#include "core/credential_service.h"
+#include "core/credentials.h"
 #include "core/log.h"
 #include "core/os_share.h"
 #include "core/session.h"
@@ -27,6 +29,7 @@
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
+#include "gui/toolkit/surfaces/system_words.h"
 #include "gui/theme/palettes.h"
 
 namespace orvane::gui::account {
@@ -149,7 +152,22 @@ QWidget* AccountPage::make_account_tab() {
     block_layout_ = block_layout;
     scroll->setWidget(content);
     refresh_account_state_block();
+    // The sign-in is read from the keyring, which answers in its own time.
+    if (CredentialService* keyring = CredentialService::current())
+        connect(keyring, &CredentialService::entry_changed, block, [this](const QString& service, const QString& user) {
+            if (service == QLatin1String(kSessionService) && user == QLatin1String(kSessionTokenUser))
+                refresh_account_state_block();
+        });
     return scroll;
+}
+
+QLabel* AccountPage::keyring_note(QWidget* parent, const QString& text) {
+    auto* note = new QLabel(text, parent);
+    note->setObjectName(QStringLiteral("accountKeyringNote"));
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    set_stylesheet(note, QStringLiteral("QLabel { color: #A7ADB8; font-size: 12px; padding: 2px 2px 6px 2px; }"));
+    return note;
 }
 
 void AccountPage::refresh_account_state_block() {
@@ -158,6 +176,21 @@ void AccountPage::refresh_account_state_block() {
     QWidget* block = block_;
     const auto session = saved_session(s_.config);
     const bool in = session && !session->first.empty();
+    // Where the sign-in is, when that is anything but the keyring.
+    const bool writing = cred_writing(kSessionTokenUser, kSessionService);
+    const CredRead token = cred_read(kSessionTokenUser, kSessionService);
+    if (in && writing) {
+        block_layout_->addWidget(keyring_note(block, QString::fromUtf8(kWaitingForKeyring)));
+    } else if (in && !token.ok() && kept_in_memory_this_run(CredentialKind::SessionToken)) {
+        block_layout_->addWidget(keyring_note(
+            block, secret_place_text(SecretPlace::MemoryOnly, keyring_answer(), QStringLiteral("sign-in"), false)));
+    } else if (!in && token.waiting) {
+        block_layout_->addWidget(keyring_note(block, QString::fromUtf8(kWaitingForKeyring)));
+    } else if (!in && s_.config && secret_lost_last_run(*s_.config, kSessionTokenUser)) {
+        block_layout_->addWidget(keyring_note(block, QString::fromLatin1(kSignInNotKept)));
+        // Said once: a later start says nothing.
+        secret_loss_told(*s_.config, kSessionTokenUser);
+    }
     if (in) {
         auto* who = new QLabel(block);
         who->setObjectName(QStringLiteral("accountSignedInAs"));

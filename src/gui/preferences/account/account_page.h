@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QPushButton>
@@ -35,6 +36,9 @@ class UiPorts;
 namespace orvane::gui::account {
 
 inline constexpr char EXPORT_FILE_STEM[] = "Orvane-account-data";
+// Said once, at the start after a sign-in that lived in memory only.
+inline constexpr char kSignInNotKept[] =
+    "Your sign-in from last time could not be kept when Orvane closed, so you need to sign in again.";
 inline constexpr int EXPIRED_CAPSULE_MS = 16000;
 inline constexpr char EXPIRED_ACCENT[] = "#F2C230";
 inline constexpr char EXPIRED_CAPSULE_TEXT[] =
@@ -122,6 +126,7 @@ private:
 
     controls::UiPorts& ui_;
     AccountServices s_;
+    QLabel* keyring_note(QWidget* parent, const QString& text);
     QPointer<QFrame> block_;
     QPointer<QVBoxLayout> block_layout_;
     QPointer<QPushButton> pill_;

@@ -19,6 +19,7 @@
 
 #include "core/backup_settings.h"
 #include "core/caught.h"
+#include "core/credentials.h"
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "core/handover.h"
@@ -275,8 +276,20 @@ void EncBackupBlock::set_enc_backup_password() {
         toast(Warning, QString::fromLatin1(kNoPasswordToast));
         return;
     }
-    if (safety::set_backup_password(typed->toStdString())) toast(Success, QString::fromLatin1(kPasswordSavedToast));
-    else toast(Error, QString::fromLatin1(kPasswordNotSavedToast));
+    QPointer<EncBackupBlock> self(this);
+    const auto answered = [self](bool stored) {
+        on_gui([self, stored] {
+            if (!self) return;
+            if (stored) self->toast(Success, QString::fromLatin1(kPasswordSavedToast));
+            else
+                self->toast(Error, QString::fromLatin1(kPasswordNotSavedToast) + QStringLiteral("  ") +
+                                       keyring_advice(keyring_answer()));
+            self->refresh_enc_backup_status();
+        });
+    };
+    // The keyring may take its time (a prompt): the toast comes with its answer.
+    if (safety::set_backup_password(typed->toStdString(), answered) == CredWrite::Pending)
+        toast(InfoTop, QString::fromUtf8(kWaitingForKeyring));
     refresh_enc_backup_status();
 }
 

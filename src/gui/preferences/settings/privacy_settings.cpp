@@ -24,6 +24,7 @@
 #include "ai/profile_store.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
+#include "core/credentials.h"
 #include "core/handover.h"
 #include "core/log.h"
 #include "core/settings.h"
@@ -145,6 +146,14 @@ constexpr char kResetQuestion[] =
     "Restore Orvane's privacy defaults (Balanced mode, screenshots NOT sent to cloud, default sensitive lists)? Your "
     "goals, mission, memory, and API key are kept.";
 constexpr char kEncryptUnavailable[] = "Encryption isn't available on this system.";
+// Why, and what to do: its key lives in the keyring.
+constexpr char kEncryptNoKeyring[] =
+    "Its key would live in a keyring, and this computer has none running: set up a login keyring (your desktop's "
+    "password and keys settings), then turn this on again.";
+constexpr char kEncryptLockedKeyring[] =
+    "Its key would live in your login keyring, which is locked or did not answer: unlock it, then turn this on "
+    "again.";
+constexpr char kEncryptNoAes[] = "This build of Orvane cannot write AES-encrypted files.";
 constexpr char kEncryptQuestionTitle[] = "Encrypt your data on this computer?";
 constexpr char kEncryptQuestion1[] =
     "This encrypts your chats, notes, activity and profile on THIS computer, using a key stored in %1.";
@@ -330,6 +339,18 @@ PrivacyMachine privacy_machine() {
     m.log_dir = [] { return QString::fromStdString(log::get_log_dir()); };
     m.crypto_available = [] { return crypto_available(); };
     return m;
+}
+
+// The refusal with why and what to do about it.
+static QString encrypt_unavailable_text() {
+    QString why = QString::fromLatin1(kEncryptLockedKeyring);
+    switch (keyring_answer()) {
+        case KeyringState::Absent: why = QString::fromLatin1(kEncryptNoKeyring); break;
+        // The keyring answers: what is missing is the writer.
+        case KeyringState::Ready: why = QString::fromLatin1(kEncryptNoAes); break;
+        default: break;
+    }
+    return QString::fromLatin1(kEncryptUnavailable) + QStringLiteral("  ") + why;
 }
 
 PrivacySettings::PrivacySettings(controls::UiPorts& ui, PrivacyWindow window, QObject* parent)
@@ -1150,7 +1171,7 @@ void PrivacySettings::_toggle_local_encryption(bool checked) {
             log_caught("privacy: encryption facilities");
         }
         if (!available) {
-            toast(QStringLiteral("warning"), QString::fromLatin1(kEncryptUnavailable));
+            toast(QStringLiteral("warning"), encrypt_unavailable_text());
             put_back();
             return;
         }
