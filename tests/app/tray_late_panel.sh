@@ -27,26 +27,7 @@ start_x_session 1280x800x24
 first_config "$orvane"
 
 # A bus of the run's own: no service files, so nothing is started on demand.
-bus="$XDG_RUNTIME_DIR/bus"
-cat >"$tmp/bus.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$bus</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-dbus-daemon --config-file="$tmp/bus.conf" --nofork --nopidfile >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do [ -S "$bus" ] && break; sleep 0.05; done
-[ -S "$bus" ] || { echo "the private bus did not start"; exit 1; }
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus"
+start_private_bus
 
 log="$tmp/tray.log"
 "$orvane" >"$log" 2>&1 &

@@ -101,6 +101,36 @@ json.dump(doc, open(path, "w"), indent=2)
 PY
 }
 
+# start_private_bus [SERVICE_FOLDER]: a session bus of the run's own at
+# $XDG_RUNTIME_DIR/bus, stopped with the run, that can start only the
+# services whose files are in SERVICE_FOLDER (none without one), so nothing
+# of the machine's is ever started behind the test; sets
+# DBUS_SESSION_BUS_ADDRESS.
+start_private_bus() {
+  local bus="$XDG_RUNTIME_DIR/bus" services=""
+  [ -n "${1:-}" ] && services="  <servicedir>$1</servicedir>"
+  cat >"$tmp/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$bus</listen>
+  <auth>EXTERNAL</auth>
+$services
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+  dbus-daemon --config-file="$tmp/bus.conf" --nofork --nopidfile >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do [ -S "$bus" ] && break; sleep 0.05; done
+  [ -S "$bus" ] || { echo "the private bus did not start"; exit 1; }
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$bus"
+}
+
 # stop_politely PID: SIGTERM, then the program must end within ten seconds
 # with exit code 0.
 stop_politely() {

@@ -21,6 +21,9 @@
 #include "core/account_settings.h"
 #include "core/auth_client.h"
 #include "core/config_manager.h"
+#include "gui/toolkit/surfaces/system_words.h"
+#include "core/credentials.h"
+#include "core/credential_service.h"
 #include "core/handover.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -134,6 +137,59 @@ TEST_F(AccountPageTest, TheBlockShowsTheSavedSession) {
     ASSERT_TRUE(who);
     EXPECT_EQ(who->text(), QStringLiteral("Signed in as <b>a@example.org</b>"));
     EXPECT_TRUE(p.block_button("Sign out")->property("secondary").toBool());
+}
+
+// What the block says of where the sign-in is: waiting for a keyring that
+// holds its prompt, kept in memory only without a keyring, and once, at
+// the next start, that the sign-in from last time could not be kept.
+TEST_F(AccountPageTest, TheBlockSaysWhereTheSignInIs) {
+    const auto note = [this]() -> QString {
+        auto* l = page->account_block()->findChild<QLabel*>(QStringLiteral("accountKeyringNote"));
+        return l ? l->text() : QString();
+    };
+    reset_credential_warnings();
+    fp.fake.credentials.set_mode(os::fake::FakeCredentialStore::Mode::Absent);
+    sign_in_directly();
+    AccountPage& p = make_page();
+    EXPECT_EQ(buttons(), (QStringList{"Sign out", "Export my data", "Delete my account"}));
+    EXPECT_TRUE(note().startsWith(QStringLiteral("It is kept in memory only until Orvane closes."))) << note().toStdString();
+    EXPECT_TRUE(note().contains(QStringLiteral("set up a login keyring"))) << note().toStdString();
+
+    // The next start: the token is gone with the run before.
+    forget_session_memory();
+    reset_credential_warnings();
+    page.reset();
+    config = std::make_unique<ConfigManager>(dir.file("config.json"));
+    make_page();
+    EXPECT_EQ(buttons(), (QStringList{"Sign in", "Create account"}));
+    EXPECT_EQ(note(), QString::fromLatin1(kSignInNotKept));
+    page->refresh_account_state_block();
+    EXPECT_EQ(note(), QString::fromLatin1(kSignInNotKept)) << "said for the rest of this run";
+    reset_credential_warnings();
+    page.reset();
+    config = std::make_unique<ConfigManager>(dir.file("config.json"));
+    make_page();
+    EXPECT_EQ(note(), QString()) << "and at no later start";
+
+    // A keyring holding its prompt: the block says it waits, then fills in.
+    fp.fake.credentials.set_mode(os::fake::FakeCredentialStore::Mode::Working);
+    fp.fake.credentials.seed("Zuveve Session", "session_token", fake.session_for("a@example.org"));
+    settings::account_email.set(*config, "a@example.org");
+    reset_credential_warnings();
+    {
+        CredentialService keyring;
+        ASSERT_TRUE(page_wait_until([&] { return !keyring.worker().busy(); }));
+        fp.fake.credentials.hold();
+        page.reset();
+        make_page();
+        EXPECT_EQ(note(), QString::fromUtf8(gui::kWaitingForKeyring));
+        EXPECT_EQ(buttons(), (QStringList{"Sign in", "Create account"}));
+        fp.fake.credentials.release();
+        ASSERT_TRUE(page_wait_until([&] { return buttons().contains(QStringLiteral("Sign out")); }));
+        EXPECT_EQ(note(), QString());
+        page.reset();
+        keyring.stop(std::chrono::milliseconds(5000));
+    }
 }
 
 TEST_F(AccountPageTest, SigningInThroughTheDialog) {

@@ -183,7 +183,6 @@ CollapsibleSection* AccountAboutSettings::make_api_key_section(SettingsPage& pag
                     if (service == QLatin1String(kVardenneService) && user == QLatin1String(kApiKeyUser))
                         on_key_answer();
                 });
-        connect(keyring, &CredentialService::state_changed, this, &AccountAboutSettings::on_key_answer);
     }
     if (w_.autosave_api_key) {
         QPointer<SettingsPage> on(&page);
