@@ -177,6 +177,12 @@ bool drive() {
 
     const std::string key = env("ORVANE_KEYRING_KEY");
     if (!key.empty()) {
+        // Nothing asked the keyring to write yet: building the pages wrote
+        // nothing, so no prompt of a keyring without a login one is up.
+        const QString tree = run_tool(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        for (const QString& line : tree.split(QLatin1Char('\n')))
+            if (line.contains(QLatin1String("\"gcr-prompter\"")) && !line.contains(QLatin1String(" 10x10+")))
+                say("a keyring prompt was up before the key was typed");
         // Into the window's own queue: a prompt up on the desktop takes
         // the keyboard, as it does from a person.
         field->setFocus();

@@ -148,6 +148,7 @@ fresh_profile() { cp "$tmp/config.first.json" "$root/config.json"; }
 start_keyring ""
 fresh_profile
 run new first TERM sk-ant-e2e-new-0001
+refuse "a keyring prompt was up before the key was typed"
 expect "note: Optional, for advanced users."
 expect "A key given here is saved in your login keyring."
 expect "note after the key: Optional, for advanced users."
