@@ -10,7 +10,8 @@
 #           for new keyring";
 #   locked  a login keyring holding the program's key, locked: reading it at
 #           the start brings up "Unlock Login Keyring";
-#   none    no keyring on the bus at all (nothing can start one).
+#   none    no keyring on the bus at all (nothing can start one);
+#   nobus   no session bus at all, on a first start.
 # In each, the driver inside the program (keyring_entry.cpp) checks that the
 # window painted and the tray icon is drawn while the prompt is up, what the
 # API key section says, that no "Saved" pill came up for a key the keyring
@@ -108,7 +109,7 @@ run() {
   painted="$(sed -n 's/.*Main window first paint \([0-9]*\) ms after start.*/\1/p' "$log" | head -n1)"
   echo "$state/$moment: the window painted $painted ms after the start"
   paints+=("$state/$moment $painted")
-  if [ "$state" != none ] && [ "$moment" = first ]; then
+  if { [ "$state" = new ] || [ "$state" = locked ]; } && [ "$moment" = first ]; then
     prompt_up || { echo "$state/$moment: no keyring prompt on screen"; xwininfo -root -tree; exit 1; }
     echo "$state/$moment: the keyring's prompt is on screen"
   fi
@@ -187,10 +188,32 @@ refuse "Waiting for your keyring"
 run none again INT
 expect "could not be kept when Orvane closed, so it must be entered again"
 # Nothing was connected: no word about connected apps.
-if grep -q "app you connected\|local client token is kept in memory" "$root/logs/app.log"; then
-  echo "a message about connected apps when none is connected"
-  exit 1
-fi
+no_word_of_connected_apps() {
+  if tail -n +"$1" "$root/logs/app.log" | grep -q "app you connected\|local client token is kept in memory"; then
+    echo "a message about connected apps when none is connected"
+    exit 1
+  fi
+}
+no_word_of_connected_apps 1
+
+# --- no bus at all (a first start outside a desktop session): nothing to
+# ask and nothing to wait for, and still no word of connected apps.
+# The program finds a bus at $XDG_RUNTIME_DIR/bus, so the run gets a
+# runtime folder of its own without one.
+bus="$DBUS_SESSION_BUS_ADDRESS" runtime="$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS
+export XDG_RUNTIME_DIR="$tmp/run-nobus"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+fresh_profile
+seen="$(($(wc -l <"$root/logs/app.log") + 1))"
+run nobus first TERM sk-ant-e2e-nobus-0004
+expect "note: Optional, for advanced users."
+expect "It is kept in memory only until Orvane closes."
+expect "the saved pill did not show"
+refuse "Waiting for your keyring"
+refuse "could not be kept"
+no_word_of_connected_apps "$seen"
+export DBUS_SESSION_BUS_ADDRESS="$bus" XDG_RUNTIME_DIR="$runtime"
 stop_prompter
 # The window paints while a prompt is up, as soon as a start without any
 # keyring does: about 2 s on an idle machine of this kind (the lines above
