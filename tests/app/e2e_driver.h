@@ -5,8 +5,10 @@
 // prints "<name> e2e: PASSED" or its failures, and quits the program.
 #pragma once
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QRect>
@@ -24,6 +26,7 @@
 #include "fakes/screenshots.h"
 #include "fakes/tool_run.h"
 #include "gui/window/dashboard/dashboard.h"
+#include "gui/window/shell/tray.h"
 
 namespace orvane::test::e2e {
 
@@ -149,6 +152,19 @@ inline QPushButton* button_in(QWidget* w, const QString& text) {
     for (QPushButton* b : w->findChildren<QPushButton*>())
         if (b->text() == text && b->isVisible()) return b;
     return nullptr;
+}
+
+// The tray menu's Quit, as a person picks it.  False when there is no
+// tray menu with it.
+inline bool quit_from_tray() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(top))
+            for (QAction* a : menu->actions())
+                if (a->text() == QString::fromLatin1(gui::shell::kQuit)) {
+                    a->trigger();
+                    return true;
+                }
+    return false;
 }
 
 namespace detail {

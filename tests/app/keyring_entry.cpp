@@ -7,7 +7,8 @@
 // typing ORVANE_KEYRING_KEY into it, if set), whether the "Saved" pill came
 // up, and how long a click on another page took to answer.  Each line is
 // printed as "keyring e2e: …"; last "keyring e2e: READY", and the program
-// runs on until the test's signal ends it.
+// runs on until the test's signal ends it, or (ORVANE_KEYRING_QUIT=tray)
+// it quits from the tray menu half a second later.
 //
 // Without ORVANE_KEYRING_E2E_ROOT set it is the program as it ships.
 #include <QApplication>
@@ -213,6 +214,12 @@ void poll() {
         QTimer::singleShot(300, qApp, [] {
             const bool ok = drive() && driver().failures.empty();
             say(ok ? "READY" : "FAILED");
+            // Asked to: the tray menu's Quit, once the test has seen READY.
+            if (ok && env("ORVANE_KEYRING_QUIT") == "tray")
+                QTimer::singleShot(500, qApp, [] {
+                    say("quitting from the tray at " + std::to_string(QDateTime::currentMSecsSinceEpoch()));
+                    if (!quit_from_tray()) say("FAILED: no tray menu with Quit");
+                });
         });
         return;
     }

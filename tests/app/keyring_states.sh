@@ -4,7 +4,7 @@
 # private session bus and a gnome-keyring-daemon of the run's own, its
 # prompts shown by gcr's own prompter (gcr-prompter, started by the bus when
 # the keyring asks for it).  Nothing answers a prompt: it stays on screen
-# while the program runs.  Three states of the keyring:
+# while the program runs.  Three states of the keyring, and no bus:
 #   new     no login keyring yet (the daemon unlocked with an empty
 #           password): a key typed into Settings brings up "Choose password
 #           for new keyring";
@@ -15,9 +15,10 @@
 # In each, the driver inside the program (keyring_entry.cpp) checks that the
 # window painted and the tray icon is drawn while the prompt is up, what the
 # API key section says, that no "Saved" pill came up for a key the keyring
-# does not hold, and that a click on another page answers; then Ctrl+C or
-# SIGTERM must end the program within 2 s with exit code 0 and an exit line
-# that names the signal, with config.json whole and no key in it.  A key
+# does not hold, and that a click on another page answers; then Ctrl+C,
+# SIGTERM or the tray's Quit must end the program within 2 s with exit
+# code 0 and an exit line that names it, with config.json whole and no key
+# in it.  A key
 # that could not be kept is named at the next start, in words, once.
 # Screenshots: keyring-<state>-<moment>.png under the folder given.
 # Skips (77) only where a tool it needs is missing.
@@ -88,12 +89,15 @@ prompt_up() { xwininfo -root -tree 2>/dev/null | grep '"gcr-prompter"' | grep -v
 now_ms() { date +%s%3N; }
 
 # run STATE MOMENT SIGNAL [KEY]: one start, the driver's checks, then the
-# signal; the driver's lines are left in $said.
+# signal (INT, TERM, or tray: the driver picks the tray menu's Quit); the
+# driver's lines are left in $said.
 run() {
   local state="$1" moment="$2" sig="$3" key="${4:-}" log="$tmp/$1-$2.log" started app painted gone
   started="$(now_ms)"
+  local quit=""
+  [ "$sig" = tray ] && quit=tray
   ORVANE_KEYRING_E2E_ROOT="$tmp" ORVANE_KEYRING_KEY="$key" ORVANE_KEYRING_SHOT="keyring-$state-$moment" \
-    "$program" >"$log" 2>&1 &
+    ORVANE_KEYRING_QUIT="$quit" "$program" >"$log" 2>&1 &
   app=$!
   pids+=("$app")
   local until=$((SECONDS + 90))
@@ -109,30 +113,38 @@ run() {
   painted="$(sed -n 's/.*Main window first paint \([0-9]*\) ms after start.*/\1/p' "$log" | head -n1)"
   echo "$state/$moment: the window painted $painted ms after the start"
   paints+=("$state/$moment $painted")
-  if { [ "$state" = new ] || [ "$state" = locked ]; } && [ "$moment" = first ]; then
+  if { [ "$state" = new ] && [ "$moment" = first ]; } || [ "$state" = locked ]; then
     prompt_up || { echo "$state/$moment: no keyring prompt on screen"; xwininfo -root -tree; exit 1; }
     echo "$state/$moment: the keyring's prompt is on screen"
   fi
-  local asked
-  asked="$(now_ms)"
-  kill -"$sig" "$app"
+  local asked how="SIG$sig"
+  if [ "$sig" = tray ]; then
+    how="the tray's Quit"
+    for _ in $(seq 100); do grep -q "keyring e2e: quitting from the tray" "$log" && break; sleep 0.02; done
+    asked="$(sed -n 's/.*keyring e2e: quitting from the tray at \([0-9]*\).*/\1/p' "$log" | head -n1)"
+    [ -n "$asked" ] || { echo "$state/$moment: the driver did not quit from the tray"; cat "$log"; exit 1; }
+  else
+    asked="$(now_ms)"
+    kill -"$sig" "$app"
+  fi
   for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.02; done
   gone="$(now_ms)"
   if kill -0 "$app" 2>/dev/null; then
-    echo "$state/$moment: still running 2 s after SIG$sig"
+    echo "$state/$moment: still running 2 s after $how"
     sleep 5
     tail -n 25 "$log"
     exit 1
   fi
   wait "$app" || { echo "$state/$moment: exited with an error"; cat "$log"; exit 1; }
   [ -n "${ORVANE_KEYRING_KEEP_LOGS:-}" ] && cp "$log" "$ORVANE_KEYRING_KEEP_LOGS/$state-$moment.log"
-  echo "$state/$moment: SIG$sig ended it in $((gone - asked)) ms"
-  ((gone - asked <= 2000)) || { echo "$state/$moment: SIG$sig took longer than 2 s"; exit 1; }
+  echo "$state/$moment: $how ended it in $((gone - asked)) ms"
+  ((gone - asked <= 2000)) || { echo "$state/$moment: $how took longer than 2 s"; exit 1; }
   local line
   line="$(grep 'Exit: ' "$root/logs/app.log" | tail -n1)"
   case "$sig" in
     INT) grep -q "Ctrl+C" <<<"$line" || { echo "the exit line does not name Ctrl+C: $line"; exit 1; } ;;
     TERM) grep -q "SIGTERM" <<<"$line" || { echo "the exit line does not name SIGTERM: $line"; exit 1; } ;;
+    tray) grep -q "tray Quit" <<<"$line" || { echo "the exit line does not name the tray's Quit: $line"; exit 1; } ;;
   esac
   python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$root/config.json"
   if [ -n "$key" ] && grep -q -- "$key" "$root/config.json"; then echo "the key reached config.json"; exit 1; fi
@@ -174,6 +186,9 @@ run locked first INT
 expect "note: Optional, for advanced users."
 expect "Waiting for your keyring"
 refuse "could not be kept"
+# Again, quitting from the tray while the keyring asks to be unlocked.
+run locked again tray
+expect "Waiting for your keyring"
 
 # --- none: nothing on the bus keeps secrets.
 stop_keyring

@@ -21,11 +21,9 @@
 // profile opens, saves the capture and says "job started" while it is up).
 // Without ORVANE_QUIT_ROOT this is the program over the stand-ins with no
 // driver.
-#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QMenu>
 #include <QTimer>
 
 #include <cstdio>
@@ -37,6 +35,7 @@
 
 #include "ai/ai_engine.h"
 #include "boot.h"
+#include "e2e_driver.h"
 #include "fakes/entry_shell.h"
 #include "core/config_manager.h"
 #include "core/session.h"
@@ -58,7 +57,6 @@
 #include "gui/preferences/settings/backup_settings.h"
 #include "gui/preferences/settings/data_safety.h"
 #include "gui/preferences/settings/export_options.h"
-#include "gui/window/shell/tray.h"
 #include "gui/preferences/sync/sync_driver.h"
 #include "gui/window/dashboard/window_sync.h"
 #include "oslayer/fake/fake_os.h"
@@ -134,14 +132,7 @@ QString big_deck() {
 void quit_now(gui::dashboard::Dashboard* w, const std::string& how) {
     say("quitting by " + how);
     if (how == "tray") {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* menu = qobject_cast<QMenu*>(top))
-                for (QAction* a : menu->actions())
-                    if (a->text() == QString::fromLatin1(gui::shell::kQuit)) {
-                        a->trigger();
-                        return;
-                    }
-        say("FAILED: no tray menu with Quit");
+        if (!test::e2e::quit_from_tray()) say("FAILED: no tray menu with Quit");
     } else if (how == "wipe") {
         gui::dashboard::data_safety(*w).wipe_all_data();
     } else if (how == "signout") {
