@@ -2,7 +2,8 @@
 // as a new person would and watches what comes up on screen.  ORVANE_FIRST_
 // MINUTES names the walk:
 //
-//   confirm    a first run: the setup read for 46 s (the question about usage
+//   confirm    a first run: the maker's note answered while the program is
+//              late, the setup read for 46 s (the question about usage
 //              counts falls due meanwhile), "Just take me in", then Start your
 //              day written by hand and Confirm & Start;
 //   tour       the same setup ended with "Show me around": the tour first;
@@ -14,7 +15,8 @@
 // the setup wizard, Start your day, the tour, What's new, the usage
 // question, a capsule, a start-up tip) on screen at once, none over the
 // wizard or Start your day, and the floating companion's first showing
-// after every ask that was due with it, with nothing else up.  Each ask is
+// after every ask that was due with it, with nothing else up.  No text of
+// the setup wizard names Windows on this desktop.  Each ask is
 // answered or closed as a person would.  Every state's screen goes to
 // ORVANE_SCREENSHOT_DIR.  The driver prints "first minutes e2e: PASSED" or
 // its failures, then quits the program.
@@ -24,11 +26,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +58,7 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/anywhere/anywhere_flows/features_tip.h"
 #include "gui/window/onboarding/wizard.h"
+#include "gui/day/startup_appearance/start_queue.h"
 #include "gui/window/tour/tour.h"
 #include "gui/window/whats_new/changelog_dialog.h"
 
@@ -73,6 +79,7 @@ struct Run {
     std::string up_before;           // what was on screen at the last look
     bool companion_seen = false;
     bool usage_answered = false;
+    bool note_answered = false;
     std::map<std::string, qint64> first_up;
 };
 Run* run_ = nullptr;
@@ -154,6 +161,21 @@ const char* walk_name() {
         break;
     }
     return "confirm";
+}
+
+// The first text of the window (labels, buttons, tooltips, its pages
+// not shown yet too) that names Windows, "this PC" or a "Win" key, which
+// this desktop is not; empty when none does.
+std::string windows_words_in(QWidget* window) {
+    static const QRegularExpression words(QStringLiteral("Windows|this PC|\\bWin\\b"));
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        QStringList texts{w->toolTip()};
+        if (auto* l = qobject_cast<QLabel*>(w)) texts << l->text();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text();
+        for (const QString& t : texts)
+            if (words.match(t).hasMatch()) return t.left(160).toStdString();
+    }
+    return {};
 }
 
 void shot(const std::string& name) {
@@ -262,11 +284,24 @@ void tick() {
             }
             break;
         }
-        if (auto* n = note(); n && in_step > 1500) {
-            n->ok_button()->click();
+        if (auto* n = note(); n && !run_->note_answered && run_->first_up.count("the maker's note") &&
+                               run_->run.elapsed() - run_->first_up["the maker's note"] > 2500) {
+            // Read for a while (the companion falls due behind it), then
+            // answered while the program is late, as on a loaded machine:
+            // the loop is kept busy past the queue's next look, so the look
+            // and the click are due together and the look runs right
+            // after the click, before anything the click posted.
+            run_->note_answered = true;
+            QPointer<gui::feedback::welcome::FeedbackWelcomeDialog> answer(n);
+            QTimer::singleShot(0, qApp, [] { QThread::msleep(gui::startup_appearance::kStartAskPollMs + 200); });
+            QTimer::singleShot(1, qApp, [answer] {
+                if (answer) answer->ok_button()->click();
+            });
             run_->since.restart();
         } else if (wizard()) {
             shot("setup-wizard-alone");
+            if (const std::string t = windows_words_in(wizard()); !t.empty())
+                fail("the setup wizard names Windows on this desktop: " + t);
             next_step();
         } else if (in_step > 40000) {
             fail("the setup wizard did not show");

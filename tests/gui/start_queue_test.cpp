@@ -1,7 +1,8 @@
 // The start's asks one at a time, on timers the test runs by hand: in the
 // order they fall due, each after the one on screen has gone, none while
-// something holds them back (the setup, Start your day, a modal box), a
-// window that stays holding nothing back, and nothing dropped.
+// something holds them back (the setup, Start your day, a modal box) nor
+// in the gap after a hold, a window that stays holding nothing back, and
+// nothing dropped.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -117,7 +118,10 @@ TEST(StartQueue, NothingShowsWhileHeldAndNothingIsDropped) {
     EXPECT_TRUE(r.shown.empty());
     EXPECT_EQ(r.queue->waiting(), (QStringList{"What's new", "usage ask"}));
     r.held = false;
+    // The next look, then the gap after the hold.
     r.timers.advance(kStartAskPollMs);
+    EXPECT_TRUE(r.shown.empty());
+    r.timers.advance(kStartAskGapMs);
     EXPECT_EQ(r.shown, std::vector<QString>{"What's new"});
 
     // A modal box up holds the queue as well.
@@ -132,8 +136,31 @@ TEST(StartQueue, NothingShowsWhileHeldAndNothingIsDropped) {
         EXPECT_EQ(r.shown.size(), 1u);
     }
     modal.close();
-    r.timers.advance(kStartAskPollMs);
+    r.timers.advance(kStartAskPollMs + kStartAskGapMs);
     EXPECT_EQ(r.shown.back(), "usage ask");
+}
+
+// The maker's note answered just as the queue's next look falls due (a
+// late loop runs that look before the setup wizard the answer opens on the
+// next turn): the companion due behind the note does not come up between
+// them, but waits the gap, then the wizard, then the gap after it.
+TEST(StartQueue, AHoldThatEndsWaitsTheGapSoWhatItOpensNextHoldsTheQueue) {
+    QueueRig r;
+    r.held = true;  // the maker's note
+    r.queue->arm("companion", 1201, r.ask("companion"), false, StartQueue::Turn::Last);
+    r.timers.advance(1201);  // due and held: the next look at 1701
+    r.timers.advance(499);
+    r.held = false;
+    r.timers.single_shot()(1, [&r] { r.held = true; });  // the wizard, after that look
+    r.timers.advance(1);
+    EXPECT_TRUE(r.shown.empty());
+    r.timers.advance(60000);  // the setup read for a minute
+    EXPECT_TRUE(r.shown.empty());
+    r.held = false;
+    r.timers.advance(kStartAskGapMs - 1);
+    EXPECT_TRUE(r.shown.empty());
+    r.timers.advance(kStartAskPollMs + 1);
+    EXPECT_EQ(r.shown, std::vector<QString>{"companion"});
 }
 
 TEST(StartQueue, AWindowThatStaysHoldsNoLaterAskBackAndAnEmptyAskIsPassed) {

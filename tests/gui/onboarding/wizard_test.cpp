@@ -28,6 +28,7 @@
 #include "fakes/event_wait.h"
 #include "fakes/fake_backend.h"
 #include "fakes/log_watch.h"
+#include "fakes/pretend_system.h"
 #include "fakes/ui_ports.h"
 #include "gui/preferences/account/auth_dialog.h"
 #include "gui/preferences/account/auth_worker.h"
@@ -335,6 +336,14 @@ TEST_F(WizardTest, ProgressFooterAndDayBlocks) {
     // Without a configuration the chord is the default one too.
     Wizard preview(ui, profiles, nullptr);
     EXPECT_EQ(preview.day_blocks()[3].second, blocks[3].second);
+    // The Claude app is on this computer here, on this PC on Windows.
+    EXPECT_EQ(blocks[2].second, QStringLiteral("If you use the Claude app on this computer, connect it in Settings, "
+                                               "About and advanced, and ask it to plan your week.  Nothing changes "
+                                               "until you say yes."));
+    {
+        ::orvane::test::PretendWindows windows(true);
+        EXPECT_TRUE(w->day_blocks()[2].second.startsWith(QStringLiteral("If you use the Claude app on this PC,")));
+    }
 }
 
 TEST_F(WizardTest, AScreenKeyWithoutARecordChangesNothing) {

@@ -75,8 +75,20 @@ void StartQueue::pump() {
         if (showing_ && showing_->isVisible()) return;  // its close runs the next
         if (resting_) return;                           // the gap's end runs the next
         if (held()) {
+            was_held_ = true;
             later(kStartAskPollMs);
             return;
+        }
+        if (was_held_) {
+            // What ended the hold often brings the next window on the
+            // loop's next turn (the maker's note opens the setup wizard),
+            // and a late loop looks here first: the gap, as after an ask,
+            // before the next one.  A first ask keeps its own delay.
+            was_held_ = false;
+            if (due_.front().turn != Turn::First) {
+                rest();
+                return;
+            }
         }
         Ask next = std::move(due_.front());
         due_.pop_front();

@@ -3,9 +3,9 @@
 // is armed here with its delay; when one falls due while another is on
 // screen, while the first-run setup runs, while Start your day fills the
 // window or while a modal box is up, it waits, and it shows once that has
-// gone.  Nothing is dropped and nothing comes over another.  One queue per
-// main window, its child; GUI thread only.  Its timers are the window's,
-// or a test's through `single_shot`.
+// gone and the gap after it has passed.  Nothing is dropped and nothing
+// comes over another.  One queue per main window, its child; GUI thread
+// only.  Its timers are the window's, or a test's through `single_shot`.
 #pragma once
 
 #include <QObject>
@@ -95,6 +95,8 @@ private:
     int firsts_waiting_ = 0;
     bool resting_ = false;
     int rests_ = 0;
+    // The last look found the queue held: the next ask waits the gap.
+    bool was_held_ = false;
 };
 
 // The window's queue, made as its child on first use.

@@ -26,6 +26,7 @@
 #include "core/text.h"
 #include "gui/preferences/account/auth_dialog.h"
 #include "gui/toolkit/controls/ui_ports.h"
+#include "gui/toolkit/surfaces/system_words.h"
 #include "gui/preferences/get_extension/get_extension_dialog.h"
 #include "gui/window/onboarding/style_helpers.h"
 #include "gui/nudges/overlay/overlay_window.h"
@@ -412,7 +413,9 @@ QWidget* OnboardingWizardV2::build_final_screen() {
 
 std::vector<std::pair<QString, QString>> OnboardingWizardV2::day_blocks() const {
     std::vector<std::pair<QString, QString>> out;
-    for (const auto& [lead, line] : DAY_BLOCKS) out.emplace_back(QString::fromUtf8(lead), QString::fromUtf8(line));
+    // In this system's words: "this PC" is Windows' own.
+    for (const auto& [lead, line] : DAY_BLOCKS)
+        out.emplace_back(QString::fromUtf8(lead), in_system_words(QString::fromUtf8(line)));
     QString chord;
     try {
         chord = shortcuts::pretty_for("dictation_hotkey", config_);
