@@ -119,12 +119,12 @@ AIActionLog::AIActionLog(std::string path)
 AIActionLog::~AIActionLog() = default;
 
 void AIActionLog::load() {
+    const LeftOutWatch left_out;  // from the parse on: a key written twice
     const auto data = read_document(path_, ACTION_LOG_UNREADABLE, writer_, ACTION_LOG_NOT_SET_ASIDE);
     if (!data) return;
     const json* actions =
         records(*data, "actions", json::value_t::array, ACTION_LOG_UNREADABLE, writer_, ACTION_LOG_NOT_SET_ASIDE);
     if (!actions) return;
-    const LeftOutWatch left_out;
     note_unknown_members(*data, {"actions"});
     std::vector<json> kept;
     for (const json& raw : *actions) {
@@ -211,12 +211,12 @@ ProposalFeedbackStore::ProposalFeedbackStore(std::string path)
 ProposalFeedbackStore::~ProposalFeedbackStore() = default;
 
 void ProposalFeedbackStore::load() {
+    const LeftOutWatch left_out;  // from the parse on: a key written twice
     const auto data = read_document(path_, PROPOSAL_FEEDBACK_UNREADABLE, writer_, PROPOSAL_FEEDBACK_NOT_SET_ASIDE);
     if (!data) return;
     const json* actions = records(*data, "actions", json::value_t::object, PROPOSAL_FEEDBACK_UNREADABLE, writer_,
                                   PROPOSAL_FEEDBACK_NOT_SET_ASIDE);
     if (!actions) return;
-    const LeftOutWatch left_out;
     note_unknown_members(*data, {"actions"});
     json counters = json::object();
     for (auto a = actions->begin(); a != actions->end(); ++a) {

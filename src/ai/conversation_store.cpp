@@ -44,6 +44,7 @@ void ConversationStore::load() {
     if (file.state == FileState::Missing || file.state == FileState::Undecryptable) return;
     std::string fault;
     json data;
+    const LeftOutWatch parse_left_out;  // a key written twice
     if (file.state == FileState::Unreadable) {
         fault = file.problem.empty() ? "cannot be read as UTF-8 text" : file.problem;
     } else if (!trim(file.text).empty()) {
@@ -72,7 +73,7 @@ void ConversationStore::load() {
     // aside before the first save.
     if (data.empty()) return;
     std::vector<json> kept;
-    bool left_out = data.size() > 1;
+    bool left_out = data.size() > 1 || parse_left_out.any();
     for (auto& m : data["messages"]) {
         const auto role = m.is_object() ? m.find("role") : m.end();
         const auto content = m.is_object() ? m.find("content") : m.end();

@@ -125,6 +125,7 @@ void record_usage(const std::string& ledger_path, const std::string& model, cons
         std::lock_guard lock(g_ledger_mu);
         const std::string& path = ledger_path;
         bool keep_file = false;
+        const LeftOutWatch left_out;  // from the parse on: a key written twice
         json ledger = load_locked(path, &keep_file);
         if (keep_file) return;
         const QDate today = local_now().date();
@@ -132,7 +133,6 @@ void record_usage(const std::string& ledger_path, const std::string& model, cons
         const std::string day = today.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
         // A month, a model's entry or a count of the wrong kind is replaced;
         // the file as it was is kept aside first.
-        const LeftOutWatch left_out;
         const auto mapping = [](json& v) {
             if (v.is_object()) return;
             if (!v.is_null()) note_left_out();

@@ -50,6 +50,16 @@ void merge_defaults(json& tree, const json& defaults) {
     }
 }
 
+// A migration's marker of another kind reads as a migration not done, which
+// then writes over it: the file keeps what it said in a copy first.
+bool marker_of_another_kind(const json& tree) {
+    const auto s = tree.find("settings");
+    if (s == tree.end() || !s->is_object()) return false;
+    const auto version = s->find(settings::privacy_defaults_version.key());
+    const auto hotkey = s->find(settings::dictation_hotkey_migrated.key());
+    return (version != s->end() && !version->is_number()) || (hotkey != s->end() && !hotkey->is_boolean());
+}
+
 // ------------------------------------------------ the show_as migration seam
 
 std::mutex& migration_mu() {
@@ -259,10 +269,17 @@ void ConfigManager::load(const json& defaults) {
             // The parser's own message quotes the file, which may hold a
             // secret: not logged.
             std::string why;
+            const LeftOutWatch repeated;
             json parsed = parse_checked(f.text, &why);
             if (parsed.is_object()) {
                 d_->tree = std::move(parsed);
                 existed = true;
+                // The tree keeps all it read but the first value of a key
+                // written twice: the file keeps it in a copy before a save.
+                if ((repeated.any() || marker_of_another_kind(d_->tree)) && !keep_copy_of(d_->path).ok) {
+                    log::warning(kNotSetAside);
+                    d_->saves_off = true;
+                }
             } else {
                 error = parsed.is_discarded() ? why : "top level is not an object";
             }

@@ -53,6 +53,15 @@ private:
     element root_;
 };
 
+// A key a mapping holds twice (a flipped bit in its neighbour's key is
+// enough) keeps one value whichever parser reads it: each repeat, in any
+// mapping of the document, counts as left out (note_left_out), so the store
+// keeps the file in a copy.  A Document counts them as it is made.  The text
+// form answers false, counting nothing, for a text the fast parser does
+// not take (the depth is the caller's to check).
+void note_repeated_keys(element root);
+bool note_repeated_keys(std::string_view text);
+
 // The value as the tree parser would give it: the same kinds of numbers
 // (a whole number from 0 up is unsigned), the same key order, a repeated
 // key's last value in its first place.

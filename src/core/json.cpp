@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
+#include "core/fast_json.h"
 #include "core/json_parse.h"
 
 namespace orvane {
@@ -175,7 +179,23 @@ json parse_checked(std::string_view text, std::string* why) {
         if (why) *why = "nested too deep";
         return json(json::value_t::discarded);
     }
-    json out = json::parse(text.begin(), text.end(), nullptr, false);
+    // A key a mapping holds twice keeps only its last value: the first
+    // counts as left out.  The fast parser finds them at a fraction of the
+    // tree's cost; a text it does not take is watched as the tree is built.
+    if (fast::note_repeated_keys(text)) {
+        json out = json::parse(text.begin(), text.end(), nullptr, false);
+        if (why && out.is_discarded()) *why = "invalid JSON";
+        return out;
+    }
+    std::vector<std::unordered_set<std::string>> keys;
+    const json::parser_callback_t note_repeats = [&keys](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start) keys.emplace_back();
+        else if (event == json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+        else if (event == json::parse_event_t::key && !keys.empty() && !keys.back().insert(parsed.get<std::string>()).second)
+            note_left_out();
+        return true;
+    };
+    json out = json::parse(text.begin(), text.end(), note_repeats, false);
     if (why && out.is_discarded()) *why = "invalid JSON";
     return out;
 }

@@ -68,6 +68,7 @@ void PlanProposalStore::load() {
         log::warningf("plan proposals unreadable (%s); starting empty", std::string("undecryptable"));
         return;
     }
+    const LeftOutWatch unknown;  // from the parse on: a key written twice
     try {
         const json data = store_document(file);
         std::vector<json> records;
@@ -75,7 +76,6 @@ void PlanProposalStore::load() {
         // (kept as its text form) and an earlier proposal of a repeated id
         // are left out: the file as it was is kept aside before the first save.
         const json& list = records_member(data, "proposals", json::value_t::array);
-        const LeftOutWatch unknown;
         note_unknown_members(data, {"version", "proposals"});
         bool left_out = unknown.any();
         if (const auto v = data.find("version"); v != data.end() && *v != json(1)) left_out = true;

@@ -250,9 +250,9 @@ private:
         return nullptr;
     }
     void load() {
+        const LeftOutWatch left_out;  // from the parse on: a key written twice
         const auto data = read_store_object(writer_, unreadable_);
         if (!data) return;
-        const LeftOutWatch left_out;
         try {
             std::vector<R> items = records_of<R>(records_member(*data, list_key_, json::value_t::array),
                                                  [](const json& j) { return from_mapping<R>(j); });

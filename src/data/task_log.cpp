@@ -101,6 +101,7 @@ void TaskLog::load() {
             writer_.set_aside_unreadable("Task log: task_log.json could not be set aside; it is left as it is");
         return;
     }
+    const LeftOutWatch left_out;  // from the parse on: a key written twice
     json data;
     try {
         data = store_document(file);
@@ -118,7 +119,6 @@ void TaskLog::load() {
         set_aside_damaged(writer_, TASK_LOG_UNREADABLE, e.what());
         return;
     }
-    const LeftOutWatch left_out;
     note_unknown_members(data, {"version", "backfilled_at", "entries", "cleared_at", "cleared_ids"});
     if (const auto v = data.find("version"); v != data.end() && *v != json(1)) note_left_out();
     backfilled_at_ = get_num(data, "backfilled_at", 0.0);

@@ -59,9 +59,9 @@ WinsStore::WinsStore(std::string path, QObject* parent)
 WinsStore::~WinsStore() { writer_.flush(); }
 
 void WinsStore::load_locked() {
+    const LeftOutWatch left_out;  // from the parse on: a key written twice
     const auto data = read_store_object(writer_, kWinsUnreadable);
     if (!data) return;
-    const LeftOutWatch left_out;
     try {
         std::vector<Win> wins = records_of<Win>(records_member(*data, "wins", json::value_t::array), Win::from_json);
         note_unknown_members(*data, {"wins", "tombstones"});

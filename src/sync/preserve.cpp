@@ -59,6 +59,7 @@ void PreservedFields::load() {
         log::warningf(kUnreadable, "cannot be decrypted");
         return;
     }
+    const LeftOutWatch repeated;  // a key written twice
     json doc;
     try {
         doc = store_document(file);
@@ -75,7 +76,7 @@ void PreservedFields::load() {
     // fields}}} (a kind or a record that is no mapping, an empty record, a
     // key of its own) is left out, and the next save keeps the file as it
     // was aside first.
-    copy_first_ = false;
+    copy_first_ = repeated.any();
     for (auto it = doc.begin(); it != doc.end(); ++it)
         if (!(it.key() == "kinds" || (it.key() == "version" && it.value() == json(1)))) copy_first_ = true;
     const json kinds = doc.value("kinds", json::object());

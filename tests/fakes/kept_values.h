@@ -99,6 +99,7 @@ struct Damaged {
     std::string what;  // where the damage is, for the failure's words
     json doc;
     json value;
+    std::string text = {};  // the file's bytes when they are not doc's own
 };
 
 // The forms wrong_kinds_of(good) gives.
@@ -137,6 +138,39 @@ inline std::vector<Damaged> unknown_key_forms(const json& doc) {
     return out;
 }
 
+// Every mapping of `doc`, at every depth, with its first member written
+// twice (as a flipped bit in a neighbouring key writes it): the first time
+// with a marked text.  A parse keeps the second, so the marked one is what
+// a save would lose.  Each form's text is in `Damaged::text`.
+inline std::vector<Damaged> repeated_key_forms(const json& doc, int indent) {
+    std::vector<Damaged> out;
+    int n = 0;
+    const std::string stand_in = "repeated_key_stand_in";
+    std::function<void(const json&, const json::json_pointer&)> walk = [&](const json& v,
+                                                                           const json::json_pointer& at) {
+        if (v.is_object()) {
+            if (!v.empty()) {
+                const json value = "kept value " + std::to_string(++n);
+                json twice = json::object();
+                twice[stand_in] = value;
+                for (auto it = v.begin(); it != v.end(); ++it) twice[it.key()] = it.value();
+                json d = doc;
+                d[at] = twice;
+                std::string text = dump(d, indent, false);
+                const std::string quoted = "\"" + stand_in + "\"";
+                text.replace(text.find(quoted), quoted.size(), "\"" + v.begin().key() + "\"");
+                out.push_back({"the member " + v.begin().key() + " twice in " + at.to_string(), std::move(d), value,
+                               std::move(text)});
+            }
+            for (auto it = v.begin(); it != v.end(); ++it) walk(it.value(), at / it.key());
+        } else if (v.is_array()) {
+            for (std::size_t i = 0; i < v.size(); ++i) walk(v[i], at / i);
+        }
+    };
+    walk(doc, json::json_pointer());
+    return out;
+}
+
 // Loads `good` (the store's own file, as it wrote it) into the store at
 // `path` through `change` (which opens the store, makes one ordinary
 // change, flushes and closes it): that leaves no damaged copy.  Then each
@@ -152,7 +186,7 @@ inline void expect_values_kept(const std::string& path, const json& good, const 
     ASSERT_FALSE(forms.empty());
     for (const Damaged& f : forms) {
         remove_copies(path);
-        const std::string bytes = dump(f.doc, indent, false);
+        const std::string bytes = f.text.empty() ? dump(f.doc, indent, false) : f.text;
         write_bytes(path, QByteArray::fromStdString(bytes));
         change(path);
         const std::string where = kept_where(path, bytes, f.value);

@@ -10,6 +10,7 @@
 #include "ai/profile_store.h"
 #include "ai/usage_ledger.h"
 #include "core/clock.h"
+#include "core/config_manager.h"
 #include "data/brain_dump_store.h"
 #include "data/cowork.h"
 #include "data/dictation_dictionary.h"
@@ -36,6 +37,13 @@ namespace {
 
 constexpr auto kList = json::value_t::array;
 constexpr auto kMap = json::value_t::object;
+
+json config_defaults() {
+    return {{"settings",
+             {{"theme", "light"}, {"focus_minutes", 25}, {"blocked_sites", json::array({"news.example", "video.example"})}}},
+            {"chat_widget", {{"enabled", true}, {"days", json::array({"monday", "friday"})}, {"bubble_x", nullptr},
+                             {"bubble_y", nullptr}}}};
+}
 
 using Add = std::function<void(const std::string& path, const std::string& mark)>;
 
@@ -592,6 +600,22 @@ std::vector<StoreCase> make_list() {
                    },
                    2,
                    {{"kinds", kMap}}});
+    // The settings, over a small tree of defaults (the whole one makes the
+    // flips of the long run take minutes): the file is the tree as it
+    // stands, what the defaults add merged in.
+    out.push_back({"config.json",
+                   [](const std::string& p) {
+                       ConfigManager c(p, config_defaults());
+                       c.set({"settings", "theme"}, "dark");
+                       c.set({"chat_widget", "bubble_x"}, 120);
+                       c.save();
+                   },
+                   [](const std::string& p) {
+                       // A member of the top level: a change below one that is
+                       // no mapping is refused.
+                       ConfigManager c(p, config_defaults());
+                       c.set({"last_seen_version"}, "2.0");
+                   }});
     give_adds(out);
     return out;
 }

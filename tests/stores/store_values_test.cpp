@@ -54,6 +54,14 @@ TEST_P(KeptValues, NoMemberTheStoreDoesNotKnowIsDropped) {
     expect_values_kept(path, good, unknown_key_forms(good), GetParam().change, GetParam().indent);
 }
 
+// A member written twice (one flipped bit in its neighbour's key is enough):
+// the value the parse lets go is kept in a copy.
+TEST_P(KeptValues, NoMemberWrittenTwiceIsDropped) {
+    const std::string path = dir_.file(GetParam().file);
+    const json good = filled(path);
+    expect_values_kept(path, good, repeated_key_forms(good, GetParam().indent), GetParam().change, GetParam().indent);
+}
+
 // A file of nulls: none becomes a record, and the nulls are in the copy.
 TEST_P(KeptValues, NullsInAListAreNoRecords) {
     const StoreCase& c = GetParam();
@@ -72,9 +80,10 @@ TEST_P(KeptValues, NullsInAListAreNoRecords) {
     add_nulls(doc);
     const std::string damaged = dump(doc, c.indent, false);
     if (doc == json::parse(before)) GTEST_SKIP() << "a store without lists";
-    const auto mappings_in = [](const json& v) {
+    // How many values at every depth of `v` are mappings, or nulls.
+    const auto count_in = [](const json& v, json::value_t kind) {
         std::function<std::size_t(const json&)> count = [&](const json& x) -> std::size_t {
-            std::size_t n = x.is_object() ? 1 : 0;
+            std::size_t n = x.type() == kind ? 1 : 0;
             if (x.is_structured())
                 for (const json& y : x) n += count(y);
             return n;
@@ -88,10 +97,16 @@ TEST_P(KeptValues, NullsInAListAreNoRecords) {
     write_bytes(path, QByteArray::fromStdString(before));
     remove_copies(path);
     c.change(path);
-    EXPECT_EQ(mappings_in(after), mappings_in(json::parse(bytes_of_file(path)))) << "a null was taken for a record";
+    const json clean = json::parse(bytes_of_file(path));
+    EXPECT_EQ(count_in(after, json::value_t::object), count_in(clean, json::value_t::object))
+        << "a null was taken for a record";
     write_bytes(path, QByteArray::fromStdString(damaged));
     c.change(path);
-    bool copied = false;
+    // Kept in a copy, or every one written back (a store that keeps its whole
+    // tree as it read it).
+    const std::size_t added = count_in(doc, json::value_t::null) - count_in(json::parse(before), json::value_t::null);
+    bool copied = count_in(json::parse(bytes_of_file(path)), json::value_t::null) >=
+                  count_in(clean, json::value_t::null) + added;
     for (const std::string& copy : damaged_copies(path)) copied = copied || bytes_of_file(copy) == damaged;
     EXPECT_TRUE(copied) << "the file with the nulls was not kept";
     // A second start finds nothing to keep aside again.
