@@ -3,7 +3,13 @@
 #include <exception>
 #include <filesystem>
 
+#include <QPointer>
+
 #include "core/config_manager.h"
+#include "core/handover.h"
+#include "core/slot_census.h"
+#include "gui/window/dashboard/dashboard.h"
+#include "gui/window/dashboard/data_safety_wiring.h"
 #include "core/log.h"
 #include "safety/data_backup.h"
 #include "safety/encrypted_backup.h"
@@ -43,6 +49,18 @@ std::vector<JobRow> backup_job_rows(const BackupJobParts& p, JobWorkers& workers
 
 void add_backup_jobs(BackgroundJobs& jobs, const BackupJobParts& parts) {
     for (JobRow& row : backup_job_rows(parts, jobs.workers())) jobs.add(std::move(row));
+}
+
+void add_program_backups(BackgroundJobs& jobs, ConfigManager& config, const std::string& root,
+                         gui::dashboard::Dashboard& window) {
+    const BackupJobParts backups{.config = &config,
+                                 .base_dir = root,
+                                 .backup_written =
+                                     [w = QPointer<gui::dashboard::Dashboard>(&window)] {
+                                         on_gui_while(w, [w] { gui::dashboard::refresh_backup_status(*w); });
+                                     }};
+    wiring::note("BackupJobParts", backups);
+    add_backup_jobs(jobs, backups);
 }
 
 }  // namespace orvane::app

@@ -15,6 +15,10 @@ namespace orvane {
 class ConfigManager;
 }
 
+namespace orvane::gui::dashboard {
+class Dashboard;
+}
+
 namespace orvane::app {
 
 struct BackupJobParts {
@@ -39,5 +43,10 @@ struct BackupJobParts {
 std::vector<JobRow> backup_job_rows(const BackupJobParts& parts, JobWorkers& workers);
 // Adds them to the table (before it is armed).
 void add_backup_jobs(BackgroundJobs& jobs, const BackupJobParts& parts);
+
+// The program's weekly snapshot and scheduled backup over the data root; a
+// scheduled backup shows at once under Settings' "Last backup".
+void add_program_backups(BackgroundJobs& jobs, ConfigManager& config, const std::string& root,
+                         gui::dashboard::Dashboard& window);
 
 }  // namespace orvane::app

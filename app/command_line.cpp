@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <string_view>
 
@@ -62,6 +63,16 @@ std::optional<CommandLineAnswer> answer_command_line(const std::vector<std::stri
         return CommandLineAnswer{2, {}, "Orvane: unknown option " + arg + " (try Orvane --help)\n"};
     }
     return std::nullopt;
+}
+
+std::optional<int> answer_and_leave(int argc, char** argv) {
+    const std::vector<std::string> given(argv + std::min(argc, 1), argv + argc);
+    const auto answer = answer_command_line(given);
+    if (!answer) return std::nullopt;
+    std::fputs(answer->out.c_str(), stdout);
+    std::fputs(answer->err.c_str(), stderr);
+    std::fflush(stdout);
+    return answer->exit_code;
 }
 
 }  // namespace orvane::app

@@ -25,4 +25,8 @@ struct CommandLineAnswer {
 // leading dashes, which Qt or the desktop may hand over.
 std::optional<CommandLineAnswer> answer_command_line(const std::vector<std::string>& args);
 
+// --help, --version and an unknown option answer before anything is made:
+// the exit code once the answer is printed, else nothing.
+std::optional<int> answer_and_leave(int argc, char** argv);
+
 }  // namespace orvane::app

@@ -136,6 +136,15 @@ std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::
     return controller;
 }
 
+std::unique_ptr<gui::shortcuts::TapOrHold> make_dictation_key(const ShellServices& shell) {
+    const DictationCallbacks& dictation = shell.dictation;
+    return std::make_unique<gui::shortcuts::TapOrHold>(
+        gui::shortcuts::TapOrHold::Callbacks{.is_active = dictation.is_active,
+                                             .start = dictation.start,
+                                             .stop = dictation.stop,
+                                             .cancel = dictation.cancel});
+}
+
 void attach_dictation_key(gui::dictation::DictationAnywhere& dictation, gui::shortcuts::TapOrHold& key,
                           gui::dashboard::Dashboard& window, ConfigManager* config) {
     QPointer<gui::dictation::DictationAnywhere> c = &dictation;

@@ -52,6 +52,9 @@ dictation::NoticeSink fallback_notices(gui::controls::UiPorts& ui, QObject& wind
 std::unique_ptr<gui::dictation::DictationAnywhere> make_dictation_anywhere(gui::dashboard::Dashboard& window,
                                                                            ConfigManager* config,
                                                                            ShellServices& shell);
+// The dictation key (tap or hold) over the dictation's callbacks in `shell`;
+// it outlives every binding of the hotkey manager made after it.
+std::unique_ptr<gui::shortcuts::TapOrHold> make_dictation_key(const ShellServices& shell);
 // The key's one-time hands-free tip, and the window's toggle and gesture.
 void attach_dictation_key(gui::dictation::DictationAnywhere& dictation, gui::shortcuts::TapOrHold& key,
                           gui::dashboard::Dashboard& window, ConfigManager* config);

@@ -12,7 +12,6 @@
 #include "gui/notes/capture/brain_dump_page.h"
 #include "gui/anywhere/teleprompter/teleprompter_hook.h"
 #include "gui/day/looking_back/history_page.h"
-#include "gui/nudges/interventions/interventions.h"
 #include "gui/preferences/phone_app/phone_app_dialog.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/window/features_directory/features_directory.h"
@@ -95,17 +94,5 @@ void ProgramFrame::setup_brain_dump_topic_timer(Dashboard& window) {
 }
 
 void ProgramFrame::run_onboarding_wizard(Dashboard& window) { rerun_onboarding_wizard(window); }
-
-InterventionPreviews::InterventionPreviews(gui::interventions::Interventions& handlers)
-    : QObject(&handlers), handlers_(handlers) {}
-
-void InterventionPreviews::preview_triggered_nudge(const QString& message) {
-    handlers_.on_triggered_nudge(message);
-}
-
-void InterventionPreviews::preview_enforce_countdown(const QString& app, const QString& process,
-                                                     const QString& message) {
-    handlers_.preview_enforce_countdown(app, process, message);
-}
 
 }  // namespace orvane::app

@@ -13,10 +13,6 @@
 #include "outreach_wiring.h"
 #include "gui/window/dashboard/frame_parts.h"
 
-namespace orvane::gui::interventions {
-class Interventions;
-}
-
 namespace orvane::app {
 
 class ProgramFrame final : public gui::dashboard::FrameParts {
@@ -65,18 +61,6 @@ private:
     gui::sync::WindowSync sync_{gui::sync::program_driver_options()};
     gui::dev_tools::DeveloperTools developer_;
     ProgramOutreach outreach_;
-};
-
-// The intervention handlers' developer previews, a child of the handlers
-// (so the developer section lets go of them with the handlers).
-class InterventionPreviews final : public QObject, public gui::dashboard::NudgePreviews {
-public:
-    explicit InterventionPreviews(gui::interventions::Interventions& handlers);
-    void preview_triggered_nudge(const QString& message) override;
-    void preview_enforce_countdown(const QString& app, const QString& process, const QString& message) override;
-
-private:
-    gui::interventions::Interventions& handlers_;
 };
 
 }  // namespace orvane::app

@@ -10,7 +10,9 @@
 #include "ai/local/llamacpp_provider.h"
 #include "ai/profile_store.h"
 #include "ai/situation.h"
+#include "anywhere_wiring.h"
 #include "core/caught.h"
+#include "monitor/monitor_thread.h"
 #include "core/config_manager.h"
 #include "core/log.h"
 #include "core/run_marker.h"
@@ -274,6 +276,23 @@ std::unique_ptr<gui::shell::Tray> make_tray(const TrayParts& p) {
         });
     }
     return tray;
+}
+
+std::unique_ptr<gui::shell::Tray> start_tray(ConfigManager& config, gui::dashboard::Dashboard& window,
+                                             MonitorThread& monitor) {
+    try {
+        return make_tray({.config = &config,
+                          .window = &window,
+                          .day_pages = gui::day_page::day_pages_of(window),
+                          .show_helm = helm_member(&window),
+                          .stop_monitor = [m = &monitor] {
+                              ShutdownBound bound("the activity monitor", std::chrono::seconds(5), 0);
+                              m->stop(true);
+                          }});
+    } catch (const std::exception& e) {
+        log::warningf("tray icon failed to start: %s", std::string(e.what()));
+        return nullptr;
+    }
 }
 
 }  // namespace orvane::app

@@ -104,4 +104,11 @@ struct TrayParts {
 // The tray icon and its menu, shown; the main window's balloons go through it.
 std::unique_ptr<gui::shell::Tray> make_tray(const TrayParts& parts);
 
+// The program's tray over the window and the day pages (for their
+// balloons), the Rera's way in and the monitor's stop before a quit from
+// the tray; none when the tray could not start (logged: the program runs on
+// without its way back in from the tray).
+std::unique_ptr<gui::shell::Tray> start_tray(ConfigManager& config, gui::dashboard::Dashboard& window,
+                                             MonitorThread& monitor);
+
 }  // namespace orvane::app

@@ -22,6 +22,7 @@
 #include "jobs_wiring.h"
 #include "monitor/browser_seam.h"
 #include "monitor/steps/program_steps.h"
+#include "start_facts.h"
 
 class QObject;
 class QSocketNotifier;
@@ -347,12 +348,9 @@ private:
     // application's first moment, so no keyring prompt or slow bus holds
     // the window; stopped (never waited for) at the way out.
     Part<CredentialService> credentials_{&options_.part_trace, "credentials"};
-    bool selftest_ = false;
-    std::vector<std::string> launch_args_;
-    std::string launch_mode_;
-    bool from_logon_ = false;
-    bool quiet_start_ = false;
-    bool logon_over_fullscreen_ = false;
+    // What this start is: its launch, a self-test or not, and (once the
+    // profile is read) whether the first-run setup is still to come.
+    StartFacts start_;
     Part<gui::shell::InstanceServer> instance_server_{&options_.part_trace, "instance_server"};
     Part<gui::splash::ZuveveSplash> splash_{&options_.part_trace, "splash"};
 
@@ -420,9 +418,6 @@ private:
     Part<gui::shell::Tray> tray_{&options_.part_trace, "tray"};
 
     // --- The start of the day
-    bool setup_unfinished_ = false;
-    std::string start_mode_;
-    bool quiet_ = false;
     gui::startup_appearance::DailyAsks* asks_check_ = nullptr;
     Part<gui::startup_appearance::OnceAsks> once_asks_{&options_.part_trace, "once_asks"};
     Part<gui::startup_appearance::AskFacts> ask_facts_{&options_.part_trace, "ask_facts"};  // what the daily asks read

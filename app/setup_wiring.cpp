@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTimer>
 #include <stdexcept>
 #include <memory>
 #include <typeinfo>
@@ -222,6 +223,28 @@ void rerun_onboarding_wizard(gui::dashboard::Dashboard& window) {
         loop.exec();
     }
     if (wizard) wizard->deleteLater();
+}
+
+void bring_forward(gui::dashboard::Dashboard& window) {
+    log::info("Single instance: another launch asked for the window");
+    if (QWidget* setup = first_setup_on_screen()) {
+        if (setup->isMinimized()) setup->showNormal();
+        setup->raise();
+        setup->activateWindow();
+        return;
+    }
+    window.show_and_raise();
+}
+
+void surface_unless_shown(const gui::startup_appearance::Surfaces& surfaces, const std::string& start_mode,
+                          bool from_logon) {
+    QTimer::singleShot(1500, surfaces.window, [surfaces, start_mode, from_logon] {
+        QWidget* w = surfaces.window;
+        if (!w || w->isVisible()) return;
+        if (!monitoring_may_resume(w)) return;
+        log::warning("No window visible after startup - forcing dashboard up");
+        gui::startup_appearance::surface_dashboard(start_mode, surfaces, from_logon);
+    });
 }
 
 }  // namespace orvane::app

@@ -104,4 +104,14 @@ QWidget* first_setup_on_screen();
 // modal top-level window other than `main_window`.
 bool monitoring_may_resume(const QWidget* main_window);
 
+// A second launch asked for the window: while the first-run setup is up it
+// is what comes forward (the window behind it waits for its end), else the
+// main window.
+void bring_forward(gui::dashboard::Dashboard& window);
+
+// A backstop: a start that should show a window but shows none after
+// 1.5 s brings the main window up (never over a setup window).
+void surface_unless_shown(const gui::startup_appearance::Surfaces& surfaces, const std::string& start_mode,
+                          bool from_logon);
+
 }  // namespace orvane::app

@@ -16,7 +16,15 @@
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/day_page/day_pages.h"
 #include "gui/nudges/interventions/interventions.h"
+#include "core/auth_client.h"
+#include "core/handover.h"
+#include "core/slot_census.h"
+#include "data/finished_days.h"
 #include "gui/day/startup_appearance/daily_asks.h"
+#include "gui/day/startup_appearance/heard_from_runner.h"
+#include "gui/developer/dev_tools/preview_services.h"
+#include "monitor/steps/gentle_prompts.h"
+#include "store_parts.h"
 #include "gui/day/startup_appearance/once_asks.h"
 #include "gui/day/startup_appearance/start_queue.h"
 #include "gui/preferences/sync/sync_driver.h"
@@ -137,6 +145,44 @@ void queue_chat_at_start(StartQueue& asks, gui::chat::ChatWidget& chat, const Co
             return show_chat_at_start(*c, *cfg, quiet_start, logon_over_fullscreen) ? c.data() : nullptr;
         },
         false, StartQueue::Turn::Last);
+}
+
+gui::startup_appearance::OnceAskServices once_ask_services(ConfigManager& config, ai::ProfileStore& profiles,
+                                                           MissionStore& missions, gui::dashboard::Dashboard& window,
+                                                           double boot_wall, std::function<bool()> can_ask_now) {
+    gui::startup_appearance::OnceAskServices in;
+    in.config = &config;
+    in.boot_wall = boot_wall;
+    in.onboarded = [p = &profiles] { return p->is_onboarded(); };
+    in.finished_days = [m = &missions] { return finished_days(m); };
+    in.can_ask_now = std::move(can_ask_now);
+    in.open_phone_app = [w = &window] { w->open_phone_app_card(); };
+    return in;
+}
+
+gui::startup_appearance::HeardFromServices heard_from_services(ConfigManager& config, ai::ProfileStore& profiles,
+                                                               gui::dashboard::Dashboard& window) {
+    gui::startup_appearance::HeardFromServices in;
+    in.config = &config;
+    in.onboarded = [p = &profiles] { return p->is_onboarded(); };
+    in.profile = [p = &profiles] { return p->profile(); };
+    in.token = account_token_of(config);
+    in.base_url = [c = &config] { return auth::backend_base_url(*c); };
+    in.run_on_gui = [w = QPointer<gui::dashboard::Dashboard>(&window)](std::function<void()> fn) {
+        on_gui_while(w, std::move(fn));
+    };
+    in.send = &auth::heard_from;
+    return in;
+}
+
+void give_the_developer_previews(gui::dashboard::Dashboard& window, std::shared_ptr<gentle::SelfCare> self_care,
+                                 gui::startup_appearance::DailyAsks& daily, gui::startup_appearance::OnceAsks& once) {
+    gui::dev_tools::PreviewServices previews;
+    if (self_care) previews.self_care = [self_care](const std::string& kind) { self_care->preview(kind); };
+    previews.daily_reminder = [d = &daily](const std::string& name, bool force) { return d->daily_reminder(name, force); };
+    previews.review_ask = [o = &once](bool force) { return o->review_ask(force); };
+    wiring::note("PreviewServices", previews);
+    gui::dev_tools::set_preview_services(window, std::move(previews));
 }
 
 }  // namespace orvane::app

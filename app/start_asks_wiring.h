@@ -7,6 +7,7 @@
 // join the same queue.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace orvane {
@@ -28,9 +29,15 @@ class Interventions;
 }
 namespace orvane::gui::startup_appearance {
 class AskFacts;
+class DailyAsks;
 class OnceAsks;
 class StartQueue;
+struct HeardFromServices;
+struct OnceAskServices;
 }  // namespace orvane::gui::startup_appearance
+namespace orvane::gentle {
+class SelfCare;
+}
 
 namespace orvane::app {
 
@@ -55,5 +62,22 @@ void queue_whats_new(gui::startup_appearance::StartQueue& asks, gui::dashboard::
 // shows it at all (show_chat_at_start's rule); it holds no later ask back.
 void queue_chat_at_start(gui::startup_appearance::StartQueue& asks, gui::chat::ChatWidget& chat,
                          const ConfigManager& config, bool quiet_start, bool logon_over_fullscreen);
+
+// What the phone app intro and the public review ask read, each asked
+// once and never in the first five minutes of a run (`boot_wall`: when the
+// process started, epoch seconds; `can_ask_now`: the daily asks' gate).
+gui::startup_appearance::OnceAskServices once_ask_services(ConfigManager& config, ai::ProfileStore& profiles,
+                                                           MissionStore& missions, gui::dashboard::Dashboard& window,
+                                                           double boot_wall, std::function<bool()> can_ask_now);
+
+// Where the person heard of the program goes to the account once, a minute
+// after the start, on a thread of its own.
+gui::startup_appearance::HeardFromServices heard_from_services(ConfigManager& config, ai::ProfileStore& profiles,
+                                                               gui::dashboard::Dashboard& window);
+
+// The developer section's previews reach the self-care breaks (none: the
+// monitor installed no self-care step) and the once-a-day asks.
+void give_the_developer_previews(gui::dashboard::Dashboard& window, std::shared_ptr<gentle::SelfCare> self_care,
+                                 gui::startup_appearance::DailyAsks& daily, gui::startup_appearance::OnceAsks& once);
 
 }  // namespace orvane::app

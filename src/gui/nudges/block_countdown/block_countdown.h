@@ -54,7 +54,7 @@ struct MonitorView {
     std::function<double()> idle_seconds;
     std::function<MonitorAppState()> state;
     std::function<void(const std::function<void(MonitorAppState&)>&)> update_state;
-    std::function<rules::ActiveRules()> active_rules;
+    std::function<orvane::rules::ActiveRules()> active_rules;
 
     template <class Census>
     void describe(Census& c) const {
