@@ -38,6 +38,7 @@
 #include "core/config_manager.h"
 #include "core/defaults.h"
 #include "core/settings.h"
+#include "fakes/event_wait.h"
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
@@ -288,7 +289,9 @@ int main(int argc, char** argv) {
         shots::settle(300);
         p.section->controls().section->refit();
         shots::settle(500);
-        claude.connect_claude();
+        bool answered = false;
+        claude.connect_claude([&answered](const orvane::agent::claude_extension::Outcome&) { answered = true; });
+        orvane::test::run_events_until([&answered] { return answered; }, 10000);
         shots::settle(500);
         QWidget* card = claude.controls().card;
         if (!card || claude.controls().download->isHidden()) {

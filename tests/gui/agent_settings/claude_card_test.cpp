@@ -18,6 +18,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <condition_variable>
 #include <sstream>
 #include <stdexcept>
 
@@ -30,6 +32,7 @@
 #include "core/defaults.h"
 #include "core/log_capture.h"
 #include "core/settings.h"
+#include "fakes/event_wait.h"
 #include "fakes/frame_parts.h"
 #include "fakes/page_links.h"
 #include "fakes/program_ports.h"
@@ -68,6 +71,21 @@ std::string read_file(const std::string& path) {
 void write_file(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// The Connect Claude press, waited for: the hand-over runs on a thread of
+// its own and the card answers on the GUI thread.
+ce::Outcome press_connect(as::ClaudeCard& card) {
+    ce::Outcome out;
+    bool answered = false;
+    card.connect_claude([&](const ce::Outcome& o) {
+        out = o;
+        answered = true;
+    });
+    EXPECT_TRUE(card.connecting() || answered);
+    EXPECT_TRUE(test::run_events_until([&] { return answered; }, 10000)) << "Connect Claude never answered";
+    EXPECT_FALSE(card.connecting());
+    return out;
 }
 
 unsigned mode_of(const std::string& path) {
@@ -256,6 +274,7 @@ TEST(ClaudeCard, ConnectClaudeSwitchesAccessOnForgetsTheRefusalAndOpensTheDoorBe
     r.window->show();
     EXPECT_FALSE(shown(r.c().result));
     QTest::mouseClick(r.c().connect, Qt::LeftButton);
+    ASSERT_TRUE(test::run_events_until([&] { return !r.card->connecting(); }, 10000));
 
     EXPECT_EQ(knock.value("state", std::string()), "pending") << knock.dump();
     EXPECT_EQ(logs.infos(agent::APP_DOOR_OPEN_LOG), 1);
@@ -299,6 +318,49 @@ TEST(ClaudeCard, ConnectClaudeSwitchesAccessOnForgetsTheRefusalAndOpensTheDoorBe
     r.section->stop_pairing_watch();
 }
 
+TEST(ClaudeCard, TheWindowNeverWaitsWhileTheDesktopIsAskedWhichAppOpensTheFile) {
+    // Asking the desktop which app opens the file runs a program of its
+    // own, which may take its time: the press comes back at once, the
+    // button waits, and the card answers when the hand-over does.
+    Rig r;
+    r.bundle();
+    std::mutex mu;
+    std::condition_variable cv;
+    bool asked = false, release = false;
+    r.hooks.steps.find_claude = [&] {
+        std::unique_lock lock(mu);
+        asked = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+        return ce::ClaudeApp{};
+    };
+    r.build();
+    bool answered = false;
+    ce::Outcome out;
+    r.card->connect_claude([&](const ce::Outcome& o) {
+        out = o;
+        answered = true;
+    });
+    {
+        std::unique_lock lock(mu);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return asked; }));
+    }
+    test::run_events_for(50);
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(r.card->connecting());
+    EXPECT_FALSE(r.c().connect->isEnabled());
+    r.card->connect_claude();  // a second press while one runs is left alone
+    {
+        std::lock_guard lock(mu);
+        release = true;
+    }
+    cv.notify_all();
+    ASSERT_TRUE(test::run_events_until([&] { return answered; }, 10000));
+    EXPECT_EQ(out.how, ce::NO_CLAUDE);
+    EXPECT_TRUE(r.c().connect->isEnabled());
+    EXPECT_EQ(r.c().result->text(), QString::fromStdString(ce::outcome_text(ce::NO_CLAUDE)));
+}
+
 TEST(ClaudeCard, WithoutTheClaudeAppOrWithoutTheBundleTheResultSaysSoInAnErrorToast) {
     // A press that handed nothing over leaves the application door shut and
     // never logs it open; one that did logs it once.
@@ -308,7 +370,7 @@ TEST(ClaudeCard, WithoutTheClaudeAppOrWithoutTheBundleTheResultSaysSoInAnErrorTo
         Rig r;
         const std::string bundle = r.bundle();
         r.build();
-        const ce::Outcome out = r.card->connect_claude();
+        const ce::Outcome out = press_connect(*r.card);
         EXPECT_EQ(out.how, ce::NO_CLAUDE);
         EXPECT_EQ(out.path, bundle);
         // Agent access was already on: no word about switching it.
@@ -330,7 +392,7 @@ TEST(ClaudeCard, WithoutTheClaudeAppOrWithoutTheBundleTheResultSaysSoInAnErrorTo
         Rig r;
         r.shell.fake.set_handler("/usr/share/applications/claude.desktop");
         r.build();
-        const ce::Outcome out = r.card->connect_claude();
+        const ce::Outcome out = press_connect(*r.card);
         EXPECT_EQ(out.how, ce::NO_BUNDLE);
         EXPECT_EQ(r.c().result->text(), QString::fromStdString(ce::outcome_text(ce::NO_BUNDLE)));
         EXPECT_FALSE(shown(r.c().reveal));
@@ -509,7 +571,13 @@ TEST(ClaudeCardDevChecks, TheyWorkOnTheCardsOwnStateAndReachNoDesk) {
     const std::string bundle = r.bundle();
     r.build();
     // The hand-over check remembers its outcome for Show the file.
-    const as::DevResult handed = r.card->dev_open_bundle();
+    as::DevResult handed;
+    bool answered = false;
+    r.card->dev_open_bundle([&](const as::DevResult& d) {
+        handed = d;
+        answered = true;
+    });
+    ASSERT_TRUE(test::run_events_until([&] { return answered; }, 10000));
     EXPECT_TRUE(handed.error);
     EXPECT_TRUE(handed.message.contains(QStringLiteral("Result: no_claude")));
     EXPECT_EQ(r.card->last_outcome().path, bundle);
@@ -562,6 +630,7 @@ TEST(ClaudeCardInWindow, TheSectionCarriesTheCardAndTheCalendarsPressReachesIt) 
     calendar.attach(w);
     int& button_refreshes = calendar.button_refreshes;
     w.connect_claude();
+    EXPECT_TRUE(test::run_events_until([&] { return !w.claude_card()->connecting(); }, 10000));
     EXPECT_FALSE(w.claude_card()->last_outcome().how.empty());
     EXPECT_TRUE(shown(w.claude_card()->controls().result));
     EXPECT_GE(button_refreshes, 1);

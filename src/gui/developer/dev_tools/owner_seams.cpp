@@ -36,6 +36,22 @@ void card_check(DevTools& dev, const QString& title, Check check) {
     }
 }
 
+// The same for a check that runs on a thread of its own: its answer comes
+// later, on the GUI thread.
+template <class Start>
+void card_check_later(DevTools& dev, const QString& title, Start start) {
+    try {
+        agent_settings::ClaudeCard* card = dev.window().claude_card();
+        if (!card) throw std::runtime_error("there is no Claude card in this window");
+        QPointer<DevTools> to(&dev);
+        start(*card, [to](const DevResult& r) {
+            if (to) to->dev_result(r.title, r.message, r.error);
+        });
+    } catch (const std::exception& e) {
+        dev.dev_result(title, QStringLiteral("It failed: ") + QString::fromUtf8(e.what()), true);
+    }
+}
+
 // The pretend planning app's key; throws when it cannot be had.
 std::string pretend_key(dashboard::Dashboard& w) {
     dashboard::PlanningLink* side = w.planning();
@@ -56,28 +72,24 @@ void register_owner_seams(HandlerRegistry& r) {
         card_check(dev, QStringLiteral("Claude Desktop"), [](agent_settings::ClaudeCard& c) { return c.dev_lines(); });
     });
     r.add("_dev_check_bridge", [](DevTools& dev, const json&) {
+        // The bridge runs on a thread of its own; the dialog comes when it answered.
         dashboard::Dashboard* w = &dev.window();
-        try {
-            agent_settings::ClaudeCard* card = w->claude_card();
-            if (!card) throw std::runtime_error("there is no Claude card in this window");
-            // The bridge runs on a thread of its own; the dialog comes when it answered.
-            QPointer<DevTools> to(&dev);
-            card->dev_check_bridge([w] { return pretend_key(*w); },
-                                   [to](const DevResult& r) {
-                                       if (to) to->dev_result(r.title, r.message, r.error);
-                                   });
-        } catch (const std::exception& e) {
-            dev.dev_result(QStringLiteral("Claude Desktop bridge"), QStringLiteral("It failed: ") + QString::fromUtf8(e.what()),
-                           true);
-        }
+        card_check_later(dev, QStringLiteral("Claude Desktop bridge"),
+                         [w](agent_settings::ClaudeCard& c, agent_settings::DevResultDone done) {
+                             c.dev_check_bridge([w] { return pretend_key(*w); }, std::move(done));
+                         });
     });
     r.add("_dev_claude_pair_card", [](DevTools& dev, const json&) {
         card_check(dev, QStringLiteral("Claude asks to pair (pretend)"),
                    [](agent_settings::ClaudeCard& c) { return c.dev_pair_card(); });
     });
     r.add("_dev_claude_open_bundle", [](DevTools& dev, const json&) {
-        card_check(dev, QStringLiteral("Claude extension"),
-                   [](agent_settings::ClaudeCard& c) { return c.dev_open_bundle(); });
+        // The hand-over asks the desktop which app opens the file (a program
+        // of its own), so it too runs on a thread of its own.
+        card_check_later(dev, QStringLiteral("Claude extension"),
+                         [](agent_settings::ClaudeCard& c, agent_settings::DevResultDone done) {
+                             c.dev_open_bundle(std::move(done));
+                         });
     });
 }
 

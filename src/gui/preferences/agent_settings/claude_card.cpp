@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QThread>
 #include <QVBoxLayout>
 #include <exception>
 #include <memory>
@@ -24,8 +25,10 @@
 #include "agent/scopes.h"
 #include "core/caught.h"
 #include "core/config_manager.h"
+#include "core/handover.h"
 #include "core/log.h"
 #include "core/slot_census.h"
+#include "core/worker_threads.h"
 #include "gui/preferences/agent_settings/agent_access_settings.h"
 #include "gui/preferences/agent_settings/blocks.h"
 #include "gui/preferences/agent_settings/text_helpers.h"
@@ -287,7 +290,8 @@ void ClaudeCard::refresh(bool hide_steps) {
 
 // ------------------------------------------------------------ Connect Claude
 
-ce::Outcome ClaudeCard::connect_claude() {
+void ClaudeCard::connect_claude(Connected done) {
+    if (connecting_) return;
     AgentAccessSettings* s = section();
     // The press is the person asking: it may switch agent access on.
     bool switched = false;
@@ -316,13 +320,29 @@ ce::Outcome ClaudeCard::connect_claude() {
             log::warning("could not open the door for Claude: " + failure_class());
         }
     }
-    ce::Outcome outcome;
-    try {
-        outcome = ce::open_bundle({}, h_.steps);
-    } catch (...) {
-        log::warning("Connect Claude failed: " + failure_class());
-        outcome = {ce::FAILED, ce::bundle_path()};
-    }
+    connecting_ = true;
+    if (c_.connect) c_.connect->setEnabled(false);
+    auto* thread = QThread::create([steps = h_.steps, alive = QPointer<ClaudeCard>(this), switched, desk, done] {
+        ce::Outcome outcome;
+        try {
+            outcome = ce::open_bundle({}, steps);
+        } catch (...) {
+            log::warning("Connect Claude failed: " + failure_class());
+            outcome = {ce::FAILED, ce::bundle_path()};
+        }
+        on_gui_while(alive, [alive, outcome, switched, desk, done] {
+            alive->connected(outcome, switched, desk);
+            if (done) done(outcome);
+        });
+    });
+    workers::hold(thread, "connect-claude");
+    thread->start();
+}
+
+void ClaudeCard::connected(const ce::Outcome& outcome, bool switched, const std::shared_ptr<agent::PairingDesk>& desk) {
+    connecting_ = false;
+    if (c_.connect) c_.connect->setEnabled(true);
+    AgentAccessSettings* s = section();
     last_outcome_ = outcome;
     if (desk) {
         try {
@@ -346,7 +366,6 @@ ce::Outcome ClaudeCard::connect_claude() {
     }
     refresh(false);
     refit_section();
-    return outcome;
 }
 
 bool ClaudeCard::reveal() {
@@ -539,7 +558,18 @@ DevResult ClaudeCard::dev_pair_card() {
     return dev_claude_pair_card(*desk, port(), show);
 }
 
-DevResult ClaudeCard::dev_open_bundle() { return dev_claude_open_bundle(&last_outcome_, h_.steps); }
+void ClaudeCard::dev_open_bundle(DevResultDone done) {
+    auto* thread = QThread::create([steps = h_.steps, alive = QPointer<ClaudeCard>(this), done] {
+        ce::Outcome outcome;
+        const DevResult result = dev_claude_open_bundle(&outcome, steps);
+        on_gui_while(alive, [alive, outcome, result, done] {
+            alive->last_outcome_ = outcome;
+            if (done) done(result);
+        });
+    });
+    workers::hold(thread, "dev-open-bundle");
+    thread->start();
+}
 
 void ClaudeCard::dev_check_bridge(std::function<std::string()> pretend_key, DevResultDone done) {
     BridgeCheck check;

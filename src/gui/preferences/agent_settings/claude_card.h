@@ -97,8 +97,13 @@ public:
     // The Calendar's button and the status line; with `hide_steps`, a
     // connected Claude takes the one-time result and its offers away.
     void refresh(bool hide_steps = true);
-    // The Connect Claude press; answers the hand-over.
-    agent::claude_extension::Outcome connect_claude();
+    // The Connect Claude press.  The hand-over asks the desktop which app
+    // opens the file (a child process) and starts it, so it runs on a
+    // thread of its own; the card shows its outcome on the GUI thread and
+    // then tells `done`.  A press while one runs is left alone.
+    using Connected = std::function<void(const agent::claude_extension::Outcome&)>;
+    void connect_claude(Connected done = {});
+    bool connecting() const { return connecting_; }
     // Show the file; whether the file manager was started.
     bool reveal();
     // Get the Claude app.
@@ -117,7 +122,9 @@ public:
     // The developer checks over the card's own state.
     DevResult dev_lines();
     DevResult dev_pair_card();
-    DevResult dev_open_bundle();
+    // Hands the bundle over on a thread of its own, as Connect Claude does;
+    // answers on the GUI thread.
+    void dev_open_bundle(DevResultDone done);
     // Answers on the GUI thread, once the bridge has run on its own thread.
     void dev_check_bridge(std::function<std::string()> pretend_key, DevResultDone done);
 
@@ -149,7 +156,12 @@ private:
     controls::UiPorts& ui_;
     Hooks h_;
     Controls c_;
+    // The hand-over's outcome, said on the card.
+    void connected(const agent::claude_extension::Outcome& outcome, bool switched,
+                   const std::shared_ptr<agent::PairingDesk>& desk);
+
     agent::claude_extension::Outcome last_outcome_;
+    bool connecting_ = false;
     std::string key_;
 };
 
