@@ -94,6 +94,7 @@
 #include "gui/day/daily_mission/mission_workers.h"
 #include "gui/day/day_page/day_pages.h"
 #include "gui/day/today/planned_blocks.h"
+#include "gui/notes/capture/brain_dump_page.h"
 #include "gui/notes/notes_tab/notes_panel.h"
 #include "gui/developer/dev_probes/window_sources.h"
 #include "gui/developer/dev_tools/intervention_previews.h"
@@ -113,6 +114,7 @@
 #include "orvane_application.h"
 #include "orvane_version.h"
 #include "planning/planning_service.h"
+#include "oslayer/memory.h"
 #include "oslayer/os.h"
 
 namespace {
@@ -296,6 +298,10 @@ void Program::build_the_window() {
     //     The notice that a dictation went to the local model.
     window_->set_speech_notices(app::fallback_notices(ui_, *window_));
     first_paint_ = std::make_unique<FirstPaintLog>(window_.get(), boot_);
+    //     The capture road reads the companion's conversation for
+    //     reminders from the start, whether or not the Brain Dump page,
+    //     which uses it too, is ever opened.
+    gui::capture::capture_road(*window_);
     //     The browser blocks of agent-access Settings read site minutes.
     window_->set_declared_activity(stores_.declared_activity.get());
     //     The developer section's nudge buttons drive the same queue.
@@ -556,6 +562,9 @@ int Program::run() {
     if (auto args = bridge_arguments(argc_, argv_)) return shell_.bridge_main(*args);
     if (const std::optional<int> answered = app::answer_and_leave(argc_, argv_)) return *answered;
     boot_.start();
+    // What the start frees (the store files' parse buffers, the pages' and
+    // jobs' scratch) goes back to the system instead of staying the run's.
+    os::keep_allocator_lean();
     // Ctrl+C and SIGTERM are caught from here on: one that comes while the
     // start still runs waits in the quit descriptor, and the quit watch
     // honours it once the application object exists, instead of the signal

@@ -36,6 +36,7 @@
 #include "nudge_parts.h"
 #include "orvane_application.h"
 #include "orvane_version.h"
+#include "oslayer/memory.h"
 #include "oslayer/os.h"
 #include "oslayer/process.h"
 #include "outreach_wiring.h"
@@ -47,6 +48,14 @@
 #include "wiring_census.h"
 
 namespace orvane::app {
+
+namespace {
+
+// When the memory the start freed goes back to the system: after the
+// start's one-off jobs (the weekly AI jobs run 15, 45 and 75 s in).
+constexpr int kReturnStartMemoryMs = 90000;
+
+}  // namespace
 
 void Program::declare_the_ui_ready() {
     // The UI is ready.  A quiet start of someone who has not finished
@@ -100,7 +109,7 @@ void Program::make_the_asks() {
 
 // A self-test stops here.
 void Program::end_the_selftest() {
-    const app::CensusResult census = app::take_wiring_census(census_parts());
+    const app::CensusResult census = app::take_wiring_census(census_parts(), app::CensusPages::Every);
     app::log_wiring_census(census);
     app::end_selftest(app::selftest_verdict(census, *window_, stores_, *monitor_, *config_, shell_));
 }
@@ -190,6 +199,10 @@ void Program::after_the_start() {
     app::resume_monitoring_once_set_up(*monitor_, *window_);
     // A quiet start builds no card nobody sees: its first real card pays.
     if (!start_.quiet) app::warm_the_nudge_card(ui_, *application_);
+    //     Once the start's own work is over, the memory it freed inside the
+    //     heap goes back to the system: a program that then waits in the
+    //     tray holds only what it keeps.
+    QTimer::singleShot(kReturnStartMemoryMs, application_.get(), [] { os::return_freed_memory(); });
     //     What became of a restore staged before this start.
     if (restored_at_start_)
         QTimer::singleShot(

@@ -120,9 +120,14 @@ gui::dashboard::PageBuilders make_page_builders(PageParts parts) {
     pages.assistant = [](gui::dashboard::Dashboard& w) { return gui::companion_pages::make_assistant_tab(w); };
     pages.clock = clock_page(parts.config, parts.clock_engine, parts.timers, parts.fail_clock_panel);
     pages.calendar = make_calendar_tab(std::move(parts.calendar));
-    //     The first paint shows Today (or the page reopened); the costliest
-    //     of the others are built after it.
-    pages.built_later = {QStringLiteral("Calendar"), QStringLiteral("Apps && Sites"), QStringLiteral("Settings")};
+    //     Only Today is built with the window (the first paint shows it, or
+    //     the page reopened, which its first show builds): every other page
+    //     waits until someone opens it, so a program left in the tray holds
+    //     none of them.
+    pages.built_later = {QStringLiteral("Calendar"),  QStringLiteral("About me"),   QStringLiteral("Apps && Sites"),
+                         QStringLiteral("Companion"), QStringLiteral("Brain Dump"), QStringLiteral("Notes"),
+                         QStringLiteral("Learning"),  QStringLiteral("Clock"),      QStringLiteral("Settings"),
+                         QStringLiteral("Account")};
     return pages;
 }
 

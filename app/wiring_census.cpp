@@ -36,6 +36,7 @@
 #include "gui/preferences/settings/memory_profile.h"
 #include "gui/preferences/settings/privacy_settings.h"
 #include "gui/preferences/settings/settings_page.h"
+#include "gui/window/sidebar/later_page.h"
 #include "gui/window/sidebar/sidebar_shell.h"
 #include "gui/day/today/today_page.h"
 #include "planning_wiring.h"
@@ -62,6 +63,12 @@ struct LiveObjects {
     gui::learning::AmbientLearning* ambient = nullptr;
     gui::learning::LearningTab* learning = nullptr;
     gui::chat::ChatWidget* chat = nullptr;
+    // The data-safety part is made with the Settings page (or by a restore
+    // at start), the capture actions with the Brain Dump, each tab with its
+    // page: until someone opens one, its parts are still to come.
+    bool settings_waiting = false;
+    bool brain_dump_waiting = false;
+    bool learning_waiting = false;
 
     template <class Census>
     void describe(Census& c) const {
@@ -71,26 +78,35 @@ struct LiveObjects {
         c.required("today", today);
         c.required("looking_back", looking_back);
         c.required("reminder_firing", reminder_firing);
-        c.required("data_safety", data_safety);
+        if (settings_waiting) c.may_lack("data_safety", data_safety, "the Settings page is not built yet");
+        else c.required("data_safety", data_safety);
         c.required("planning", planning);
         c.required("window_members", window_members);
-        c.required("brain_dump", brain_dump);
-        c.required("capture_actions", capture_actions);
+        if (brain_dump_waiting) {
+            c.may_lack("brain_dump", brain_dump, "the Brain Dump page is not built yet");
+            c.may_lack("capture_actions", capture_actions, "the Brain Dump page is not built yet");
+        } else {
+            c.required("brain_dump", brain_dump);
+            c.required("capture_actions", capture_actions);
+        }
         c.required("capture_road", capture_road);
         c.required("topic_naming", topic_naming);
         c.required("ambient", ambient);
-        c.required("learning", learning);
+        if (learning_waiting) c.may_lack("learning", learning, "the Learning page is not built yet");
+        else c.required("learning", learning);
         c.required("chat", chat);
     }
 };
 
-// A page among the window's pages (the page or its wrapper's child): a
-// search of the whole window would cost more than the census.
+// A page among the window's pages (the page or its wrapper's child, or
+// what a page built later holds): a search of the whole window would cost
+// more than the census.
 template <class Page>
 Page* page_of(gui::dashboard::Dashboard& w) {
     if (!w.tabs()) return nullptr;
     for (int i = 0; i < w.tabs()->count(); ++i) {
         QWidget* page = w.tabs()->widget(i);
+        if (gui::sidebar::LaterPage* later = gui::sidebar::later_page_in(page)) page = later->page();
         if (auto* found = qobject_cast<Page*>(page)) return found;
         if (auto* found = page ? page->findChild<Page*>(QString(), Qt::FindDirectChildrenOnly) : nullptr)
             return found;
@@ -108,6 +124,10 @@ LiveObjects live_objects(const CensusParts& p) {
         o.looking_back = gui::looking_back::looking_back_of(*w);
         o.reminder_firing = gui::reminders::reminder_firing_of(*w);
         o.data_safety = w->findChild<gui::settings_page::DataSafety*>(QString(), Qt::FindDirectChildrenOnly);
+        const QStringList waiting = w->waiting_pages();
+        o.settings_waiting = waiting.contains(QStringLiteral("Settings"));
+        o.learning_waiting = waiting.contains(QStringLiteral("Learning"));
+        o.brain_dump_waiting = waiting.contains(QStringLiteral("Brain Dump"));
         o.planning = PlanningController::of(w);
         o.window_members = w->findChild<gui::anywhere_flows::WindowMembers*>(QString(), Qt::FindDirectChildrenOnly);
         o.brain_dump = page_of<gui::capture::BrainDumpTab>(*w);
@@ -175,10 +195,9 @@ void read_live(wiring::Census& c, const LiveObjects& o) {
 
 }  // namespace
 
-CensusResult take_wiring_census(const CensusParts& parts) {
-    // The pages' own slots are filled as each page is built: every page
-    // exists before they are read.
-    if (parts.window) parts.window->build_waiting_pages();
+CensusResult take_wiring_census(const CensusParts& parts, CensusPages pages) {
+    // The pages' own slots are filled as each page is built.
+    if (parts.window && pages == CensusPages::Every) parts.window->build_waiting_pages();
     const auto start = std::chrono::steady_clock::now();
     wiring::Census census;
     read_live(census, live_objects(parts));
@@ -224,20 +243,17 @@ void log_wiring_census(const CensusResult& r) {
 void log_wiring_census_soon(const CensusParts& parts) {
     // Once a run, whoever asks.
     if (!QCoreApplication::instance() || !log::first_time("wiring census")) return;
-    // Once the pages built after the start exist too, so the census neither
-    // builds them early nor leaves their slots unread.  The window and the
-    // interventions are watched: the program may be going by then.
+    // Over the pages built by then: the census builds none of its own (a
+    // page nobody opened stays unbuilt; the self-test reads every page).
+    // The window and the interventions are watched: the program may be
+    // going by then.
     QTimer::singleShot(0, QCoreApplication::instance(),
                        [shell = parts.shell, window = QPointer<gui::dashboard::Dashboard>(parts.window),
                         interventions = QPointer<gui::interventions::Interventions>(parts.interventions),
                         had_window = parts.window != nullptr, had_interventions = parts.interventions != nullptr] {
-                           const auto log_it = [=] {
-                               if ((had_window && !window) || (had_interventions && !interventions)) return;
-                               log_wiring_census(take_wiring_census(
-                                   {.shell = shell, .window = window.data(), .interventions = interventions.data()}));
-                           };
-                           if (window) window->when_pages_built(log_it);
-                           else log_it();
+                           if ((had_window && !window) || (had_interventions && !interventions)) return;
+                           log_wiring_census(take_wiring_census(
+                               {.shell = shell, .window = window.data(), .interventions = interventions.data()}));
                        });
 }
 

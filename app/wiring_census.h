@@ -40,8 +40,12 @@ struct CensusResult {
     double milliseconds = 0;  // reading the live parts and every hand-over
 };
 
-// Reads the live parts and takes over the hand-overs.
-CensusResult take_wiring_census(const CensusParts& parts);
+// Reads the live parts and takes over the hand-overs.  A page of the
+// window fills its own slots as it is built: `every_page` builds those
+// nobody opened yet first (the self-test); otherwise they are left unread,
+// unbuilt, as the run leaves them.
+enum class CensusPages { AsBuilt, Every };
+CensusResult take_wiring_census(const CensusParts& parts, CensusPages pages = CensusPages::AsBuilt);
 
 // The self-test's verdict line: "SELFTEST OK" when nothing is empty, else
 // "SELFTEST: empty required slots: A, B".

@@ -192,6 +192,8 @@ bool drive() {
     Dashboard* w = nullptr;
     if (!wait_for([&] { return (w = main_window()) && w->isVisible() && w->tabs(); }, 20000))
         return fail("the main window did not come up");
+    // A page is built the first time someone opens it.
+    w->build_page(QStringLiteral("Calendar"));
     auto* page = w->findChild<CalendarPage*>();
     if (!page) return fail("no Calendar page");
     put_companion_away(w);

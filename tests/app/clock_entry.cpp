@@ -71,6 +71,8 @@ bool drive() {
     Dashboard* w = nullptr;
     if (!wait_for([&] { return (w = main_window()) && w->isVisible() && w->tabs(); }, 20000))
         return fail("the main window did not come up");
+    // A page is built the first time someone opens it.
+    w->build_page(QStringLiteral("Clock"));
     auto* panel = w->findChild<ClockPanel*>();
     auto* pill = w->app_header() ? w->app_header()->findChild<gui::timer_pill::TimerPill*>() : nullptr;
     if (!panel || !pill) return fail("no Clock tab or no timer pill");

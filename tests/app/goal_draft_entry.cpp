@@ -155,6 +155,8 @@ bool drive() {
     Dashboard* w = nullptr;
     if (!draft_wait([&] { return (w = draft_window()) && w->isVisible() && w->tabs(); }, 20000))
         return draft_fail("the main window did not come up");
+    // A page is built the first time someone opens it.
+    w->build_page(QStringLiteral("Calendar"));
     auto* page = w->findChild<CalendarPage*>();
     if (!page) return draft_fail("no Calendar page");
     test::e2e::put_companion_away(w);

@@ -168,6 +168,8 @@ bool tray() {
     gui::dashboard::Dashboard* w = main_window();
     QMenu* menu = tray_menu();
     if (!menu) return fail("no tray menu");
+    // Settings open (a page is built the first time someone opens it).
+    w->build_page(QStringLiteral("Settings"));
     gui::settings_page::AppearanceSettings* appearance = w->appearance_settings();
     if (!appearance || !appearance->controls().startup_mode) return fail("no launch-mode list in Settings");
     QAction* quiet = action_titled(menu, gui::startup_appearance::label_for("tray"));
@@ -246,6 +248,8 @@ bool alarm() {
     if (!wait_for([] { return !gui::alarm_card::live_cards().isEmpty(); }, 20000))
         return fail("the alarm rang with nothing shown");
     say("the alarm card shows with no Clock panel built");
+    // Opened now, the Clock page fails to build its panel (the log says so).
+    w->build_page(QStringLiteral("Clock"));
     return true;
 }
 

@@ -135,11 +135,11 @@ TEST(DashboardFrame, PagesStopBeingBuiltOnceToldNotToGoOn) {
         EXPECT_EQ(w->tabs()->widget(i)->objectName(), i < 3 ? QStringLiteral("built") : QStringLiteral("placeholderPage"))
             << i;
     }
-    // The turns that build a waiting page ask too, and build nothing.
-    QTRY_VERIFY(asked > 4);
-    QTest::qWait(50);
+    // Opening the page left for later asks too, and builds nothing.
+    EXPECT_TRUE(w->build_page(QStringLiteral("Learning")));
+    EXPECT_EQ(asked, 5);
     EXPECT_EQ(built, (std::vector<int>{0, 1, 2}));
-    EXPECT_TRUE(w->pages_waiting());
+    EXPECT_EQ(w->tabs()->widget(7)->findChild<QWidget*>(QStringLiteral("placeholderPage")) != nullptr, true);
 }
 
 TEST(DashboardFrame, SavedGeometryTable) {
@@ -421,49 +421,36 @@ TEST(DashboardFrame, APageBuiltLaterIsThereTheMomentSomeoneLooks) {
     EXPECT_EQ(builds["Calendar"], 1);
 }
 
-// The rest are built by the event loop: at once for a hidden window, after
-// the first paint and the fade in for one on screen; then what waited for
-// them runs.
-TEST(DashboardFrame, TheEventLoopBuildsTheWaitingPagesAfterTheFirstPaint) {
+// A page left for later that nobody opens is never built: not while the
+// window stays hidden, nor after it shows and the event loop turns; the
+// page shown is built when it shows, and only that one.
+TEST(DashboardFrame, APageNobodyOpensIsNeverBuilt) {
     Frame f;
-    PaintCount count;
-    struct Seen {
-        int paints;
-        double opacity;
+    std::map<std::string, int> builds;
+    const auto later = [&builds](const char* name) {
+        return [&builds, name](Dashboard&) -> QWidget* {
+            ++builds[name];
+            return new QLabel(QString::fromLatin1(name));
+        };
     };
-    std::vector<Seen> seen;
-    const PageBuilder later = [&](Dashboard& w) -> QWidget* {
-        seen.push_back({count.paints, w.windowOpacity()});
-        return new QLabel("page");
-    };
-    f.pages.calendar = later;
-    f.pages.apps_sites = later;
+    f.pages.calendar = later("Calendar");
+    f.pages.apps_sites = later("Apps && Sites");
     f.pages.built_later = {"Calendar", "Apps && Sites"};
     {
         auto hidden = f.make();
-        bool ran = false;
-        hidden->when_pages_built([&] { ran = true; });
-        QTRY_VERIFY(ran);
-        EXPECT_FALSE(hidden->pages_waiting());
-        EXPECT_EQ(seen.size(), 2u);
+        QTest::qWait(100);
+        EXPECT_TRUE(builds.empty());
+        EXPECT_TRUE(hidden->pages_waiting());
     }
-    seen.clear();
     auto w = f.make();
-    w->installEventFilter(&count);
-    bool ran = false;
-    w->when_pages_built([&] { ran = true; });
     w->show_and_raise();
-    QTRY_VERIFY(ran);
-    ASSERT_EQ(seen.size(), 2u);
-    for (const Seen& s : seen) {
-        EXPECT_GT(s.paints, 0);
-        EXPECT_DOUBLE_EQ(s.opacity, 1.0);
-    }
-    // Nothing waits: the next turn.
-    bool again = false;
-    w->when_pages_built([&] { again = true; });
-    EXPECT_FALSE(again);
-    QTRY_VERIFY(again);
+    QTest::qWait(300);
+    EXPECT_TRUE(builds.empty());
+    EXPECT_TRUE(w->switch_to_tab("Calendar"));
+    EXPECT_EQ(builds, (std::map<std::string, int>{{"Calendar", 1}}));
+    QTest::qWait(100);
+    EXPECT_EQ(builds, (std::map<std::string, int>{{"Calendar", 1}}));
+    EXPECT_TRUE(w->pages_waiting());
 }
 
 TEST(DashboardFrame, HorizontalScrollBarsGoOnce) {

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 namespace orvane::gui::dashboard {
 
@@ -98,15 +99,25 @@ struct PageLinks {
     RulesLink* rules = nullptr;
     ClockLink* clock = nullptr;
     TemplatesLink* templates = nullptr;
+    // The pages (by label) not built yet: nobody opened them, so their link
+    // is still to come rather than missing.
+    QStringList waiting;
 
     template <class Census>
     void describe(Census& c) const {
-        c.required("today", today);
+        of_page(c, "today", today, "Today");
         c.required("day_watch", day_watch);
-        c.required("calendar", calendar);
-        c.required("rules", rules);
-        c.required("clock", clock);
+        of_page(c, "calendar", calendar, "Calendar");
+        of_page(c, "rules", rules, "Apps && Sites");
+        of_page(c, "clock", clock, "Clock");
         c.required("templates", templates);
+    }
+
+private:
+    template <class Census, class Link>
+    void of_page(Census& c, const char* name, Link* link, const char* page) const {
+        if (waiting.contains(QLatin1String(page))) c.may_lack(name, link, "its page is not built yet");
+        else c.required(name, link);
     }
 };
 

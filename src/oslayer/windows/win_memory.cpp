@@ -11,4 +11,9 @@ std::optional<std::uint64_t> available_physical_memory() {
     return static_cast<std::uint64_t>(status.ullAvailPhys);
 }
 
+// The process heap decommits what it frees by itself.
+void keep_allocator_lean() {}
+
+void return_freed_memory() { HeapCompact(GetProcessHeap(), 0); }
+
 }  // namespace orvane::os

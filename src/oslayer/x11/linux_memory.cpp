@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -20,5 +22,16 @@ std::optional<std::uint64_t> available_physical_memory() {
     std::fclose(f);
     return bytes;
 }
+
+void keep_allocator_lean() {
+    // Fixed limits turn glibc's sliding ones off: a buffer of 256 KiB or
+    // more is mapped on its own and unmapped when freed, and 256 KiB free
+    // at the top of the heap is given back.
+    constexpr int kLimit = 256 * 1024;
+    mallopt(M_MMAP_THRESHOLD, kLimit);
+    mallopt(M_TRIM_THRESHOLD, kLimit);
+}
+
+void return_freed_memory() { malloc_trim(0); }
 
 }  // namespace orvane::os

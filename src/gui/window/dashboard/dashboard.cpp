@@ -246,7 +246,8 @@ void Dashboard::build_pages() {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (pages_.built_later.contains(entries[i].label)) {
             auto* later = new sidebar::LaterPage([this, i, label = entries[i].label]() -> QWidget* {
-                QWidget* page = make_page(i);
+                // A program being quit builds no more: the stand-in stays.
+                QWidget* page = pages_.go_on() ? make_page(i) : nullptr;
                 return page ? page : placeholder_page(label);
             });
             connect(later, &sidebar::LaterPage::page_built, this, &Dashboard::on_late_page_built);
@@ -308,9 +309,6 @@ void Dashboard::build_pages() {
     reopen_last_tab();
     forbid_horizontal_scroll();
     pause_->_refresh_dnd_button();
-    // The pages that wait are built once the event loop runs: after the
-    // window's first paint when it is on screen by then.
-    if (pages_waiting()) QTimer::singleShot(0, this, &Dashboard::start_late_pages);
 }
 
 // ------------------------------------------------------- pages built later
@@ -318,6 +316,16 @@ void Dashboard::build_pages() {
 bool Dashboard::pages_waiting() const {
     return std::any_of(later_pages_.begin(), later_pages_.end(),
                        [](const QPointer<sidebar::LaterPage>& p) { return p && !p->is_built(); });
+}
+
+QStringList Dashboard::waiting_pages() const {
+    QStringList out;
+    if (!tabs_) return out;
+    const QStringList labels = tab_labels();
+    for (int i = 0; i < tabs_->count() && i < labels.size(); ++i)
+        if (sidebar::LaterPage* later = sidebar::later_page_in(tabs_->widget(i)); later && !later->is_built())
+            out << labels[i];
+    return out;
 }
 
 bool Dashboard::build_page(const QString& label) {
@@ -334,74 +342,9 @@ void Dashboard::build_waiting_pages() {
         if (p && !p->is_built()) p->build();
 }
 
-void Dashboard::when_pages_built(std::function<void()> fn) {
-    if (!fn) return;
-    if (pages_waiting()) {
-        when_built_.push_back(std::move(fn));
-        return;
-    }
-    QTimer::singleShot(0, this, std::move(fn));
-}
-
 void Dashboard::on_late_page_built() {
     // The new page's lists and scroll areas scroll as every other page's.
     forbid_horizontal_scroll();
-    if (pages_waiting() || when_built_.empty()) return;
-    // On a turn of their own: the page may have been built in the middle of
-    // someone's switch to it.
-    for (std::function<void()>& fn : when_built_) QTimer::singleShot(0, this, std::move(fn));
-    when_built_.clear();
-}
-
-void Dashboard::start_late_pages() {
-    if (!pages_waiting() || late_pages_started_) return;
-    if (isVisible() && !painted_) {
-        // On screen but not yet drawn: the first paint goes first, then the
-        // window's fade in; should no paint come, they are built anyway.
-        late_after_paint_ = true;
-        QTimer::singleShot(kLatePagesBackstopMs, this, &Dashboard::build_late_pages_in_turns);
-        return;
-    }
-    build_late_pages_in_turns();
-}
-
-void Dashboard::build_late_pages_in_turns() {
-    if (late_pages_started_) return;
-    late_pages_started_ = true;
-    next_late_page();
-}
-
-void Dashboard::next_late_page() {
-    // One page a turn of the event loop: what the person does in between
-    // (a click, a key, the fade of a page) is answered between two pages.
-    // A program being quit builds none of them: they stay stand-ins.
-    if (!pages_.go_on()) return;
-    for (const QPointer<sidebar::LaterPage>& p : later_pages_)
-        if (p && !p->is_built()) {
-            p->build();
-            break;
-        }
-    if (pages_waiting()) QTimer::singleShot(0, this, &Dashboard::next_late_page);
-}
-
-void Dashboard::after_first_paint() {
-    if (!late_after_paint_ || late_pages_started_) return;
-    if (fade_) {
-        connect(fade_, &QObject::destroyed, this,
-                [this] { QTimer::singleShot(0, this, &Dashboard::build_late_pages_in_turns); });
-        return;
-    }
-    QTimer::singleShot(0, this, &Dashboard::build_late_pages_in_turns);
-}
-
-bool Dashboard::event(QEvent* event) {
-    const bool first_paint = event->type() == QEvent::Paint && !painted_;
-    const bool handled = QMainWindow::event(event);
-    if (first_paint) {
-        painted_ = true;
-        after_first_paint();
-    }
-    return handled;
 }
 
 int Dashboard::forbid_horizontal_scroll() {

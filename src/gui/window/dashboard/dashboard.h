@@ -175,8 +175,6 @@ inline constexpr int kRefreshMs = 3000;
 // the run marker's heartbeat going.
 inline constexpr int kSyncCadenceMs = 60000;
 inline constexpr int kFadeInMs = 180;
-// How long the pages built later wait for a shown window's first paint.
-inline constexpr int kLatePagesBackstopMs = 2000;
 inline constexpr int kTrayNoticeMs = 6000;
 inline constexpr char kTrayNoticeTitle[] = "Orvane is still running";
 // What the tray icon's clicks really do (shell/tray.h): a click opens the
@@ -401,7 +399,8 @@ public:
     void attach_templates(TemplatesLink& link, QObject& owner) override { templates_link_.attach(link, owner); }
     TemplatesLink* templates_link() const { return templates_link_.get(); }
     PageLinks page_links() const {
-        return {today_link(), day_watch_link(), calendar_link(), rules_link(), clock_link(), templates_link()};
+        return {today_link(),   day_watch_link(), calendar_link(),  rules_link(),
+                clock_link(),   templates_link(), waiting_pages()};
     }
     // The Today page's one repaint and the live overview's tick; nothing
     // without a Today page.
@@ -629,17 +628,18 @@ public:
     void reopen_last_tab();
 
     // The pages the builders name in built_later are stand-ins until first
-    // needed: showing one builds it, and the window builds the rest one a
-    // turn of the event loop from its start on (after its first paint and
-    // fade when it is on screen).  Whether any page still waits:
+    // needed: showing one builds it, and so does asking for it (the window's
+    // own ways in build the page they open).  A page nobody opens is never
+    // built, so a program left in the tray holds none of them.  Whether any
+    // page still waits:
     bool pages_waiting() const;
+    // Their labels.
+    QStringList waiting_pages() const;
     // Builds the page of that name now when it waits; false when it does
     // not (built already, or no such page).
     bool build_page(const QString& label);
-    // Builds every page that still waits, now.
+    // Builds every page that still waits, now (the self-test's census).
     void build_waiting_pages();
-    // Runs fn on a later turn once no page waits (the next turn when none does).
-    void when_pages_built(std::function<void()> fn);
 
 signals:
     // A warning written by hand, or the developer's sticky one with its
@@ -652,7 +652,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void exec_on_main(const std::function<void()>& fn);
@@ -663,10 +662,6 @@ private:
     // The page at `index` of page_entries(), built now (null: it failed).
     QWidget* make_page(std::size_t index);
     void on_late_page_built();
-    void start_late_pages();
-    void build_late_pages_in_turns();
-    void next_late_page();
-    void after_first_paint();
     void restore_geometry();
     void save_geometry();
     void fade_in();
@@ -719,10 +714,6 @@ private:
     QStringList tab_help_seen_;
     bool shown_once_ = false;
     std::vector<QPointer<sidebar::LaterPage>> later_pages_;
-    std::vector<std::function<void()>> when_built_;
-    bool painted_ = false;
-    bool late_after_paint_ = false;
-    bool late_pages_started_ = false;
     QPointer<surfaces::CollapsibleSection> local_section_;
     QPointer<settings_page::LocalAiSection> local_ai_;
     QPointer<settings_page::SettingsPage> settings_page_;

@@ -42,9 +42,10 @@ struct PageBuilders {
     PageBuilder notes;
     PageBuilder learning;
     PageBuilder clock;
-    // The pages (by label) the window builds after its first paint rather
-    // than with itself: until then each is a stand-in that is built the
-    // moment it is shown or asked for.  Empty: every page with the window.
+    // The pages (by label) the window builds when someone first opens
+    // them rather than with itself: until then each is a stand-in that is
+    // built the moment it is shown or asked for.  Empty: every page with
+    // the window.
     QStringList built_later;
     // Asked before each page is built with the window, and before each
     // page built later: once it answers false, that page and every later

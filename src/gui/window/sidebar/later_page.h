@@ -1,7 +1,7 @@
 // A page of the shell that is built the first time it is needed.  Until
 // then it is an empty widget (nothing to make, style or lay out); the real
-// page is built into it when the shell is about to show it, when a caller
-// asks for it, or when the window gets round to it after its first paint.
+// page is built into it when the shell is about to show it or when a caller
+// asks for it.
 // Once built it holds the real page edge to edge and adds nothing of its
 // own to how the page looks or is laid out.
 #pragma once
