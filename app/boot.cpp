@@ -160,9 +160,9 @@ void Program::breathe() {
 }
 
 bool Program::quit_waiting() {
-    // The quit watch sees a request only while a loop turns (the splash's,
-    // a question's); otherwise it still waits in the descriptor, unread, so
-    // the main loop's watch drains it as ever.
+    // The quit watch sees a request only while a loop turns (the start's
+    // turns while the splash is up, a question's); otherwise it still waits
+    // in the descriptor, unread, so the main loop's watch drains it as ever.
     if (!quit_asked_ && os::quit_requested()) quit_asked_ = true;
     return quit_asked_;
 }

@@ -1,5 +1,6 @@
-// The floor of a start: an application object and an empty main window,
-// ended after its first paint.  Prints "first paint N ms" (from main).
+// The floor of a start: an application object and an empty main window
+// titled "floor", ended after its first paint.  Prints "first paint N ms"
+// (from main).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QMainWindow window;
     window.resize(900, 660);
+    window.setWindowTitle(QStringLiteral("floor"));
     FirstPaint watch(since);
     window.installEventFilter(&watch);
     window.show();

@@ -1,7 +1,9 @@
 // How smoothly the launch splash's entrance runs on a private X display with
-// openbox: the frames painted during the 550 ms descent of the mark, over a
-// few runs (target: at least 30 each).  Usage: orvane_splash_frames [runs]
+// openbox, with nothing else for the event loop to do: the frames painted
+// during the 550 ms descent of the mark, over a few runs (target: at least
+// 30 each).  Usage: orvane_splash_frames [runs]
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -34,15 +36,18 @@ int main(int argc, char** argv) {
         s->show();
         QCoreApplication::processEvents();
         const int before = s->frames_painted();
-        // The entrance as create_and_show plays it; the frames are counted
-        // until the mark comes to rest (550 ms).
+        // The entrance as create_and_show starts it, played by the event
+        // loop; the frames are counted until the mark comes to rest (550 ms).
         QTimer* watch = new QTimer(s.get());
         watch->setInterval(1);
+        QEventLoop loop;
         QObject::connect(watch, &QTimer::timeout, [&] {
             if (!at_rest && s->logo_y() == orvane::gui::splash::LOGO_REST_Y) at_rest = s->frames_painted() - before;
+            if (!s->entrance_running()) loop.quit();
         });
         watch->start();
         s->play_entrance();
+        loop.exec();
         frames.push_back(at_rest ? at_rest : s->frames_painted() - before);
         s->close_splash();
     }

@@ -1,5 +1,6 @@
-// The launch splash, offscreen: it never holds the start up (a click or a
-// key hides it at once, the hard cap hides it by itself), the backdrop is
+// The launch splash, offscreen: it never holds the start up (its entrance
+// plays on the caller's event loop, a click or a key hides it at once, the
+// hard cap hides it by itself), the backdrop is
 // read before the card shows and a failing read leaves none, and the card
 // gives up staying on top once it has painted.
 #include <QApplication>
@@ -28,24 +29,16 @@ void run_events(int ms) {
     while (t.elapsed() < ms) orvane::test::run_events_once();
 }
 
-ZuveveSplash* shown_splash() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* s = qobject_cast<ZuveveSplash*>(w); s && s->isVisible()) return s;
-    return nullptr;
-}
-
-TEST(LaunchSplash, TheEntranceBlocksForItsLengthAndRestsTheMarkThenTheBootClosesIt) {
+TEST(LaunchSplash, TheEntrancePlaysWhileTheCallerGoesOnAndRestsTheMarkThenTheBootClosesIt) {
     orvane::os::fake::FakeWindowOrder order;
     orvane::os::fake::ScopedWindowOrder installed(&order);
-    QElapsedTimer t;
-    t.start();
     auto s = ZuveveSplash::create_and_show(qApp, no_screen);
-    const qint64 took = t.elapsed();
     ASSERT_TRUE(s);
-    EXPECT_GE(took, splash::ENTRANCE_MS + 40);
+    // Back with the entrance still to play: nothing waited for it.
+    EXPECT_TRUE(s->entrance_running());
+    EXPECT_LT(s->logo_y(), splash::LOGO_REST_Y);
     EXPECT_TRUE(s->isVisible());
     EXPECT_FALSE(s->dismissed());
-    EXPECT_EQ(s->logo_y(), splash::LOGO_REST_Y);
     EXPECT_EQ(s->size(), QSize(480, 300));
     EXPECT_TRUE(s->backdrop().isNull());
     EXPECT_TRUE(s->testAttribute(Qt::WA_ShowWithoutActivating));
@@ -53,6 +46,12 @@ TEST(LaunchSplash, TheEntranceBlocksForItsLengthAndRestsTheMarkThenTheBootCloses
     // Centred on the primary screen's free area, 40 px above the middle.
     const QPoint c = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_EQ(s->pos(), QPoint(c.x() - 240, c.y() - 150 - 40));
+
+    // Whoever turns the event loop plays it to its end: the mark at rest.
+    const int frames = s->frames_painted();
+    ASSERT_TRUE(orvane::test::run_events_until([&] { return !s->entrance_running(); }, 10000));
+    EXPECT_EQ(s->logo_y(), splash::LOGO_REST_Y);
+    EXPECT_GT(s->frames_painted(), frames);
 
     // The first frame has painted: the card stops staying on top, once.
     EXPECT_TRUE(s->painted_once());
@@ -68,26 +67,15 @@ TEST(LaunchSplash, TheEntranceBlocksForItsLengthAndRestsTheMarkThenTheBootCloses
     EXPECT_EQ(order.dropped().size(), 1u);
 }
 
-TEST(LaunchSplash, AClickDuringTheEntranceHidesItAndHandsTheStartBackAtOnce) {
-    QElapsedTimer t;
-    qint64 clicked_at = -1;
-    QTimer::singleShot(120, [&] {
-        if (ZuveveSplash* s = shown_splash()) {
-            clicked_at = t.elapsed();
-            QTest::mouseClick(s, Qt::LeftButton, {}, QPoint(40, 200));
-        }
-    });
-    t.start();
+TEST(LaunchSplash, AClickDuringTheEntranceHidesItAndEndsTheEntrance) {
     auto s = ZuveveSplash::create_and_show(qApp, no_screen);
-    const qint64 returned_at = t.elapsed();
     ASSERT_TRUE(s);
-    ASSERT_GE(clicked_at, 0);
+    run_events(120);
+    ASSERT_TRUE(s->entrance_running());
+    QTest::mouseClick(s.get(), Qt::LeftButton, {}, QPoint(40, 200));
     EXPECT_TRUE(s->dismissed());
     EXPECT_FALSE(s->isVisible());
-    // Handed back within a few pump steps of the click, long before the
-    // rest of the entrance would have run (measured from the click, so a
-    // slow creation on a loaded machine does not count).
-    EXPECT_LT(returned_at - clicked_at, splash::ENTRANCE_MS - 120);
+    EXPECT_FALSE(s->entrance_running());
     // The boot closing it afterwards changes nothing.
     s->close_splash();
     EXPECT_FALSE(s->isVisible());

@@ -131,6 +131,9 @@ int main(int argc, char** argv) {
             }
     });
     auto s = ZuveveSplash::create_and_show(&app);
+    check(s->entrance_running(), "the entrance plays on after the splash is handed back");
+    settle(gui::splash::ENTRANCE_MS + 200);
+    check(!s->entrance_running(), "the entrance ends by itself on the event loop");
     check(!card_area.isEmpty(), "the entrance was caught mid-way");
     check(!s->backdrop().isNull(), "the desktop behind the card was read for the backdrop");
     check(becomes_kept_above(s.get(), false, 3000), "after its first frame the splash is no longer kept above");

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGraphicsBlurEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -17,8 +16,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "gui/theme/icons.h"
 #include "gui/theme/tokens.h"
@@ -153,6 +150,9 @@ void ZuveveSplash::start_hard_cap() {
 
 void ZuveveSplash::play_entrance() {
     if (dismissed_) return;
+    // The animation runs on the event loop's clock: whatever turns the loop
+    // next (the boot between its heavy steps, then the main loop) paints
+    // the mark where it should be by then.  Nothing waits for it.
     auto* anim = new QPropertyAnimation(this, "logo_y", this);
     anim->setStartValue(LOGO_HIDDEN_Y);
     anim->setEndValue(LOGO_REST_Y);
@@ -160,39 +160,15 @@ void ZuveveSplash::play_entrance() {
     anim->setEasingCurve(QEasingCurve::OutCubic);
     entrance_ = anim;
     anim->start(QAbstractAnimation::DeleteWhenStopped);
-    pump(ENTRANCE_MS + 40);
 }
 
-void ZuveveSplash::pump(int ms) {
-    using clock = std::chrono::steady_clock;
-    if (!QCoreApplication::instance()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return;
-    }
-    // A local event loop rather than sleeps between passes: the animation's
-    // ticks and the repaints they ask for are handled the moment they are
-    // due, so the entrance stays smooth while the start is blocked here.  A
-    // 16 ms beat ends it at the deadline or as soon as the card is dismissed.
-    if (dismissed_) return;
-    const auto deadline = clock::now() + std::chrono::milliseconds(ms);
-    QEventLoop loop;
-    QTimer beat;
-    beat.setTimerType(Qt::PreciseTimer);
-    beat.setInterval(PUMP_STEP_MS);
-    QObject::connect(&beat, &QTimer::timeout, &loop, [&] {
-        if (dismissed_ || clock::now() >= deadline) loop.quit();
-    });
-    beat.start();
-    pump_loop_ = &loop;
-    loop.exec();
-    pump_loop_ = nullptr;
-    QCoreApplication::processEvents();
+bool ZuveveSplash::entrance_running() const {
+    return entrance_ && entrance_->state() == QAbstractAnimation::Running;
 }
 
 void ZuveveSplash::dismiss() {
     if (dismissed_) return;
     dismissed_ = true;
-    if (pump_loop_) pump_loop_->quit();  // the start carries on at once
     if (entrance_) entrance_->stop();
     hide();
     QWidget::close();

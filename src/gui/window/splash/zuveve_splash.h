@@ -1,8 +1,9 @@
 // The launch splash: a small frosted card with the product mark, shown as
 // soon as the application object exists so that a start by hand shows
-// something at once.  It never holds the start up: it hides itself after
-// eight seconds, and a left click on it or Escape, Space or Return hides it
-// at once while the start carries on.
+// something at once.  It never holds the start up: its entrance plays on
+// the event loop while the start goes on (the boot turns the loop between
+// its heavy steps), it hides itself after eight seconds, and a left click
+// on it or Escape, Space or Return hides it at once.
 #pragma once
 
 #include <QImage>
@@ -13,7 +14,6 @@
 #include <memory>
 
 class QApplication;
-class QEventLoop;
 class QPropertyAnimation;
 
 namespace orvane::gui::splash {
@@ -21,7 +21,6 @@ namespace orvane::gui::splash {
 // The card's size and its timings.
 inline constexpr int CARD_W = 480, CARD_H = 300;
 inline constexpr int ENTRANCE_MS = 550;
-inline constexpr int PUMP_STEP_MS = 16;
 inline constexpr int HARD_CAP_MS = 8000;
 inline constexpr int LOGO_SIZE = 108;
 inline constexpr int LOGO_X = (CARD_W - LOGO_SIZE) / 2;               // 186
@@ -51,10 +50,10 @@ public:
     ~ZuveveSplash() override;
 
     // Builds the splash, places it, prepares the backdrop, shows it, arms
-    // the hard cap and plays the entrance (blocking the caller for about
-    // 590 ms unless the splash is dismissed first).  The caller owns it and
-    // deletes it after closing it (a dismissed splash is only hidden: it
-    // may be deep in its own event pump when the click comes).
+    // the hard cap and starts the entrance, and returns at once: the
+    // entrance plays while the caller goes on turning the event loop.  The
+    // caller owns it and deletes it after closing it (a dismissed splash is
+    // only hidden).
     static std::unique_ptr<ZuveveSplash> create_and_show(QApplication* app, ScreenGrab grab = grab_primary_screen);
 
     // Off screen at once; a second call does nothing.
@@ -62,7 +61,9 @@ public:
     // Sets the dismissed flag and closes; false when closing failed.
     bool close_splash();
 
+    // Starts the mark's descent (550 ms, out-cubic) on the event loop.
     void play_entrance();
+    bool entrance_running() const;
     void start_hard_cap();
     void prepare_backdrop();
 
@@ -76,10 +77,6 @@ public:
     const QImage& backdrop() const { return backdrop_; }
     // Where the close X sits, in card coordinates.
     static QRect close_rect();
-
-    // Runs the toolkit's events for `ms` milliseconds in 16 ms steps, or
-    // until the splash is dismissed.
-    void pump(int ms);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -102,7 +99,6 @@ private:
     bool close_hover_ = false;
     bool cap_armed_ = false;
     int frames_ = 0;
-    QEventLoop* pump_loop_ = nullptr;  // while the entrance blocks the caller
     QImage backdrop_;
 };
 
