@@ -3,7 +3,9 @@
 # holds today's record: the driver inside it (tests/app/quiet_window_entry.cpp)
 # leaves the window alone and counts the paints and layout requests of five
 # seconds on Today, Calendar, Settings, Notes and Brain Dump at the
-# first-start size, on Today at the narrowest size and minimised.
+# first-start size, on Today at the narrowest size and minimised, and checks
+# that each blink of the caret in Start your day's mission box repaints the
+# caret alone.
 # Skips (77) where Xvfb, openbox, xdotool or xprop is missing.
 set -euo pipefail
 program="$1"

@@ -3,7 +3,8 @@
 // widgets receive over five seconds, at the size a first start opens at,
 // on the Calendar, Settings, Notes and Brain Dump pages at that size, at
 // the narrowest size the window allows (the header collapses words there)
-// and minimised.  An untouched window has next to nothing to draw;
+// and minimised; and on Start your day with the cursor in its mission box,
+// where every blink of the caret must repaint the caret alone.  An untouched window has next to nothing to draw;
 // a widget that answers its own layout request or resize with another
 // change keeps the loop turning and shows here as hundreds a second.  The
 // driver prints "quiet window e2e: PASSED" or its failures, and the counts
@@ -20,6 +21,8 @@
 #include <QHash>
 #include <QObject>
 #include <QPaintEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QTime>
 #include <QWidget>
 #include <cstdio>
@@ -31,6 +34,7 @@
 #include "e2e_driver.h"
 #include "gui/window/dashboard/dashboard.h"
 #include "gui/day/today/today_page.h"
+#include "gui/day/day_page/day_pages.h"
 #include "gui/toolkit/surfaces/toast.h"
 
 namespace {
@@ -113,6 +117,63 @@ bool watch_untouched(const std::string& state) {
     return fail(state + ": the untouched window keeps drawing or laying out");
 }
 
+// Every paint over a watch, with the widget it went to.
+class PaintLog : public QObject {
+public:
+    std::vector<std::pair<QPointer<QWidget>, QRect>> paints;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            paints.emplace_back(static_cast<QWidget*>(watched), static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
+// Start your day with the cursor in its mission box: each blink of the
+// caret repaints the caret's rectangle of the box's text area and nothing
+// else (not the card, the page or the window under it).  The watch ends
+// before the caret rests after its quiet spell.
+bool caret_blinks_alone(gui::dashboard::Dashboard* w) {
+    gui::day_page::DayPages* pages = gui::day_page::day_pages_of(*w);
+    gui::day_page::OpenRequest request;
+    request.mode = QStringLiteral("new");
+    if (!pages || !pages->open_day_page(request)) return fail("Start your day did not open");
+    QPlainTextEdit* box = nullptr;
+    wait_for([&] {
+        for (auto* e : w->findChildren<QPlainTextEdit*>(QStringLiteral("formIntentInput")))
+            if (e->isVisible()) box = e;
+        return box != nullptr;
+    }, 5000);
+    if (!box) return fail("Start your day shows no mission box");
+    w->activateWindow();
+    box->setFocus(Qt::MouseFocusReason);
+    if (!wait_for([&] { return box->hasFocus(); }, 5000)) return fail("the mission box did not take the cursor");
+    test::shots::settle(600);
+    PaintLog log;
+    qApp->installEventFilter(&log);
+    test::shots::settle(2600);
+    qApp->removeEventFilter(&log);
+    const QRect caret = box->cursorRect();
+    int blinks = 0;
+    for (const auto& [widget, rect] : log.paints) {
+        if (widget != box->viewport()) {
+            const QString name = widget ? QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('#') +
+                                              widget->objectName()
+                                        : QStringLiteral("a widget gone since");
+            return fail("a blink of the caret repainted " + name.toStdString());
+        }
+        // The caret's rectangle as the text control repaints it: the caret
+        // and a few pixels either side of it.
+        if (rect.width() > caret.width() + 16 || rect.height() > caret.height() + 8)
+            return fail("a blink repainted " + std::to_string(rect.width()) + "x" + std::to_string(rect.height()) +
+                        " of the box, more than its caret");
+        ++blinks;
+    }
+    if (blinks < 2) return fail("the caret did not blink (" + std::to_string(blinks) + " paints)");
+    say("each of " + std::to_string(blinks) + " blinks repainted the caret's rectangle of the mission box alone");
+    pages->close_day_page();
+    return true;
+}
+
 bool drive() {
     gui::dashboard::Dashboard* w = main_window();
     if (!w) return fail("no main window");
@@ -138,6 +199,8 @@ bool drive() {
         ok = watch_untouched(std::string("on ") + page + " at " + size) && ok;
     }
     w->switch_to_tab(QStringLiteral("Today"));
+    test::shots::settle(1000);
+    ok = caret_blinks_alone(w) && ok;
     test::shots::settle(1000);
 
     w->resize(gui::dashboard::kMinimumWidth, gui::dashboard::kMinimumHeight);

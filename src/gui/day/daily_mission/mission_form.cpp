@@ -24,6 +24,7 @@
 #include "ai/model_setup.h"
 #include "core/caught.h"
 #include "core/log.h"
+#include "gui/toolkit/controls/opaque_text_box.h"
 #include "gui/toolkit/controls/fit_height.h"
 #include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/ui_ports.h"
@@ -307,6 +308,8 @@ QWidget* MissionForm::build_intent_page() {
     intent_input_->setTabChangesFocus(true);
     v->addWidget(intent_input_);
     autogrow(intent_input_, {.min_lines = 9, .max_lines = 18, .min_px = 220, .max_px = 420});
+    // A blink of its caret repaints the caret, not the card under the box.
+    controls::paint_viewport_background(intent_input_);
     connect(intent_input_, &QPlainTextEdit::textChanged, this, &MissionForm::update_count_line);
 
     example_label_ = plain(QString::fromUtf8(kExample), page, "formExample");
@@ -408,6 +411,7 @@ QWidget* MissionForm::build_review_page() {
     if (flags_.allow_skip) mission_input_->setPlaceholderText(QStringLiteral("Optional. One line about what today is for."));
     v->addWidget(mission_input_);
     autogrow(mission_input_, {.min_lines = 3, .max_lines = 8, .min_px = 84, .max_px = 200});
+    controls::paint_viewport_background(mission_input_);
     connect(mission_input_, &QPlainTextEdit::textChanged, this, &MissionForm::sync_review_heading);
 
     v->addSpacing(kSectionGap);
@@ -418,6 +422,7 @@ QWidget* MissionForm::build_review_page() {
     why_input_->setPlaceholderText(QStringLiteral("e.g. I told the team it'd be done by Friday"));
     v->addWidget(why_input_);
     autogrow(why_input_, {.min_lines = kWhyMinLines, .max_lines = kWhyMaxLines, .min_px = 0, .max_px = 0});
+    controls::paint_viewport_background(why_input_);
 
     v->addSpacing(kSectionGap);
     v->addWidget(section_label(QStringLiteral("HOW SHOULD I COACH YOU ON THIS?"), page));
