@@ -1,5 +1,5 @@
-// The on/off switch, the dialog sizing rules, the button floor and the
-// number dropdown.
+// The on/off switch, the dialog sizing rules, the button floor, the
+// number dropdown and the check for a modal box over the window.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gui/toolkit/controls/kept_height_label.h"
+#include "gui/toolkit/controls/modals.h"
 #include "gui/toolkit/controls/sizing.h"
 #include "gui/toolkit/controls/toggle_switch.h"
 
@@ -127,6 +128,31 @@ TEST(SizingTest, ChoiceComboOffersTheCurrentValueInItsPlace) {
 // (plain, selectable, rich text), measures each width once, and measures
 // again for anything the height depends on: new words, another font size
 // from its style sheet, a margin, wrapping switched off.
+// Only a modal window on screen counts: not the main window itself, not a
+// window that is not modal, not a modal box once it has closed, whichever
+// of two modal boxes is on top.
+TEST(ModalBesidesTest, OnlyAModalWindowOnScreenOtherThanTheMainOneCounts) {
+    QWidget main;
+    main.show();
+    EXPECT_FALSE(modal_besides(&main));
+    QDialog plain(&main);
+    plain.show();
+    EXPECT_FALSE(modal_besides(&main));
+    plain.hide();
+    QDialog box(&main);
+    box.setModal(true);
+    box.show();
+    EXPECT_TRUE(modal_besides(&main));
+    EXPECT_TRUE(modal_besides(nullptr));
+    QDialog inner(&box);
+    inner.setModal(true);
+    inner.show();
+    EXPECT_TRUE(modal_besides(&main));
+    inner.hide();
+    box.hide();
+    EXPECT_FALSE(modal_besides(&main));
+}
+
 TEST(KeptHeightLabelTest, AnswersWhatAQLabelMeasuresAndMeasuresOnlyWhatChanged) {
     const QString words = QStringLiteral("Ship the quarterly report before the review group meets on Thursday");
     struct Case {

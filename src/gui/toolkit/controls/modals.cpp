@@ -1,6 +1,8 @@
 #include "gui/toolkit/controls/modals.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGraphicsEffect>
@@ -33,9 +35,13 @@ void set_rich(QLabel* label, const QString& html) {
 }  // namespace
 
 bool modal_besides(const QWidget* main_window) {
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top != main_window && top->isVisible() && top->isModal()) return true;
-    return false;
+    // The toolkit keeps the modal windows on screen in a stack: its top says
+    // it at once, where a walk over the top-level widgets (every menu and
+    // drop-down list is one) cost about a millisecond, and start-up asks
+    // that wait look every half second.
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (!modal) return false;
+    return !main_window || modal != main_window->windowHandle();
 }
 
 QString ZuveveModal::card_qss(bool danger) {
