@@ -183,6 +183,9 @@ bool drive() {
     if (!wait_for([&] { return (w = main_window()) && w->isVisible(); }, 20000))
         return fail("the main window did not come up");
     put_companion_away(w);
+    // The developer section is on Settings (a page is built the first time
+    // someone opens it).
+    w->build_page(QStringLiteral("Settings"));
     dev::DevTools* tools = dev::DevTools::of(*w);
     if (!tools || !tools->section()) return fail("developer mode is on and there is no developer section");
     if (!every_button_has_its_handler(w, tools)) return false;

@@ -54,6 +54,13 @@ std::function<void()> member(dashboard::Dashboard& window, std::function<void()>
     };
 }
 
+// The Learning page's tab, built now when nobody has opened the page yet.
+learning::LearningTab* learning_tab(dashboard::Dashboard* w) {
+    if (!w) return nullptr;
+    w->build_page(QStringLiteral("Learning"));
+    return w->findChild<learning::LearningTab*>();
+}
+
 }  // namespace
 
 void set_drift_holds(dashboard::Dashboard& window, std::shared_ptr<drift_holds::DriftHolds> holds) {
@@ -107,7 +114,10 @@ std::vector<std::string> absent_hooks(dashboard::Dashboard& window) {
     };
     for (const auto& [name, hook] : hooks)
         if (!m || !(m->*hook)) out.emplace_back(name);
-    if (!window.findChild<learning::LearningTab*>()) out.emplace_back("the flashcards page");
+    // The Learning page is built the first time someone opens it: one still
+    // waiting is there to come.
+    if (!window.findChild<learning::LearningTab*>() && !window.waiting_pages().contains(QStringLiteral("Learning")))
+        out.emplace_back("the flashcards page");
     if (!learning::ambient_learning_of(window)) out.emplace_back("the ambient flashcards");
     if (!window.stores().learning_store) out.emplace_back("the flashcard store");
     const auto* handles = dictation::DictationHandles::of(&window);
@@ -168,12 +178,12 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
         return card;
     };
     s.open_deck_generator = [w] {
-        auto* tab = w ? w->findChild<learning::LearningTab*>() : nullptr;
+        auto* tab = learning_tab(w);
         if (!tab) throw NotInThisWindow();
         tab->open_deck_generator();
     };
     s.open_find_deck = [w] {
-        auto* tab = w ? w->findChild<learning::LearningTab*>() : nullptr;
+        auto* tab = learning_tab(w);
         if (!tab) throw NotInThisWindow();
         tab->open_find_deck();
     };

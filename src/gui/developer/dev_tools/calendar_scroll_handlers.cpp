@@ -47,7 +47,11 @@ CalendarTargets targets(Dashboard& w) {
     return {st.mission_store, st.goal_store, w.config(), st.rhythm_store, st.reminder_store, w.clock_engine()};
 }
 
-CalendarPage* calendar_page(Dashboard& w) { return w.findChild<CalendarPage*>(); }
+// The Calendar page, built now when nobody has opened it yet.
+CalendarPage* calendar_page(Dashboard& w) {
+    w.build_page(QStringLiteral("Calendar"));
+    return w.findChild<CalendarPage*>();
+}
 
 void redraw_calendar(Dashboard& w) {
     try {
