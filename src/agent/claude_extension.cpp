@@ -176,14 +176,20 @@ Outcome open_bundle(const std::string& given, const HandOverSteps& steps) {
     return {app.how, path};
 }
 
-bool reveal(const std::string& path) {
-    if (path.empty()) return false;
+void reveal(const std::string& path, std::function<void(bool shown)> answer) {
+    auto told = [answer = std::move(answer)](bool shown) {
+        if (!shown) log::warning("could not show the extension file");
+        if (answer) answer(shown);
+    };
+    if (path.empty()) {
+        told(false);
+        return;
+    }
     try {
-        os::claude_app_shell().reveal(path);
-        return true;
+        os::claude_app_shell().reveal(path, told);
     } catch (...) {
         log::warning("could not show the extension file: " + failure_class());
-        return false;
+        told(false);
     }
 }
 

@@ -118,8 +118,10 @@ HandOverSteps machine_steps();
 // Hands the bundle (empty `path`: bundle_path()) to the Claude app.
 Outcome open_bundle(const std::string& path = {}, const HandOverSteps& steps = {});
 
-// Shows the file selected in the file manager; true when that was started.
-bool reveal(const std::string& path);
+// Shows the file selected in the file manager without waiting on it;
+// `answer(true)` once that (or the file's folder) was started.  `answer`
+// runs exactly once, maybe later on another thread: the caller hops back.
+void reveal(const std::string& path, std::function<void(bool shown)> answer);
 
 // One sentence in the program's voice for an outcome.
 std::string outcome_text(const std::string& how);

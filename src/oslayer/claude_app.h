@@ -9,10 +9,12 @@
 // Backends: windows/ (the file association, the administrator check, the
 // desktop shell's own process for a start as the user, File Explorer),
 // x11/ (the handler from xdg-mime, root counts as elevated, no start as the
-// user, the file manager's ShowItems over D-Bus, else the folder opened) and
+// user, the file manager's ShowItems over D-Bus on a thread of its own,
+// else the folder opened) and
 // fake/ (scripted answers; every start recorded).
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -45,9 +47,14 @@ public:
     // Throws StartRefused on any failure on the way, and where the system
     // has no such route.
     virtual void start_as_user(const std::string& program, const std::string& argument) = 0;
-    // Shows the file selected in the file manager.  Throws StartRefused when
-    // nothing could be started.
-    virtual void reveal(const std::string& path) = 0;
+    // Shows the file selected in the file manager, and returns without
+    // waiting on it (on Linux the file manager is asked over the session
+    // bus, which may be slow or never answer).  `answer(true)` once the file
+    // manager or the file's folder was started, `answer(false)` when nothing
+    // could be (an empty path included).  `answer` runs exactly once, in
+    // this call or later on a thread of the backend, so the caller hops
+    // back to its own thread.
+    virtual void reveal(const std::string& path, std::function<void(bool shown)> answer) = 0;
     // Whether `path` exists as a regular file or as a link (not followed).
     virtual bool file_or_link_exists(const std::string& path) = 0;
     // The folder where the installed program keeps its data files.

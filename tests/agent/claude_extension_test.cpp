@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,12 @@ TEST(ClaudeExtension, OutcomeSentences) {
 
 TEST(ClaudeExtension, RevealShowsTheFileOrSaysItCouldNot) {
     os::fake::ScopedFakeClaudeAppShell shell;
+    // The fake answers at once, so each answer is known when the call returns.
+    const auto reveal = [](const std::string& path) {
+        std::optional<bool> shown;
+        claude_extension::reveal(path, [&](bool s) { shown = s; });
+        return shown.value_or(false);
+    };
     EXPECT_FALSE(reveal(""));
     EXPECT_TRUE(shell.fake.calls().empty()) << "nothing to show, nothing started";
     EXPECT_TRUE(reveal("/tmp/x/Orvane.mcpb"));
@@ -181,7 +188,7 @@ TEST(ClaudeExtension, RevealShowsTheFileOrSaysItCouldNot) {
     shell.fake.refuse_reveal(true);
     test::LogWatch log;
     EXPECT_FALSE(reveal("/tmp/x/Orvane.mcpb"));
-    EXPECT_NE(log.line_with("could not show the extension file: StartRefused"), "");
+    EXPECT_NE(log.line_with("could not show the extension file"), "");
     EXPECT_EQ(log.line_with("/tmp/x"), "");
 }
 

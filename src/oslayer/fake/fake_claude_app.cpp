@@ -77,10 +77,14 @@ void FakeClaudeAppShell::start_as_user(const std::string& program, const std::st
     if (refuse_as_user_) throw StartRefused("the desktop shell refused the start");
 }
 
-void FakeClaudeAppShell::reveal(const std::string& path) {
-    std::lock_guard lock(mu_);
-    calls_.push_back({"reveal", {}, path});
-    if (refuse_reveal_) throw StartRefused("the file manager could not be started");
+void FakeClaudeAppShell::reveal(const std::string& path, std::function<void(bool)> answer) {
+    bool shown = false;
+    {
+        std::lock_guard lock(mu_);
+        calls_.push_back({"reveal", {}, path});
+        shown = !refuse_reveal_ && !path.empty();
+    }
+    answer(shown);
 }
 
 bool FakeClaudeAppShell::file_or_link_exists(const std::string& path) {

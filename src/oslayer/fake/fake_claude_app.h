@@ -28,7 +28,8 @@ public:
     // Opening by association and the direct start throw StartRefused.
     void refuse_open(bool refuse);
     void refuse_start(bool refuse);
-    // The start through the desktop's shell and the reveal throw StartRefused.
+    // The start through the desktop's shell throws StartRefused; the reveal
+    // answers false.
     void refuse_start_as_user(bool refuse);
     void refuse_reveal(bool refuse);
     std::vector<Call> calls() const;
@@ -38,7 +39,8 @@ public:
     void open_by_association(const std::string& path) override;
     void start_detached(const std::string& program, const std::string& argument) override;
     void start_as_user(const std::string& program, const std::string& argument) override;
-    void reveal(const std::string& path) override;
+    // Recorded; answers at once (false when refused).
+    void reveal(const std::string& path, std::function<void(bool)> answer) override;
     bool file_or_link_exists(const std::string& path) override;
     std::string installed_data_folder() override;
 

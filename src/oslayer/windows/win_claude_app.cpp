@@ -150,8 +150,12 @@ public:
         check(shell->ShellExecute(file.b, parameters.v, folder.v, verb.v, show.v), "the desktop shell's start");
     }
 
-    void reveal(const std::string& path) override {
-        if (path.empty()) throw StartRefused("no file to show");
+    // Starting File Explorer is a process start, which does not wait on it.
+    void reveal(const std::string& path, std::function<void(bool)> answer) override {
+        if (path.empty()) {
+            answer(false);
+            return;
+        }
         wchar_t windows_dir[MAX_PATH] = {};
         const UINT n = GetWindowsDirectoryW(windows_dir, MAX_PATH);
         const std::wstring explorer =
@@ -161,9 +165,8 @@ public:
         if (ec) normal = std::filesystem::path(widen(path));
         normal = normal.lexically_normal().make_preferred();
         std::string error;
-        if (!native_process_life().start_detached({narrow(explorer), "/select,", narrow(normal.wstring())}, {},
-                                                  &error))
-            throw StartRefused(error);
+        answer(native_process_life().start_detached({narrow(explorer), "/select,", narrow(normal.wstring())}, {},
+                                                    &error));
     }
 
     bool file_or_link_exists(const std::string& path) override {

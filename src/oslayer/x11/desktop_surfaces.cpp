@@ -3,17 +3,14 @@
 // owner of the screen's _NET_WM_CM_S<n> selection, watched on the shared
 // connection).
 #include <gio/gio.h>
-#include <pthread.h>
-
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <string_view>
 #include <utility>
 
 #include "oslayer/compositing.h"
 #include "oslayer/desktop_notices.h"
+#include "oslayer/os.h"
 #include "oslayer/x11/screen_backend.h"
+#include "oslayer/x11/session_bus_worker.h"
 #include "oslayer/x11/x11_connection.h"
 
 namespace orvane::os::linux_backend {
@@ -46,74 +43,30 @@ std::string escaped(const std::string& text) {
 
 }  // namespace
 
-// One thread of its own asks the bus, one notice after the other, so no
-// caller ever waits on the service.  It lives as long as the process (it is
-// never destroyed: a notice may still be on its way while the program ends)
-// and touches nothing but its queue and its bus connection.
+// The notices go one after the other on a session bus worker of their own,
+// so no caller ever waits on the service.
 class NoticeWorker {
 public:
-    struct Job {
-        DesktopNotice notice;
-        std::function<void(bool)> answer;
-    };
-
-    void push(Job job) {
-        {
-            std::lock_guard lock(mu_);
-            jobs_.push_back(std::move(job));
-            if (!started_) {
-                started_ = true;
-                std::thread([this] { run(); }).detach();
-            }
-        }
-        cv_.notify_one();
-    }
-
-private:
-    void run() {
-        pthread_setname_np(pthread_self(), "desktop-notices");
-        for (;;) {
-            Job job;
-            {
-                std::unique_lock lock(mu_);
-                cv_.wait(lock, [this] { return !jobs_.empty(); });
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
+    void push(DesktopNotice notice, std::function<void(bool)> answer) {
+        worker_.push([this, notice = std::move(notice), answer = std::move(answer)](GDBusConnection* bus, bool fresh) {
+            if (fresh) markup_known_ = false;
             bool shown = false;
             try {
-                shown = deliver(job.notice);
+                shown = bus && deliver(bus, notice);
             } catch (...) {
                 shown = false;
             }
             if (!shown) note_failure("desktop-notice");
-            try {
-                if (job.answer) job.answer(shown);
-            } catch (...) {
-                // The caller's answer is its own business.
-            }
-        }
+            if (answer) answer(shown);
+        });
     }
 
-    bool connect_bus() {
-        if (bus_ && !g_dbus_connection_is_closed(bus_)) return true;
-        if (bus_) {
-            g_object_unref(bus_);
-            bus_ = nullptr;
-        }
-        if (!session_bus_present()) return false;
-        GError* err = nullptr;
-        bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
-        if (err) g_error_free(err);
-        markup_known_ = false;
-        return bus_ != nullptr;
-    }
-
+private:
     // Whether the service reads the body as markup (asked once a connection).
-    bool reads_markup() {
+    bool reads_markup(GDBusConnection* bus) {
         if (markup_known_) return markup_;
         GError* err = nullptr;
-        GVariant* reply = g_dbus_connection_call_sync(bus_, kService, kPath, kService, "GetCapabilities", nullptr,
+        GVariant* reply = g_dbus_connection_call_sync(bus, kService, kPath, kService, "GetCapabilities", nullptr,
                                                       G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE,
                                                       kCapabilitiesTimeoutMs, nullptr, &err);
         if (err) g_error_free(err);
@@ -131,16 +84,15 @@ private:
         return markup_;
     }
 
-    bool deliver(const DesktopNotice& n) {
-        if (!connect_bus()) return false;
-        const std::string body = reads_markup() ? escaped(n.text) : n.text;
+    bool deliver(GDBusConnection* bus, const DesktopNotice& n) {
+        const std::string body = reads_markup(bus) ? escaped(n.text) : n.text;
         GVariantBuilder actions;
         g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
         GVariantBuilder hints;
         g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
         GError* err = nullptr;
         GVariant* reply = g_dbus_connection_call_sync(
-            bus_, kService, kPath, kService, "Notify",
+            bus, kService, kPath, kService, "Notify",
             g_variant_new("(susssasa{sv}i)", n.app_name.c_str(), 0u, "", n.title.c_str(), body.c_str(), &actions,
                           &hints, n.timeout_ms),
             G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kNotifyTimeoutMs, nullptr, &err);
@@ -150,19 +102,15 @@ private:
         return true;
     }
 
-    std::mutex mu_;
-    std::condition_variable cv_;
-    std::deque<Job> jobs_;
-    bool started_ = false;
-    // The worker's own, touched only on its thread.
-    GDBusConnection* bus_ = nullptr;
+    SessionBusWorker worker_{"desktop-notices"};
+    // Touched only on the worker's thread.
     bool markup_known_ = false;
     bool markup_ = false;
 };
 
 void FreedesktopNotices::show(const DesktopNotice& notice, std::function<void(bool shown)> answer) {
     static NoticeWorker* worker = new NoticeWorker;
-    worker->push({notice, std::move(answer)});
+    worker->push(notice, std::move(answer));
 }
 
 bool X11Compositing::active(int screen) {

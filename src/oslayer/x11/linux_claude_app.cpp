@@ -1,8 +1,8 @@
 // The Claude app shell on a Linux desktop: the ".mcpb" handler that
 // xdg-mime names (the bundle is opened with the program registered for its
 // type), root counts as elevated, no start as another user, and the file
-// shown through the file manager's ShowItems over D-Bus (else its folder
-// opened).
+// shown through the file manager's ShowItems over D-Bus, asked on a bus
+// worker of its own (else its folder opened).
 #include <gio/gio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,8 +18,22 @@
 #include "oslayer/process.h"
 #include "oslayer/process_life.h"
 #include "oslayer/x11/linux_backend.h"
+#include "oslayer/x11/session_bus_worker.h"
 
 namespace orvane::os {
+
+namespace linux_backend {
+namespace {
+
+// The file manager's calls have a worker of their own: one that hangs must
+// not hold up a desktop notice.
+SessionBusWorker& file_manager_bus() {
+    static auto* worker = new SessionBusWorker("file-manager");
+    return *worker;
+}
+
+}  // namespace
+}  // namespace linux_backend
 
 namespace {
 
@@ -61,17 +75,13 @@ void xdg_open(const std::string& path) {
     start_or_throw({opener, path});
 }
 
-bool show_items(const std::string& path) {
-    if (!session_bus_present()) return false;
+// Asks the file manager to show the file selected; true when it answered.
+// Runs on the file manager's bus worker, never on the caller's thread.
+bool show_items(GDBusConnection* bus, const std::string& path) {
+    if (!bus) return false;
     GError* err = nullptr;
     gchar* uri = g_filename_to_uri(path.c_str(), nullptr, &err);
     if (!uri) {
-        if (err) g_error_free(err);
-        return false;
-    }
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
-    if (!bus) {
-        g_free(uri);
         if (err) g_error_free(err);
         return false;
     }
@@ -81,7 +91,6 @@ bool show_items(const std::string& path) {
         "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, kShowItemsTimeoutMs,
         nullptr, &err);
     g_free(uri);
-    g_object_unref(bus);
     if (!reply) {
         if (err) g_error_free(err);
         return false;
@@ -134,11 +143,27 @@ public:
         throw StartRefused("no desktop shell to start a program as the user");
     }
 
-    void reveal(const std::string& path) override {
-        if (path.empty()) throw StartRefused("no file to show");
-        if (show_items(path)) return;
+    // The file manager shows the file when it answers; else the file's
+    // folder is opened.  Both on the bus worker.
+    void reveal(const std::string& path, std::function<void(bool)> answer) override {
+        if (path.empty()) {
+            answer(false);
+            return;
+        }
         std::error_code ec;
-        xdg_open(fs::absolute(fs::path(path), ec).parent_path().string());
+        const std::string folder = fs::absolute(fs::path(path), ec).parent_path().string();
+        linux_backend::file_manager_bus().push([path, folder, answer = std::move(answer)](GDBusConnection* bus, bool) {
+            bool shown = show_items(bus, path);
+            if (!shown) {
+                try {
+                    xdg_open(folder);
+                    shown = true;
+                } catch (...) {
+                    shown = false;
+                }
+            }
+            answer(shown);
+        });
     }
 
     bool file_or_link_exists(const std::string& path) override {

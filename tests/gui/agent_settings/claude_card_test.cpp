@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <condition_variable>
 #include <sstream>
 #include <stdexcept>
@@ -581,7 +582,10 @@ TEST(ClaudeCardDevChecks, TheyWorkOnTheCardsOwnStateAndReachNoDesk) {
     EXPECT_TRUE(handed.error);
     EXPECT_TRUE(handed.message.contains(QStringLiteral("Result: no_claude")));
     EXPECT_EQ(r.card->last_outcome().path, bundle);
-    ASSERT_TRUE(r.card->reveal());
+    std::optional<bool> shown_file;
+    r.card->reveal([&](bool shown) { shown_file = shown; });
+    ASSERT_TRUE(test::run_events_until([&] { return shown_file.has_value(); }, 10000));
+    EXPECT_TRUE(*shown_file);
     EXPECT_EQ(r.shell.fake.calls().back().argument, bundle);
 
     // The lines come from the card's own set-up and name its settings file.

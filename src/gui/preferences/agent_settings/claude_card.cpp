@@ -368,7 +368,7 @@ void ClaudeCard::connected(const ce::Outcome& outcome, bool switched, const std:
     refit_section();
 }
 
-bool ClaudeCard::reveal() {
+void ClaudeCard::reveal(std::function<void(bool shown)> done) {
     std::string path = last_outcome_.path;
     if (path.empty()) {
         try {
@@ -377,7 +377,11 @@ bool ClaudeCard::reveal() {
             path.clear();
         }
     }
-    return ce::reveal(path);
+    ce::reveal(path, [alive = QPointer<ClaudeCard>(this), done = std::move(done)](bool shown) {
+        on_gui_while(alive, [done, shown] {
+            if (done) done(shown);
+        });
+    });
 }
 
 void ClaudeCard::download() {

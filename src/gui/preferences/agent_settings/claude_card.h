@@ -104,8 +104,10 @@ public:
     using Connected = std::function<void(const agent::claude_extension::Outcome&)>;
     void connect_claude(Connected done = {});
     bool connecting() const { return connecting_; }
-    // Show the file; whether the file manager was started.
-    bool reveal();
+    // Show the file.  The file manager is asked without waiting on it;
+    // `done` hears on the GUI thread whether it (or the file's folder) was
+    // started.
+    void reveal(std::function<void(bool shown)> done = {});
     // Get the Claude app.
     void download();
     void toggle_manual();
