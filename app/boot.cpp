@@ -117,19 +117,6 @@
 #include "oslayer/memory.h"
 #include "oslayer/os.h"
 
-namespace {
-
-using namespace orvane;
-
-// A step's own bound, or what the quit clock has left, but never less than
-// a second: a stop that is merely slow still gets its turn, and one that
-// overruns leaves after the final save.
-std::chrono::milliseconds bound_at_quit(std::chrono::milliseconds own) {
-    return std::max(quit_time_left(own), std::chrono::milliseconds(1000));
-}
-
-}  // namespace
-
 namespace orvane::app {
 
 Stores::Stores(const PartTrace* part_trace) : trace(part_trace) {}
@@ -194,13 +181,7 @@ std::optional<int> Program::start_the_process() {
     // A request made before the main loop runs (the start turns loops of
     // its own for the splash) is carried into it.
     quit_watch_ = app::watch_for_quit(*application_, [this] { quit_asked_ = true; });
-    credentials_ = std::make_unique<CredentialService>();
-    //     At a quit, what is queued for the keyring gets a moment; a
-    //     keyring stuck in a prompt is left, and every thread waiting on it
-    //     is let go at once, so none holds the way out.
-    QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [this] {
-        if (credentials_) credentials_->stop(std::chrono::milliseconds(200));
-    });
+    credentials_ = app::start_the_credentials(*application_);
     gui::install_crash_dialog();
     app::install_app_filters(*application_);
     app::allow_system_changes_from_environment();
@@ -369,13 +350,7 @@ void Program::make_the_keys_and_the_monitor() {
     //     thread and connection.
     hotkeys_ = std::make_unique<gui::shortcuts::HotkeyManager>(config_.get());
     window_->set_hotkey_manager(hotkeys_.get());
-    QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [this] {
-        // Releasing the keys waits on the hotkey thread; one stuck in the
-        // display connection must not keep a quitting program alive.  Every
-        // way out quits the loop with 0, so that is the code to leave with.
-        ShutdownBound bound("the hotkey thread", bound_at_quit(std::chrono::seconds(2)), 0);
-        if (hotkeys_) hotkeys_->stop_all();
-    });
+    app::release_at_quit(*application_, *hotkeys_);
     //     The saved session's verdict, on the "auto-signin" thread, and the
     //     maker's messages and surveys, polled while a session exists (a
     //     self-test must not change a live copy's account or take its
@@ -384,12 +359,6 @@ void Program::make_the_keys_and_the_monitor() {
         window_->start_session_check();
         window_->start_outreach_polls();
     }
-    // The day form's workers get a bounded wait; one still running is left
-    // to the end of the process, never ended by force.
-    QObject::connect(application_.get(), &QCoreApplication::aboutToQuit, [] {
-        if (const int running = gui::daily_mission::wait_for_live_workers())
-            log::infof("Quit: %d mission worker(s) still running", running);
-    });
     breathe();
     // The activity monitor over the day's records, suppressed at once; the
     // keys themselves are bound once it is wired, just before it starts.
@@ -510,7 +479,7 @@ void Program::start_the_jobs_and_the_tray() {
     //     The single-instance server brings the window forward.
     if (instance_server_)
         QObject::connect(instance_server_.get(), &gui::shell::InstanceServer::raise_requested, window_.get(),
-                         [w = window_.get()] { app::bring_forward(*w); });
+                         [w = window_.get(), setup = &setup_run_] { app::bring_forward(*w, *setup); });
 }
 
 void Program::save_everything() {
@@ -521,12 +490,13 @@ void Program::save_everything() {
 int Program::shut_down(int rc) {
     // Another launch may start as soon as this one has left its loop.
     instance_server_.reset();
-    // The wipe's second pass, asked for through the ports in use.
-    std::optional<safety::local_wipe::FinalPass> final_pass = app::take_the_final_pass(ui_);
+    // The wipe's second pass, asked for through the ports in use (the
+    // program's own, or a test entry's).
+    std::optional<safety::local_wipe::FinalPass> final_pass = ui_.take_final_wipe_pass();
     if (monitor_) {
         // A tick stuck in a system call must not keep a quitting program
         // alive with no window.
-        ShutdownBound bound("the activity monitor", bound_at_quit(std::chrono::seconds(5)), rc);
+        ShutdownBound bound("the activity monitor", app::bound_at_quit(std::chrono::seconds(5)), rc);
         monitor_->stop(!final_pass.has_value());
     }
     const auto final_steps = app::final_steps_of(std::move(final_pass));
@@ -546,7 +516,7 @@ int Program::shut_down(int rc) {
     //     writer holds as it goes; then the wipe's second pass deletes
     //     whatever was written again meanwhile.
     set_final_save(nullptr);
-    app::close_first_setup();
+    setup_run_.close();
     delete welcome_note_.data();
     after_the_stores_ = [final_steps] {
         final_steps();

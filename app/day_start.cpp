@@ -95,7 +95,7 @@ void Program::make_the_asks() {
     daily_asks_ = std::make_unique<gui::startup_appearance::DailyAsks>(*config_, *ask_facts_, ui_);
     asks_check_ = daily_asks_.get();
     //     Every ask of the run takes its turn in the window's one queue.
-    start_asks_ = &app::start_asks(*window_);
+    start_asks_ = &app::start_asks(*window_, setup_run_);
     daily_asks_->set_queue(start_asks_);
     daily_asks_->start();
     app::give_the_developer_previews(*window_, steps_.self_care, *daily_asks_, *once_asks_);
@@ -158,7 +158,7 @@ void Program::begin_the_day() {
     };
     //     A backstop: a start that should show a window but shows none
     //     brings the main window up (never over a setup window).
-    if (!start_.quiet) app::surface_unless_shown(surfaces, start_.start_mode, start_.from_logon);
+    if (!start_.quiet) app::surface_unless_shown(surfaces, start_.start_mode, start_.from_logon, setup_run_);
     if (!start_.quiet && start_.setup_unfinished && !start_.selftest) {
         //     The first-run setup: the wizard over the window; what follows
         //     its finish (the tour or Start your day) brings the window.
@@ -171,7 +171,7 @@ void Program::begin_the_day() {
         //     Neither runs a loop of its own: both open from the event loop.
         //     The census is logged once the wizard is built.
         welcome_note_ = gui::feedback::welcome::open_at_start(config_.get(), start_.setup_unfinished, [this] {
-            app::run_first_setup(ui_, *window_, *stores_.profiles, *config_, *setup_steps_);
+            setup_run_.start(ui_, *window_, *stores_.profiles, *config_, *setup_steps_);
             app::log_wiring_census_soon(census_parts());
         });
         return;
@@ -196,7 +196,7 @@ void Program::after_the_start() {
     app::queue_whats_new(*start_asks_, *window_, config_.get(), start_.setup_unfinished);
     if (chat_)
         app::queue_chat_at_start(*start_asks_, *chat_, *config_, start_.quiet, start_.logon_over_fullscreen);
-    app::resume_monitoring_once_set_up(*monitor_, *window_);
+    app::resume_monitoring_once_set_up(*monitor_, *window_, setup_run_);
     // A quiet start builds no card nobody sees: its first real card pays.
     if (!start_.quiet) app::warm_the_nudge_card(ui_, *application_);
     //     Once the start's own work is over, the memory it freed inside the

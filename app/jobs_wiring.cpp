@@ -258,7 +258,9 @@ private:
 std::unique_ptr<gui::shell::Tray> make_tray(const TrayParts& p) {
     wiring::note("TrayParts", p);
     auto* actions = new TrayActionsOfProgram(p);
-    auto tray = std::make_unique<gui::shell::Tray>(*actions);
+    //     A child of the application object, where the balloons' surfaces
+    //     find it (gui::shell::tray_available).
+    auto tray = std::make_unique<gui::shell::Tray>(*actions, QCoreApplication::instance());
     actions->setParent(tray.get());
     tray->show();
     if (p.window) {

@@ -76,11 +76,11 @@ void wire_looking_back(gui::dashboard::Dashboard& window, MonitorThread& monitor
     };
 }
 
-void resume_monitoring_once_set_up(MonitorThread& monitor, QWidget& window) {
+void resume_monitoring_once_set_up(MonitorThread& monitor, QWidget& window, const SetupRun& setup) {
     auto* resume = new QTimer(&monitor);
     resume->setInterval(1500);
-    const auto try_resume = [resume, m = &monitor, w = &window] {
-        if (!monitoring_may_resume(w)) return false;
+    const auto try_resume = [resume, m = &monitor, w = &window, setup = &setup] {
+        if (!monitoring_may_resume(w, *setup)) return false;
         resume->stop();
         resume->deleteLater();
         m->unsuppress();

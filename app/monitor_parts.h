@@ -29,6 +29,7 @@ class Dashboard;
 
 namespace orvane::app {
 
+class SetupRun;
 struct Stores;
 
 // The monitor over the day's records with its own engine (made, not started).
@@ -49,6 +50,6 @@ void wire_looking_back(gui::dashboard::Dashboard& window, MonitorThread& monitor
 
 // Monitoring resumes once no setup window is up: a first look after 6 s,
 // then every 1.5 s (the timer is the monitor's child).
-void resume_monitoring_once_set_up(MonitorThread& monitor, QWidget& window);
+void resume_monitoring_once_set_up(MonitorThread& monitor, QWidget& window, const SetupRun& setup);
 
 }  // namespace orvane::app

@@ -22,6 +22,7 @@
 #include "jobs_wiring.h"
 #include "monitor/browser_seam.h"
 #include "monitor/steps/program_steps.h"
+#include "setup_wiring.h"
 #include "start_facts.h"
 
 class QObject;
@@ -337,6 +338,9 @@ private:
     // The help, palette, tour, sync and the frame's other parts the window
     // is built with.
     app::ProgramFrame frame_;
+    // The first-run setup, when this start runs it (it outlives the window
+    // its wizard sits over; the way out closes the wizard first).
+    SetupRun setup_run_;
     QElapsedTimer boot_;
     bool admin_ = false;
     json raw_config_;

@@ -40,10 +40,6 @@ struct FirstSetup {
     }
 };
 
-// The wizard of this run, while setup is under way.
-QPointer<gui::onboarding::OnboardingWizardV2> g_setup;
-bool g_setup_done = true;
-
 template <class Fn>
 void logged_failure(const char* format, Fn&& fn) {
     try {
@@ -72,8 +68,9 @@ void finish_fully_local(const std::shared_ptr<FirstSetup>& in, QPointer<gui::onb
     });
 }
 
-void on_completed(const std::shared_ptr<FirstSetup>& in, QPointer<gui::onboarding::OnboardingWizardV2> wizard) {
-    g_setup_done = true;
+void on_completed(const std::shared_ptr<FirstSetup>& in, QPointer<gui::onboarding::OnboardingWizardV2> wizard,
+                  bool& done) {
+    done = true;
     try {
         in->steps.track("onboarding_complete");
     } catch (...) {
@@ -167,27 +164,25 @@ std::unique_ptr<SetupSteps> make_setup_steps(gui::dashboard::Dashboard& window,
                                                std::move(track), heard_from, daily_asks);
 }
 
-bool setup_in_progress() { return g_setup && !g_setup_done; }
+bool SetupRun::in_progress() const { return wizard_ && !*done_; }
 
-QWidget* first_setup_on_screen() {
-    return setup_in_progress() && g_setup->isVisible() ? g_setup.data() : nullptr;
-}
+QWidget* SetupRun::on_screen() const { return in_progress() && wizard_->isVisible() ? wizard_.data() : nullptr; }
 
-bool monitoring_may_resume(const QWidget* main_window) {
-    if (setup_in_progress()) return false;
+bool monitoring_may_resume(const QWidget* main_window, const SetupRun& setup) {
+    if (setup.in_progress()) return false;
     return !gui::controls::modal_besides(main_window);
 }
 
-QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(gui::controls::UiPorts& ui, QWidget& window,
+QPointer<gui::onboarding::OnboardingWizardV2> SetupRun::start(gui::controls::UiPorts& ui, QWidget& window,
                                                               ai::ProfileStore& profiles, ConfigManager& config,
                                                               SetupSteps& steps) {
     auto in = std::make_shared<FirstSetup>(FirstSetup{ui, &window, config, steps});
     auto* raw = new gui::onboarding::OnboardingWizardV2(ui, profiles, &config);
     QPointer<gui::onboarding::OnboardingWizardV2> wizard(raw);
-    g_setup = wizard;
-    g_setup_done = false;
+    wizard_ = wizard;
+    *done_ = false;
     QObject::connect(raw, &gui::onboarding::OnboardingWizardV2::completed, raw,
-                     [in, wizard](const QString&) { on_completed(in, wizard); });
+                     [in, wizard, done = done_](const QString&) { on_completed(in, wizard, *done); });
     QObject::connect(raw, &gui::onboarding::OnboardingWizardV2::tour_requested, raw, [in](bool tour) {
         if (!tour) return;
         logged_failure("guided tour not started (%s)", [&] { in->steps.tour_in_turn(TOUR_START_DELAY_MS); });
@@ -197,11 +192,11 @@ QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(gui::controls::UiP
     return wizard;
 }
 
-void close_first_setup() {
-    if (!g_setup) return;
+void SetupRun::close() {
+    if (!wizard_) return;
     // Destroyed, not closed: nothing of its finish runs on the way out.
-    delete g_setup.data();
-    g_setup_done = true;
+    delete wizard_.data();
+    *done_ = true;
 }
 
 void rerun_onboarding_wizard(gui::dashboard::Dashboard& window) {
@@ -225,9 +220,9 @@ void rerun_onboarding_wizard(gui::dashboard::Dashboard& window) {
     if (wizard) wizard->deleteLater();
 }
 
-void bring_forward(gui::dashboard::Dashboard& window) {
+void bring_forward(gui::dashboard::Dashboard& window, const SetupRun& run) {
     log::info("Single instance: another launch asked for the window");
-    if (QWidget* setup = first_setup_on_screen()) {
+    if (QWidget* setup = run.on_screen()) {
         if (setup->isMinimized()) setup->showNormal();
         setup->raise();
         setup->activateWindow();
@@ -237,11 +232,11 @@ void bring_forward(gui::dashboard::Dashboard& window) {
 }
 
 void surface_unless_shown(const gui::startup_appearance::Surfaces& surfaces, const std::string& start_mode,
-                          bool from_logon) {
-    QTimer::singleShot(1500, surfaces.window, [surfaces, start_mode, from_logon] {
+                          bool from_logon, const SetupRun& setup) {
+    QTimer::singleShot(1500, surfaces.window, [surfaces, start_mode, from_logon, setup = &setup] {
         QWidget* w = surfaces.window;
         if (!w || w->isVisible()) return;
-        if (!monitoring_may_resume(w)) return;
+        if (!monitoring_may_resume(w, *setup)) return;
         log::warning("No window visible after startup - forcing dashboard up");
         gui::startup_appearance::surface_dashboard(start_mode, surfaces, from_logon);
     });

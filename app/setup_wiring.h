@@ -77,15 +77,31 @@ std::unique_ptr<SetupSteps> make_setup_steps(gui::dashboard::Dashboard& window,
                                              gui::startup_appearance::HeardFromRunner& heard_from,
                                              gui::startup_appearance::DailyAsks& daily_asks);
 
-// Its timers are the ports' single shots on `window`.  `steps` outlives the
-// wizard (the way out closes it first).
-QPointer<gui::onboarding::OnboardingWizardV2> run_first_setup(gui::controls::UiPorts& ui, QWidget& window,
-                                                              ai::ProfileStore& profiles, ConfigManager& config,
-                                                              SetupSteps& steps);
+// The first-run setup of this run, which the program owns: its wizard from
+// `start` until the wizard's finish, whether on screen or hidden behind its
+// sample card.  The monitoring's resume, the start's queue and a second
+// launch ask it.
+class SetupRun {
+public:
+    // Its timers are the ports' single shots on `window`.  `steps` outlives
+    // the wizard (the way out closes it first).
+    QPointer<gui::onboarding::OnboardingWizardV2> start(gui::controls::UiPorts& ui, QWidget& window,
+                                                        ai::ProfileStore& profiles, ConfigManager& config,
+                                                        SetupSteps& steps);
+    // True from `start` until the wizard's finish.
+    bool in_progress() const;
+    // The wizard while it is on screen (not behind its sample card), else
+    // null: what a second start brings forward instead of the window.
+    QWidget* on_screen() const;
+    // The way out: the wizard, when one is still there, goes now, before
+    // the stores and the configuration it writes to.
+    void close();
 
-// The way out: the first-run wizard of this run, when one is still there,
-// goes now, before the stores and the configuration it writes to.
-void close_first_setup();
+private:
+    QPointer<gui::onboarding::OnboardingWizardV2> wizard_;
+    // Set by the wizard's finish (shared with its handler).
+    std::shared_ptr<bool> done_ = std::make_shared<bool>(true);
+};
 
 // The welcome interview run again from Settings: the real wizard, modal
 // over the main window, over the window's profile store and configuration;
@@ -93,25 +109,18 @@ void close_first_setup();
 // up).  Throws when there is no profile store to run it with.
 void rerun_onboarding_wizard(gui::dashboard::Dashboard& window);
 
-// True from run_first_setup until the wizard's finish, whether the wizard
-// is on screen or hidden behind its sample card.
-bool setup_in_progress();
-// The first-run wizard while it is on screen (not behind its sample card),
-// else null: what a second start brings forward instead of the window.
-QWidget* first_setup_on_screen();
-
 // Whether the monitoring may resume now: no setup under way and no visible
 // modal top-level window other than `main_window`.
-bool monitoring_may_resume(const QWidget* main_window);
+bool monitoring_may_resume(const QWidget* main_window, const SetupRun& setup);
 
 // A second launch asked for the window: while the first-run setup is up it
 // is what comes forward (the window behind it waits for its end), else the
 // main window.
-void bring_forward(gui::dashboard::Dashboard& window);
+void bring_forward(gui::dashboard::Dashboard& window, const SetupRun& setup);
 
 // A backstop: a start that should show a window but shows none after
 // 1.5 s brings the main window up (never over a setup window).
 void surface_unless_shown(const gui::startup_appearance::Surfaces& surfaces, const std::string& start_mode,
-                          bool from_logon);
+                          bool from_logon, const SetupRun& setup);
 
 }  // namespace orvane::app

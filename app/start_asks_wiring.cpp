@@ -101,13 +101,13 @@ std::unique_ptr<gui::startup_appearance::AskFacts> make_ask_facts(
 
 using gui::startup_appearance::StartQueue;
 
-StartQueue& start_asks(gui::dashboard::Dashboard& window) {
+StartQueue& start_asks(gui::dashboard::Dashboard& window, const SetupRun& setup) {
     StartQueue& asks = gui::startup_appearance::start_queue(&window);
     QPointer<gui::dashboard::Dashboard> w(&window);
-    asks.set_hold([w] {
+    asks.set_hold([w, setup = &setup] {
         if (!w) return false;
         // The setup wizard, or any modal box over the window.
-        if (!monitoring_may_resume(w)) return true;
+        if (!monitoring_may_resume(w, *setup)) return true;
         // Start your day filling the window: its buttons stay clear.
         gui::day_page::DayPages* pages = gui::day_page::day_pages_of(*w);
         return pages && pages->day_page_is_takeover() && w->isVisible();

@@ -41,6 +41,8 @@ class SelfCare;
 
 namespace orvane::app {
 
+class SetupRun;
+
 // What the once-a-day asks read, over the program's parts: `engine` none
 // when the monitor's engine is not the AI engine (the AI setup then reads
 // as not answering), `interventions` none when they did not start (cards
@@ -51,7 +53,7 @@ std::unique_ptr<gui::startup_appearance::AskFacts> make_ask_facts(
     gui::startup_appearance::OnceAsks& once);
 
 // The window's queue with its hold.
-gui::startup_appearance::StartQueue& start_asks(gui::dashboard::Dashboard& window);
+gui::startup_appearance::StartQueue& start_asks(gui::dashboard::Dashboard& window, const SetupRun& setup);
 
 // What's new at its time (the notes this version has that were not seen;
 // a fresh install only records the version).

@@ -6,17 +6,40 @@
 #include <exception>
 #include <string>
 
+#include <QCoreApplication>
+#include <algorithm>
+
+#include "core/credential_service.h"
 #include "core/log.h"
+#include "core/shell_services.h"
+#include "core/shutdown_bound.h"
+#include "gui/day/daily_mission/mission_workers.h"
 #include "core/run_marker.h"
 #include "core/worker_threads.h"
-#include "gui/window/dashboard/real_ui_ports.h"
 #include "gui/window/dashboard/window_sync.h"
 
 namespace orvane::app {
 
-std::optional<safety::local_wipe::FinalPass> take_the_final_pass(gui::controls::UiPorts& ui) {
-    auto* own_ports = dynamic_cast<gui::dashboard::RealUiPorts*>(&ui);
-    return own_ports ? own_ports->take_final_wipe_pass() : std::nullopt;
+std::chrono::milliseconds bound_at_quit(std::chrono::milliseconds own) {
+    return std::max(quit_time_left(own), std::chrono::milliseconds(1000));
+}
+
+void release_at_quit(QCoreApplication& application, HotkeyService& hotkeys) {
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [h = &hotkeys] {
+        ShutdownBound bound("the hotkey thread", bound_at_quit(std::chrono::seconds(2)), 0);
+        h->stop_all();
+    });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] {
+        if (const int running = gui::daily_mission::wait_for_live_workers())
+            log::infof("Quit: %d mission worker(s) still running", running);
+    });
+}
+
+std::unique_ptr<CredentialService> start_the_credentials(QCoreApplication& application) {
+    auto service = std::make_unique<CredentialService>();
+    QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                     [s = service.get()] { s->stop(std::chrono::milliseconds(200)); });
+    return service;
 }
 
 std::function<void()> final_steps_of(std::optional<safety::local_wipe::FinalPass> pass) {

@@ -1,24 +1,42 @@
-// The way out's own steps: the wipe's second pass taken from the ports in
-// use, the steps that end every run (that pass, the run marker's clean end,
+// The way out's own steps: the steps that end every run (that pass, the run marker's clean end,
 // the last log line), and the leave at once while a thread still runs.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "safety/local_wipe.h"
 
-namespace orvane::gui::controls {
-class UiPorts;
-}
+class QCoreApplication;
+
+namespace orvane {
+class CredentialService;
+class HotkeyService;
+}  // namespace orvane
 
 namespace orvane::app {
 
-// The wipe's second pass the window asked for through the ports in use: the
-// program's own, or a test entry's made over them (nothing when none was).
-std::optional<safety::local_wipe::FinalPass> take_the_final_pass(gui::controls::UiPorts& ui);
+// A step's own bound, or what the quit clock has left, but never less than
+// a second: a stop that is merely slow still gets its turn, and one that
+// overruns leaves after the final save.
+std::chrono::milliseconds bound_at_quit(std::chrono::milliseconds own);
+
+// At about-to-quit: the global keys are released (the wait on the hotkey
+// thread is bounded: one stuck in the display connection must not keep a
+// quitting program alive; every way out quits the loop with 0, the code to
+// leave with), and the day form's workers get a bounded wait (one still
+// running is left to the end of the process, never ended by force).
+void release_at_quit(QCoreApplication& application, HotkeyService& hotkeys);
+
+// The credential service, from the application's first moment; at a quit
+// what is queued for the keyring gets a moment, a keyring stuck in a
+// prompt is left, and every thread waiting on it is let go at once, so
+// none holds the way out.
+std::unique_ptr<CredentialService> start_the_credentials(QCoreApplication& application);
 
 // The wipe's second pass when one was asked for, then the run marker's
 // clean end and "Orvane stopped".

@@ -56,12 +56,13 @@ struct SetupRig {
     QWidget window;
     orvane::test::FakeUiPorts ui;  // its timers wait for fire()
     RecordedSteps steps;
+    SetupRun run;
     std::vector<std::string>& calls = steps.calls;
     bool& day_page_fails = steps.day_page_fails;
 
     // The finish asks for a name once.
     SetupRig() { ui.prompts.push_back(QStringLiteral("Sam")); }
-    QPointer<OnboardingWizardV2> start() { return run_first_setup(ui, window, profiles, config, steps); }
+    QPointer<OnboardingWizardV2> start() { return run.start(ui, window, profiles, config, steps); }
     // Runs the first pending timer and answers its delay (-1: none).
     int fire() {
         const std::vector<int> delays = ui.timer_delays();
@@ -77,10 +78,10 @@ TEST(SetupWiring, TheFinishWithTheTour) {
     QPointer<OnboardingWizardV2> w = rig.start();
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(setup_in_progress());
-    EXPECT_FALSE(monitoring_may_resume(&rig.window));
+    EXPECT_TRUE(rig.run.in_progress());
+    EXPECT_FALSE(monitoring_may_resume(&rig.window, rig.run));
     w->finish(true);
-    EXPECT_FALSE(setup_in_progress());
+    EXPECT_FALSE(rig.run.in_progress());
     // The no-mission pointer 10 minutes on and the tour 700 ms on, each in
     // its turn of the start's queue (the tour ahead of all).
     EXPECT_EQ(rig.calls, (std::vector<std::string>{"track onboarding_complete", "heard_from 20000", "draft_goals",
@@ -88,7 +89,7 @@ TEST(SetupWiring, TheFinishWithTheTour) {
     EXPECT_EQ(rig.timers(), 0u);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
-    EXPECT_TRUE(monitoring_may_resume(&rig.window));
+    EXPECT_TRUE(monitoring_may_resume(&rig.window, rig.run));
 }
 
 TEST(SetupWiring, TheFinishWithoutTheTourOpensStartYourDay) {
@@ -141,13 +142,13 @@ TEST(SetupWiring, TheWayOutTakesAWizardStillUpWithoutItsFinish) {
     QPointer<OnboardingWizardV2> w = rig.start();
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->isVisible()) << "shown, with no loop of its own";
-    close_first_setup();
+    rig.run.close();
     EXPECT_TRUE(w.isNull());
     EXPECT_TRUE(rig.calls.empty());
     EXPECT_TRUE(rig.timers() == 0u);
-    EXPECT_FALSE(setup_in_progress());
+    EXPECT_FALSE(rig.run.in_progress());
     EXPECT_FALSE(rig.profiles.is_onboarded());
-    close_first_setup();  // twice, or with none: nothing
+    rig.run.close();  // twice, or with none: nothing
 }
 
 TEST(SetupWiring, MonitoringWaitsWhileTheWizardHidesBehindItsSample) {
@@ -156,10 +157,10 @@ TEST(SetupWiring, MonitoringWaitsWhileTheWizardHidesBehindItsSample) {
     w->show_step(w->final_screen_index());
     w->show_sample_nudge();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_FALSE(monitoring_may_resume(&rig.window));
+    EXPECT_FALSE(monitoring_may_resume(&rig.window, rig.run));
     w->finish(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(monitoring_may_resume(&rig.window));
+    EXPECT_TRUE(monitoring_may_resume(&rig.window, rig.run));
 }
 
 }  // namespace

@@ -301,6 +301,8 @@ public:
         steps.push_back("final pass asked");
         if (final_pass_with) final_pass_with(root, config_data, models_root);
     }
+    // The fake runs no second pass: the way out finds none.
+    std::optional<safety::local_wipe::FinalPass> take_final_wipe_pass() override { return std::nullopt; }
     bool logon_entry_off() override {
         steps.push_back("log-on off");
         return logon_off;

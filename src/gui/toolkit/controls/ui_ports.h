@@ -30,6 +30,7 @@ class ConfigManager;
 namespace orvane::safety::local_wipe {
 struct WipeResult;
 struct Remaining;
+struct FinalPass;
 }  // namespace orvane::safety::local_wipe
 
 namespace orvane::gui::surfaces {
@@ -130,6 +131,9 @@ public:
     // Asks for the wipe's second pass once the process has let go of its files.
     virtual void request_final_wipe_pass(const std::string& root, const json& config_data,
                                          const std::string& models_root) = 0;
+    // The second pass asked for, taken once by the way out, once every
+    // store has gone (nothing when none was asked).
+    virtual std::optional<safety::local_wipe::FinalPass> take_final_wipe_pass() = 0;
     // Start at log-on off; whether it is off.
     virtual bool logon_entry_off() = 0;
     // Removes the program's hosts-file lines: (ok, lines removed).

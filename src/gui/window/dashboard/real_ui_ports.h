@@ -62,7 +62,9 @@ public:
 
     // The wipe's second pass the window asked for, taken once by the way
     // out (nothing when none was asked).
-    std::optional<safety::local_wipe::FinalPass> take_final_wipe_pass() { return std::exchange(final_pass_, std::nullopt); }
+    std::optional<safety::local_wipe::FinalPass> take_final_wipe_pass() override {
+        return std::exchange(final_pass_, std::nullopt);
+    }
 
 private:
     std::optional<safety::local_wipe::FinalPass> final_pass_;

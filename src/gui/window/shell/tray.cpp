@@ -30,9 +30,6 @@ bool guarded(const char* what, F&& fn) {
     }
 }
 
-// The program's icons alive now (GUI thread only).
-int g_icons = 0;
-
 }  // namespace
 
 TrayHostLook desktop_tray_host_look() {
@@ -54,7 +51,15 @@ TrayHostLook desktop_tray_host_look() {
     return look;
 }
 
-bool tray_available() { return g_icons > 0 && QSystemTrayIcon::isSystemTrayAvailable(); }
+bool tray_available() {
+    // The program's tray is a child of the application object (GUI thread
+    // only), so the answer needs no count of its own.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    for (const Tray* tray : app->findChildren<Tray*>(Qt::FindDirectChildrenOnly))
+        if (tray->icon()) return QSystemTrayIcon::isSystemTrayAvailable();
+    return false;
+}
 
 Tray::Tray(TrayActions& actions, QObject* parent, TrayHostLook look)
     : QObject(parent), a_(actions), look_(look.now ? std::move(look) : desktop_tray_host_look()) {
@@ -78,7 +83,6 @@ Tray::Tray(TrayActions& actions, QObject* parent, TrayHostLook look)
 Tray::~Tray() {
     watch_.reset();  // its thread ends before anything it could call goes
     if (icon_) icon_->setContextMenu(nullptr);
-    if (icon_counted_) --g_icons;
     delete menu_;
 }
 
@@ -119,8 +123,6 @@ void Tray::make_icon() {
     icon_->setToolTip(paused_shown_ ? QString::fromLatin1(kTrayPaused) : QString::fromLatin1(kTrayActive));
     icon_->setContextMenu(menu_);
     connect(icon_, &QSystemTrayIcon::activated, this, &Tray::activated);
-    ++g_icons;
-    icon_counted_ = true;
     if (shown_) icon_->show();
     emit icon_made(icon_);
 }

@@ -85,7 +85,8 @@ struct TrayHostLook {
 // host, on Wayland only the latter.
 TrayHostLook desktop_tray_host_look();
 // Whether the program's icon exists and the desktop shows tray icons, the
-// test of a surface that wants a balloon.  Never asks the toolkit before
+// test of a surface that wants a balloon: the program's tray is the one
+// made as a child of the application object.  Never asks the toolkit before
 // the icon is made (its answer would settle the kind of icon too early).
 bool tray_available();
 
@@ -175,7 +176,6 @@ private:
     std::unique_ptr<os::TrayHostWatch> watch_;
     QIcon mark_;
     QPointer<QSystemTrayIcon> icon_;
-    bool icon_counted_ = false;
     bool shown_ = false;
     QMenu* menu_ = nullptr;
     QMenu* dnd_menu_ = nullptr;
