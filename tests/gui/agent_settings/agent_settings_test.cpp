@@ -524,6 +524,10 @@ TEST(AgentAccessSection, ThePairingCardAllowsDeniesAndTimesOut) {
     };
     QTRY_COMPARE_WITH_TIMEOUT(r.consents, 1, 5000);
     EXPECT_EQ(seen.title, QStringLiteral("A browser wants to connect"));
+    // Off Windows the card speaks of this computer, not of a PC.
+    EXPECT_EQ(seen.headline, QStringLiteral("Chrome on this computer is asking to connect to Orvane."));
+    EXPECT_TRUE(seen.body_html.contains(QStringLiteral("running on this computer"))) << seen.body_html.toStdString();
+    EXPECT_FALSE(seen.body_html.contains(QStringLiteral("this PC")));
     EXPECT_EQ(seen.accept, QStringLiteral("Allow this browser"));
     EXPECT_EQ(seen.decline, QStringLiteral("Not now"));
     EXPECT_TRUE(seen.detail.contains(QStringLiteral("Reached Orvane on: http://127.0.0.1:8377/pair")));

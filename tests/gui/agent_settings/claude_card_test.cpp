@@ -25,6 +25,8 @@
 #include <stdexcept>
 
 #include "agent/claude_desktop.h"
+#include "fakes/pretend_system.h"
+#include "gui/toolkit/surfaces/system_words.h"
 #include "agent/claude_extension.h"
 #include "agent/client_registry.h"
 #include "agent/pairing_desk.h"
@@ -59,6 +61,9 @@ namespace gs = orvane::gui::settings_page;
 // Its own namespace: the test sources are compiled as one unit.
 namespace claude_card_test {
 namespace {
+
+// An outcome's sentence as the card shows it on this system.
+QString as_shown(const std::string& sentence) { return gui::in_system_words(QString::fromStdString(sentence)); }
 
 constexpr double kStart = 1'765'000'000.0;
 
@@ -359,7 +364,31 @@ TEST(ClaudeCard, TheWindowNeverWaitsWhileTheDesktopIsAskedWhichAppOpensTheFile) 
     ASSERT_TRUE(test::run_events_until([&] { return answered; }, 10000));
     EXPECT_EQ(out.how, ce::NO_CLAUDE);
     EXPECT_TRUE(r.c().connect->isEnabled());
-    EXPECT_EQ(r.c().result->text(), QString::fromStdString(ce::outcome_text(ce::NO_CLAUDE)));
+    EXPECT_EQ(r.c().result->text(), as_shown(ce::outcome_text(ce::NO_CLAUDE)));
+}
+
+// The card speaks of this computer and its file manager off Windows, and of
+// this PC and File Explorer on Windows.
+TEST(ClaudeCard, TheResultAndShowTheFileSpeakOfThisSystem) {
+    struct Case {
+        bool windows;
+        const char* computer;
+        const char* not_said;
+        const char* manager;
+    };
+    for (const Case& c : {Case{false, "not found on this computer.", "this PC", "in your file manager."},
+                          Case{true, "not found on this PC.", "this computer", "in File Explorer."}}) {
+        SCOPED_TRACE(c.windows ? "Windows" : "Linux");
+        test::PretendWindows system(c.windows);
+        Rig r;
+        r.bundle();
+        r.build();
+        EXPECT_EQ(press_connect(*r.card).how, ce::NO_CLAUDE);
+        EXPECT_TRUE(r.c().result->text().contains(QString::fromLatin1(c.computer))) << r.c().result->text().toStdString();
+        EXPECT_FALSE(r.c().result->text().contains(QString::fromLatin1(c.not_said)));
+        EXPECT_EQ(r.last_toast(), r.c().result->text());
+        EXPECT_TRUE(r.c().reveal->toolTip().contains(QString::fromLatin1(c.manager)));
+    }
 }
 
 TEST(ClaudeCard, WithoutTheClaudeAppOrWithoutTheBundleTheResultSaysSoInAnErrorToast) {
@@ -375,7 +404,7 @@ TEST(ClaudeCard, WithoutTheClaudeAppOrWithoutTheBundleTheResultSaysSoInAnErrorTo
         EXPECT_EQ(out.how, ce::NO_CLAUDE);
         EXPECT_EQ(out.path, bundle);
         // Agent access was already on: no word about switching it.
-        EXPECT_EQ(r.c().result->text(), QString::fromStdString(ce::outcome_text(ce::NO_CLAUDE)));
+        EXPECT_EQ(r.c().result->text(), as_shown(ce::outcome_text(ce::NO_CLAUDE)));
         EXPECT_TRUE(shown(r.c().result));
         EXPECT_TRUE(shown(r.c().reveal));
         EXPECT_TRUE(shown(r.c().download));
@@ -395,7 +424,7 @@ TEST(ClaudeCard, WithoutTheClaudeAppOrWithoutTheBundleTheResultSaysSoInAnErrorTo
         r.build();
         const ce::Outcome out = press_connect(*r.card);
         EXPECT_EQ(out.how, ce::NO_BUNDLE);
-        EXPECT_EQ(r.c().result->text(), QString::fromStdString(ce::outcome_text(ce::NO_BUNDLE)));
+        EXPECT_EQ(r.c().result->text(), as_shown(ce::outcome_text(ce::NO_BUNDLE)));
         EXPECT_FALSE(shown(r.c().reveal));
         EXPECT_FALSE(shown(r.c().download));
         EXPECT_EQ(r.toasts.back().first, as::Toast::Error);

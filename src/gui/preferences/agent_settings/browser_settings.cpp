@@ -252,7 +252,8 @@ void AgentAccessSettings::show_pairing_card(const std::shared_ptr<agent::Pairing
         if (card.contains("detail") && card["detail"].is_array())
             for (const json& d : card["detail"])
                 if (d.is_string()) detail << q(d.get<std::string>());
-        ConsentSheet sheet{text_at(card, "title"), text_at(card, "headline"), text_at(card, "body"),
+        ConsentSheet sheet{text_at(card, "title"), in_system_words(text_at(card, "headline")),
+                           in_system_words(text_at(card, "body")),
                            text_at(card, "allow"), text_at(card, "deny"),     detail.join(QLatin1Char('\n'))};
         yes = ask_consent(sheet);
     } catch (const std::exception& e) {

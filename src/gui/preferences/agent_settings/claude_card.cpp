@@ -34,6 +34,7 @@
 #include "gui/preferences/agent_settings/text_helpers.h"
 #include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/collapsible.h"
+#include "gui/toolkit/surfaces/plain_text.h"
 #include "gui/theme/palettes.h"
 #include "gui/toolkit/surfaces/system_words.h"
 
@@ -126,9 +127,9 @@ QWidget* ClaudeCard::build(QWidget* parent) {
     row->addWidget(connect_btn);
     auto* reveal_btn = secondary_button(QStringLiteral("Show the file"), card);
     reveal_btn->setObjectName(QStringLiteral("claudeConnectReveal"));
-    reveal_btn->setToolTip(QStringLiteral(
+    reveal_btn->setToolTip(surfaces::plain_tip(in_system_words(QStringLiteral(
         "Shows Orvane's Claude extension in File Explorer. Drag it onto the Claude app's window and Claude offers to "
-        "install it."));
+        "install it."))));
     reveal_btn->setVisible(false);
     c_.reveal = reveal_btn;
     connect(reveal_btn, &QPushButton::clicked, this, [this] { reveal(); });
@@ -352,7 +353,7 @@ void ClaudeCard::connected(const ce::Outcome& outcome, bool switched, const std:
         }
     }
 
-    QString sentence = q(ce::outcome_text(outcome.how));
+    QString sentence = in_system_words(q(ce::outcome_text(outcome.how)));
     if (switched) sentence.prepend(QString::fromLatin1(kSwitchedOnForClaude));
     if (c_.result) {
         c_.result->setText(sentence);

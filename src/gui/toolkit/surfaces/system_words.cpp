@@ -22,6 +22,7 @@ QString in_system_words(QString text) {
     text.replace(QStringLiteral("the Claude app for Windows"), QStringLiteral("the Claude desktop app"));
     text.replace(QStringLiteral("Windows calls the default"), QStringLiteral("the system calls the default"));
     text.replace(QStringLiteral("the Windows tray"), QStringLiteral("the system tray"));
+    text.replace(QStringLiteral("in File Explorer"), QStringLiteral("in your file manager"));
     return text;
 }
 
