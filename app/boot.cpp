@@ -204,8 +204,7 @@ std::optional<int> Program::start_the_process() {
 
 void Program::open_the_data() {
     // The one configuration, and the log-on entry matched to it.
-    triggered_nudges::install_migration();
-    config_ = std::make_unique<ConfigManager>();
+    config_ = std::make_unique<ConfigManager>(std::nullopt, default_config(), &triggered_nudges::migrate_config_data);
     app::match_the_logon_entry(*config_, start_.selftest);
     // Fonts and the configuration handed to the look and the ledger.
     app::start_look(*config_);

@@ -60,17 +60,6 @@ bool marker_of_another_kind(const json& tree) {
     return (version != s->end() && !version->is_number()) || (hotkey != s->end() && !hotkey->is_boolean());
 }
 
-// ------------------------------------------------ the show_as migration seam
-
-std::mutex& migration_mu() {
-    static std::mutex m;
-    return m;
-}
-ConfigDataMigration& migration_slot() {
-    static ConfigDataMigration fn;
-    return fn;
-}
-
 
 // ------------------------------------------------ small tree readers
 
@@ -108,20 +97,6 @@ json* settings_of(json& tree) {
 }
 
 }  // namespace
-
-void set_config_data_migration(ConfigDataMigration fn) {
-    std::lock_guard lock(migration_mu());
-    migration_slot() = std::move(fn);
-}
-
-bool migrate_config_data(json& tree) {
-    ConfigDataMigration fn;
-    {
-        std::lock_guard lock(migration_mu());
-        fn = migration_slot();
-    }
-    return fn ? fn(tree) : false;
-}
 
 // ------------------------------------------------ save outcomes and change counts
 
@@ -241,11 +216,15 @@ std::string ConfigManager::default_path() { return app_data_root() + "/config.js
 ConfigManager::ConfigManager(std::optional<std::string> path)
     : ConfigManager(std::move(path), default_config()) {}
 
-ConfigManager::ConfigManager(std::optional<std::string> path, const json& defaults) : d_(new Impl) {
+ConfigManager::ConfigManager(std::optional<std::string> path, const json& defaults)
+    : ConfigManager(std::move(path), defaults, ConfigDataMigration()) {}
+
+ConfigManager::ConfigManager(std::optional<std::string> path, const json& defaults, const ConfigDataMigration& migrate)
+    : d_(new Impl) {
     d_->life = std::make_shared<Handle::Life>();
     d_->life->self = this;
     d_->path = path ? *path : default_path();
-    load(defaults);
+    load(defaults, migrate);
 }
 
 ConfigManager::~ConfigManager() {
@@ -258,7 +237,7 @@ ConfigManager::~ConfigManager() {
 }
 
 // Runs in the constructor, before the object is shared.
-void ConfigManager::load(const json& defaults) {
+void ConfigManager::load(const json& defaults, const ConfigDataMigration& migrate) {
     bool existed = false;
     if (!d_->path.empty()) {
         // Only a regular file within the size cap is read; a FIFO or a
@@ -297,7 +276,7 @@ void ConfigManager::load(const json& defaults) {
 
     bool migrated = false;
     try {
-        migrated = migrate_config_data(d_->tree);
+        migrated = migrate && migrate(d_->tree);
     } catch (const std::exception& e) {
         log::warningf(kShowAsSkipped, e.what());
     } catch (...) {

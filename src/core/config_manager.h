@@ -26,14 +26,11 @@ using KeyPath = std::initializer_list<std::string_view>;
 inline constexpr std::string_view OLD_DICTATION_HOTKEY = "<ctrl>+<alt>+d";
 inline constexpr int PRIVACY_DEFAULTS_VERSION = 4;
 
-// Migration of the triggered-nudge presentation, run on the tree as loaded
-// before any default is merged.  Answers whether it changed the tree; may
-// throw (the load then logs and goes on).  Installed by the code that owns
-// triggered nudges; until then nothing is migrated.
+// A migration of stored data the configuration does not know itself (the
+// triggered nudges' presentation), run on the tree as loaded before any
+// default is merged.  Answers whether it changed the tree; may throw (the
+// load then logs and goes on).
 using ConfigDataMigration = std::function<bool(json& tree)>;
-void set_config_data_migration(ConfigDataMigration fn);
-// Runs the installed migration (false when none is installed).
-bool migrate_config_data(json& tree);
 
 class ConfigManager {
 public:
@@ -42,6 +39,9 @@ public:
     // The same over another default tree (tests that must not depend on the
     // full defaults).
     ConfigManager(std::optional<std::string> path, const json& defaults);
+    // The same, running `migrate` on the tree as loaded: the program's own
+    // configuration hands the triggered nudges' migration here.
+    ConfigManager(std::optional<std::string> path, const json& defaults, const ConfigDataMigration& migrate);
     ~ConfigManager();
     ConfigManager(const ConfigManager&) = delete;
     ConfigManager& operator=(const ConfigManager&) = delete;
@@ -111,7 +111,7 @@ private:
     struct Impl;
     Impl* d_;
 
-    void load(const json& defaults);
+    void load(const json& defaults, const ConfigDataMigration& migrate);
     void migrate_api_key();
     void drop_api_fallback();
     void migrate_privacy_defaults(bool existing);

@@ -155,8 +155,6 @@ bool migrate_config_data(json& data) {
     return changed;
 }
 
-void install_migration() { set_config_data_migration([](json& tree) { return migrate_config_data(tree); }); }
-
 std::string describe_match(const json& match) {
     std::vector<std::string> words;
     const std::string m = text_of(match);

@@ -67,10 +67,8 @@ std::string show_as_for_change(const json& change, const ConfigManager& config);
 // (each entry without a known show_as, and the person's default); a value
 // already in the new field is never touched.  Answers whether it changed
 // anything; running it again changes nothing.
+// The program hands it to its configuration (a ConfigDataMigration).
 bool migrate_config_data(json& data);
-// Makes the configuration manager run migrate_config_data at every load.
-// Call before the first ConfigManager is made.
-void install_migration();
 
 // The watched words for a person: split at "|", blanks dropped, an
 // all-lower-case word without a dot capitalised word by word; "that app"

@@ -295,21 +295,18 @@ TEST_F(ConfigTest, AFailedSaveKeepsTheChangeAndWarns) {
 TEST_F(ConfigTest, ShowAsMigrationRunsBeforeDefaultsAndItsFailureIsOnlyLogged) {
     write_text(path, R"({"settings": {}})");
     bool saw_default = true;
-    orvane::set_config_data_migration([&](json& tree) {
+    { ConfigManager first(path, test_defaults(), [&](json& tree) {
         saw_default = tree["settings"].contains("check_interval_seconds");
         tree["seen_by_migration"] = true;
         return true;
-    });
-    load();
+    }); }
     EXPECT_FALSE(saw_default);
     EXPECT_EQ(read_json(path)["seen_by_migration"], json(true));
 
-    orvane::set_config_data_migration([](json&) -> bool { throw std::runtime_error("boom"); });
     LogCapture logs;
-    auto cfg = load();
-    orvane::set_config_data_migration(nullptr);
+    ConfigManager cfg(path, test_defaults(), [](json&) -> bool { throw std::runtime_error("boom"); });
     EXPECT_EQ(logs.warnings("show_as migration skipped: boom"), 1);
-    EXPECT_EQ(cfg->setting("check_interval_seconds"), json(5));
+    EXPECT_EQ(cfg.setting("check_interval_seconds"), json(5));
 }
 
 TEST_F(ConfigTest, TwoManagersOnOneFileNeverInterleaveTheirSaves) {

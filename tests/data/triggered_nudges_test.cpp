@@ -178,9 +178,9 @@ TEST(TriggeredNudges, TheLoadCarriesTheOldWordsOverOnce) {
             {"id": "cccccccc", "match": "z", "style": "warn", "show_as": "notification"},
             "junk"]}})");
     }
-    triggered_nudges::install_migration();
+    const ConfigDataMigration migrate = &triggered_nudges::migrate_config_data;
     {
-        ConfigManager config(path);
+        ConfigManager config(path, default_config(), migrate);
         const auto entries = triggered_nudges::load(config);
         ASSERT_EQ(entries.size(), 3u);
         EXPECT_EQ(entries[0]["show_as"], "nudge");
@@ -189,9 +189,8 @@ TEST(TriggeredNudges, TheLoadCarriesTheOldWordsOverOnce) {
         EXPECT_EQ(settings::default_show_as.get(config), "nudge");
     }
     const std::string first = file_bytes(path);
-    { ConfigManager config(path); }
+    { ConfigManager config(path, default_config(), migrate); }
     EXPECT_EQ(file_bytes(path), first);
-    set_config_data_migration(nullptr);
 
     json raw = {{"settings", {{"default_show_as", "Full Screen"}, {"default_nudge_style", "capsule"}}}};
     EXPECT_FALSE(triggered_nudges::migrate_config_data(raw));
