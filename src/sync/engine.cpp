@@ -552,9 +552,4 @@ bool NoSessionSkipLog::note(std::optional<double> now) {
     return true;
 }
 
-NoSessionSkipLog& no_session_skip_log() {
-    static NoSessionSkipLog log;
-    return log;
-}
-
 }  // namespace orvane::sync

@@ -315,6 +315,5 @@ private:
     double last_ = 0.0;
     bool written_ = false;
 };
-NoSessionSkipLog& no_session_skip_log();
 
 }  // namespace orvane::sync

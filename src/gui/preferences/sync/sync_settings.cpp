@@ -329,7 +329,10 @@ void SyncDriver::offer_purge_after_off() {
 DriverOptions program_driver_options() {
     DriverOptions o;
     o.now = [] { return orvane::now(); };
-    o.run_cycle = run_program_cycle;
+    // The driver's cycles share one once-an-hour line; a worker may still
+    // be running one when the driver goes.
+    auto skipped = std::make_shared<os::NoSessionSkipLog>();
+    o.run_cycle = [skipped](const CycleContext& c) { return run_program_cycle(c, *skipped); };
     o.purge = [](ConfigManager& config, const std::string& token) {
         auto transport = os::WorkerTransport::for_config(config, token);
         return os::run_purge(*transport);

@@ -30,13 +30,13 @@ std::atomic<bool>& shutting_down_flag() {
 
 }  // namespace
 
-os::CycleResult run_program_cycle(const CycleContext& c) {
+os::CycleResult run_program_cycle(const CycleContext& c, os::NoSessionSkipLog& skipped) {
     os::CycleResult r = os::SyncEngine::blank_result();
     try {
         if (!c.config) throw std::runtime_error("no configuration");
         const auto session = load_session(*c.config);
         if (!session || session->second.empty()) {
-            os::no_session_skip_log().note();
+            skipped.note();
             r.signed_out = true;
             r.error = "not signed in";
             return r;

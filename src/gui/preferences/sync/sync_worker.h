@@ -44,8 +44,9 @@ struct CycleContext {
 using CycleRunner = std::function<orvane::sync::CycleResult(const CycleContext&)>;
 
 // The program's cycle: the saved session (none: signed out, "not signed
-// in"), a transport to the backend with it, the consent-scoped engine.
-orvane::sync::CycleResult run_program_cycle(const CycleContext& context);
+// in", noted once an hour in `skipped`), a transport to the backend with
+// it, the consent-scoped engine.
+orvane::sync::CycleResult run_program_cycle(const CycleContext& context, orvane::sync::NoSessionSkipLog& skipped);
 
 class SyncWorker : public QThread {
     Q_OBJECT
