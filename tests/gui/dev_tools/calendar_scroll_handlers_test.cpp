@@ -220,7 +220,7 @@ TEST_F(CalendarRows, SamplesIntoRealDataAskFirstAndANoWritesNothing) {
     st.reminder_store = &reminders;
     Dashboard real_window(ports, orvane::test::bare_frame(), &real_config, false, st, orvane::test::placeholder_pages());
     DevTools* real_dev = new DevTools(real_window);
-    ScopedSampleAnswers answers(false);
+    ScopedSampleAnswers answers(*real_dev, false);
     for (const char* handler : {"_dev_calendar_sample_fortnight", "_dev_calendar_sample_timed"}) {
         SCOPED_TRACE(handler);
         answers.clear();

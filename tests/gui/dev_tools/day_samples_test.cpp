@@ -167,7 +167,7 @@ TEST_F(DaySamples, TheSampleDayAddsOnlyWhatIsMissingAndReopensAFinishedDayOnlyWh
 
 TEST_F(DaySamples, OnRealDataTheSampleDayAsksAndCancelWritesNothing) {
     build(true);
-    dev::ScopedSampleAnswers answers(false);
+    dev::ScopedSampleAnswers answers(tools(), false);
     press("_dev_task_mode_sample_day");
     ASSERT_EQ(answers.asked().size(), 1u);
     EXPECT_EQ(answers.last().question.title, "Task mode: fill a sample day");
@@ -199,7 +199,7 @@ TEST_F(DaySamples, MoveNowNeedsASecondOpenTask) {
 TEST_F(DaySamples, TheNoMissionStateAsksAndItsUndoPutsTheDayBack) {
     build(true);
     put_today({"Write", "Send"}, "Ship it");
-    dev::ScopedSampleAnswers answers(false);
+    dev::ScopedSampleAnswers answers(tools(), false);
     press("_dev_show_no_mission_today");
     EXPECT_EQ(answers.asked().size(), 1u);
     EXPECT_TRUE(store().today_mission());  // Cancel: nothing deleted
@@ -452,7 +452,7 @@ TEST_F(DaySamples, FullyLocalStopsBothDraftsAndTheReportSaysWhy) {
     build();
     settings::privacy_mode.set(*config_, "fully_local");
     profiles_->update_profile(json{{"computer_goals", "Ship the export"}});
-    dev::ScopedSampleAnswers answers(true);
+    dev::ScopedSampleAnswers answers(tools(), true);
     press("_dev_draft_my_goals_page");
     EXPECT_EQ(results_.last().message,
               "Not started.\n\nThe AI mode is Fully local, so nothing is sent and no draft is made.");
@@ -477,7 +477,7 @@ TEST_F(DaySamples, TheAboutMeDraftCountsWhatIsTypedInTheBox) {
     auto& drafts = gui::goal_draft_ui::install_goal_drafts(*window_);
     QPlainTextEdit box;
     drafts.set_goals_input(&box);
-    dev::ScopedSampleAnswers answers(false);
+    dev::ScopedSampleAnswers answers(tools(), false);
     const struct {
         const char* typed;
         const char* says;

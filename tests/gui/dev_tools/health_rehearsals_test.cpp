@@ -77,7 +77,6 @@ struct HealthRows : ::testing::Test {
     }
     ~HealthRows() override {
         window.reset();
-        set_restore_rehearsal_before_apply({});
     }
     // Out of developer mode the settings page builds no section of its own;
     // this one is built as the page would, on a DevTools handed `forcing`.
@@ -189,9 +188,11 @@ TEST_F(HealthRows, BackupDataNowOfAnEmptyRootWritesNoFolder) {
 TEST_F(HealthRows, TheRestoreRehearsalBringsEveryStoreBackAndLeavesNothing) {
     if (!safety::is_available()) GTEST_SKIP() << "no AES ZIP facility in this build";
     std::set<std::string> scratch;
-    set_restore_rehearsal_before_apply([&](const std::string& data_dir) {
+    DevTools::ForcingSources forcing;
+    forcing.before_restore_apply = [&](const std::string& data_dir) {
         scratch.insert(fs::path(data_dir).parent_path().parent_path().filename().string());
-    });
+    };
+    make(std::move(forcing));
     for (int press_no = 0; press_no < 2; ++press_no) {
         SCOPED_TRACE(press_no);
         ASSERT_TRUE(dev().run_handler("_dev_restore_rehearsal"));
@@ -220,9 +221,11 @@ TEST_F(HealthRows, TheRestoreRehearsalBringsEveryStoreBackAndLeavesNothing) {
 
 TEST_F(HealthRows, AStoreThatCannotBePutBackIsNamedAsNotMatching) {
     if (!safety::is_available()) GTEST_SKIP() << "no AES ZIP facility in this build";
-    set_restore_rehearsal_before_apply([](const std::string& data_dir) {
+    DevTools::ForcingSources forcing;
+    forcing.before_restore_apply = [](const std::string& data_dir) {
         fs::permissions(fs::path(data_dir) / "notes.json", fs::perms::owner_read, fs::perm_options::replace);
-    });
+    };
+    make(std::move(forcing));
     const ShownResult r = press("_dev_restore_rehearsal");
     EXPECT_EQ(r.title, QStringLiteral("Restore rehearsal"));
     EXPECT_TRUE(r.error);

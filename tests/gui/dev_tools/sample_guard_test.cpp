@@ -88,7 +88,7 @@ TEST(DevSampleGuard, TheDataFolderSpelledInOtherCaseIsRealWhereFileNamesIgnoreCa
 TEST(DevSampleGuard, OutsideTheRealDataItWritesWithoutAsking) {
     test::TempDir scratch;
     GuardWindow w(scratch.file("config.json"));
-    dev::ScopedSampleAnswers answers(false);
+    dev::ScopedSampleAnswers answers(w.tools(), false);
     EXPECT_FALSE(dev::dev_on_real_data(w.tools()));
     EXPECT_TRUE(dev::dev_confirm_samples(w.tools(), QStringLiteral("Sample tasks")));
     EXPECT_TRUE(answers.asked().empty());
@@ -97,7 +97,7 @@ TEST(DevSampleGuard, OutsideTheRealDataItWritesWithoutAsking) {
 TEST(DevSampleGuard, OnRealDataItAsksAndGoesByTheAnswer) {
     GuardWindow w(real_root() + "/config.json");
     ASSERT_TRUE(dev::dev_on_real_data(w.tools()));
-    dev::ScopedSampleAnswers answers(false);
+    dev::ScopedSampleAnswers answers(w.tools(), false);
     EXPECT_FALSE(dev::dev_confirm_samples(w.tools(), QStringLiteral("Sample tasks")));
     ASSERT_EQ(answers.asked().size(), 1u);
     EXPECT_EQ(answers.last().question.title, "Sample tasks");
@@ -109,15 +109,14 @@ TEST(DevSampleGuard, OnRealDataItAsksAndGoesByTheAnswer) {
 
     // A configuration with no path counts as real too.
     GuardWindow pathless("");
-    answers.clear();
-    answers.set_answer(false);
+    dev::ScopedSampleAnswers pathless_answers(pathless.tools(), false);
     EXPECT_FALSE(dev::dev_confirm_samples(pathless.tools(), QStringLiteral("Sample tasks")));
-    EXPECT_EQ(answers.asked().size(), 1u);
+    EXPECT_EQ(pathless_answers.asked().size(), 1u);
 }
 
 TEST(DevSampleGuard, TheQuestionSaysWhatGoesWhereAndWhetherSyncCarriesIt) {
     GuardWindow w(real_root() + "/config.json");
-    dev::ScopedSampleAnswers answers(false);
+    dev::ScopedSampleAnswers answers(w.tools(), false);
     dev::SampleQuestion q;
     q.title = QStringLiteral("Task mode: fill a sample day");
     q.writes = {QStringLiteral("Five sample tasks."), QStringLiteral("The task log records them.")};

@@ -47,6 +47,7 @@ namespace orvane::gui::dev_tools {
 
 class DevPage;
 struct DevRow;
+class ScopedSampleAnswers;
 
 inline constexpr char kDevToolsName[] = "devTools";
 inline constexpr char kSectionTitle[] = "DEVELOPER";
@@ -80,6 +81,9 @@ public:
         // Adds the text to the shared chat history as an assistant message;
         // throws when that fails.
         std::function<void(const std::string& text)> post;
+        // Tests: called with the restore rehearsal's scratch data folder
+        // just before its next start applies the restore.
+        std::function<void(const std::string& data_dir)> before_restore_apply;
     };
 
     // `missions` empty: the parse asks the window's engine.
@@ -150,7 +154,13 @@ public:
     // The local client registry (null when the window has none).
     std::shared_ptr<agent::LocalClientRegistry> dev_registry() const;
 
+    // What answers the sample questions while a test holds one; null: they
+    // are asked.
+    ScopedSampleAnswers* sample_answers() const { return sample_answers_; }
+
 private:
+    friend class ScopedSampleAnswers;
+
     // Writes the override; false (nothing else done) when the write failed.
     bool write_backend(const std::string& value);
     void backend_changed();
@@ -167,6 +177,7 @@ private:
     std::shared_ptr<Workers> workers_;
     // Each button of the testing suite with its row.
     std::vector<std::pair<QPointer<QPushButton>, const DevRow*>> rows_;
+    ScopedSampleAnswers* sample_answers_ = nullptr;
 };
 
 // The program's developer section, which the window's frame hands over: the

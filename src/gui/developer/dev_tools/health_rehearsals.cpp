@@ -47,15 +47,6 @@ namespace orvane::gui::dev_tools {
 
 namespace {
 
-std::mutex& hook_mu() {
-    static std::mutex mu;
-    return mu;
-}
-std::function<void(const std::string&)>& before_apply_hook() {
-    static std::function<void(const std::string&)> hook;
-    return hook;
-}
-
 // ------------------------------------------------------------ health check
 
 struct Row {
@@ -263,11 +254,6 @@ std::string data_root(dashboard::Dashboard& window) {
 
 }  // namespace
 
-void set_restore_rehearsal_before_apply(std::function<void(const std::string& data_dir)> hook) {
-    std::lock_guard lk(hook_mu());
-    before_apply_hook() = std::move(hook);
-}
-
 DevReport health_check(DevTools& dev) {
     dashboard::Dashboard& window = dev.window();
     const auto& stores = window.stores();
@@ -368,7 +354,7 @@ DevReport health_check(DevTools& dev) {
     return {lines.join(QLatin1Char('\n')), failed > 0};
 }
 
-DevReport restore_rehearsal() {
+DevReport restore_rehearsal(const std::function<void(const std::string& data_dir)>& before_apply) {
     if (!safety::is_available())
         return {QStringLiteral("This build has no encryption facility, and without it backups can be neither made "
                                "nor read, so there is nothing to rehearse."),
@@ -421,12 +407,7 @@ DevReport restore_rehearsal() {
         live_goals.flush();
         const bool written_over = read_text(path_of("missions.json")) != expected["missions.json"];
 
-        std::function<void(const std::string&)> hook;
-        {
-            std::lock_guard lk(hook_mu());
-            hook = before_apply_hook();
-        }
-        if (hook) hook(data_dir);
+        if (before_apply) before_apply(data_dir);
         // The next start; this process staged it, so nothing is waited for.
         const auto applied = safety::restore_staging::apply_pending(root.string(), data_dir);
 
@@ -562,7 +543,8 @@ void register_health_rehearsals(HandlerRegistry& r) {
     });
     r.add("_dev_restore_rehearsal", [](DevTools& dev, const json&) {
         run_held(dev, "dev-restore-rehearsal", "Restore: rehearse on a scratch copy",
-                 QStringLiteral("Restore rehearsal"), restore_rehearsal);
+                 QStringLiteral("Restore rehearsal"),
+                 [before_apply = dev.forcing_sources().before_restore_apply] { return restore_rehearsal(before_apply); });
     });
     r.add("_dev_delete_all_rehearsal", [](DevTools& dev, const json&) {
         run_held(dev, "dev-delete-all-rehearsal", "Delete all: rehearse on a scratch copy",

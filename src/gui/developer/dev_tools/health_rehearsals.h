@@ -25,12 +25,10 @@ inline constexpr char kWipeScratchPrefix[] = "orvane-wipe-rehearsal-";
 
 // Reads only (the window of `dev` and the engine it asks); GUI thread.
 DevReport health_check(DevTools& dev);
-// Any thread; touch nothing outside their scratch folder.
-DevReport restore_rehearsal();
+// Any thread; touch nothing outside their scratch folder.  `before_apply`
+// (tests) is called with the scratch data folder just before the next
+// start's apply step.
+DevReport restore_rehearsal(const std::function<void(const std::string& data_dir)>& before_apply = {});
 DevReport delete_all_rehearsal();
-
-// Tests: called with the scratch data folder just before the next start's
-// apply step (empty: nothing).
-void set_restore_rehearsal_before_apply(std::function<void(const std::string& data_dir)> hook);
 
 }  // namespace orvane::gui::dev_tools

@@ -21,7 +21,6 @@ namespace orvane::gui::dev_tools {
 
 namespace {
 
-ScopedSampleAnswers* g_answers = nullptr;
 
 constexpr char kYesButtonName[] = "sampleGoAhead";
 
@@ -104,13 +103,13 @@ bool dev_confirm_samples(DevTools& dev, const SampleQuestion& q) {
     try {
         if (!dev_on_real_data(dev)) return true;
         const bool sync_on = sync_carries_samples(dev.config());
-        if (g_answers) {
+        if (ScopedSampleAnswers* answers = dev.sample_answers()) {
             SampleQuestion shown = q;
             shown.question = or_default(q.question, kDefaultQuestion);
             shown.yes_label = or_default(q.yes_label, kDefaultYes);
             shown.lead = or_default(q.lead, kDefaultLead);
-            g_answers->record(shown, sample_question_text(q, sync_on));
-            return g_answers->answer();
+            answers->record(shown, sample_question_text(q, sync_on));
+            return answers->answer();
         }
         // No screen to ask on: nothing is written.
         if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
@@ -132,8 +131,11 @@ bool dev_confirm_samples(DevTools& dev, const QString& what) {
     return dev_confirm_samples(dev, q);
 }
 
-ScopedSampleAnswers::ScopedSampleAnswers(bool answer) : answer_(answer), previous_(g_answers) { g_answers = this; }
-ScopedSampleAnswers::~ScopedSampleAnswers() { g_answers = previous_; }
+ScopedSampleAnswers::ScopedSampleAnswers(DevTools& dev, bool answer)
+    : dev_(dev), answer_(answer), previous_(dev.sample_answers_) {
+    dev.sample_answers_ = this;
+}
+ScopedSampleAnswers::~ScopedSampleAnswers() { dev_.sample_answers_ = previous_; }
 
 const AskedSamples& ScopedSampleAnswers::last() const {
     static const AskedSamples none;

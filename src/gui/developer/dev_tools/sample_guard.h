@@ -77,11 +77,11 @@ struct AskedSamples {
     QString text;
 };
 
-// While one lives, questions are recorded here and answered with
-// `answer` instead of shown (tests).  Nested seams stack.
+// While one lives, the questions `dev` asks are recorded here and answered
+// with `answer` instead of shown (tests).  Nested seams stack.
 class ScopedSampleAnswers {
 public:
-    explicit ScopedSampleAnswers(bool answer = false);
+    explicit ScopedSampleAnswers(DevTools& dev, bool answer = false);
     ~ScopedSampleAnswers();
     ScopedSampleAnswers(const ScopedSampleAnswers&) = delete;
     ScopedSampleAnswers& operator=(const ScopedSampleAnswers&) = delete;
@@ -94,6 +94,7 @@ public:
     void record(const SampleQuestion& q, const QString& text) { asked_.push_back({q, text}); }
 
 private:
+    DevTools& dev_;
     bool answer_ = false;
     std::vector<AskedSamples> asked_;
     ScopedSampleAnswers* previous_ = nullptr;
