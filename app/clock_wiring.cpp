@@ -73,7 +73,7 @@ gui::dashboard::PageBuilder clock_page(ConfigManager* config, ClockEngine* engin
             hooks.open_clock_tab = [w](const QString& page) { return w && w->open_clock_tab(page); };
             wiring::note("ClockWindow", hooks);
             if (fail_panel) throw std::runtime_error("clock panel");
-            auto* panel = new gui::clock_panel::ClockPanel(config, engine, reminders, store, std::move(hooks));
+            auto* panel = new gui::clock_panel::ClockPanel(window.ui(), config, engine, reminders, store, std::move(hooks));
             auto* link = new ClockPanelForWindow(*panel);
             window.attach_clock(*link, *link);
             return panel;

@@ -28,7 +28,6 @@
 #include "core/run_marker.h"
 #include "core/settings.h"
 #include "core/store_files.h"
-#include "gui/calendar_clock/alarm_card/alarm_card.h"
 #include "gui/theme/dialog_filters.h"
 #include "gui/theme/frameless_chrome.h"
 #include "gui/theme/kbd_focus.h"
@@ -36,7 +35,6 @@
 #include "gui/theme/motion.h"
 #include "gui/theme/palettes.h"
 #include "gui/theme/popup_frames.h"
-#include "gui/theme/sounds/sounds.h"
 #include "gui/theme/surface_shape.h"
 #include "gui/theme/typography.h"
 #include "gui/toolkit/controls/smooth_scroll.h"
@@ -178,8 +176,6 @@ void install_app_filters(QApplication& application) {
     optional_step("smooth scroll", [&] { gui::controls::smooth_scroll::install(&application); });
     optional_step("frameless chrome guard", [&] { gui::theme::frameless_chrome::install(&application); });
     optional_step("surface shape guard", [&] { gui::theme::surface_shape::install(&application); });
-    gui::alarm_card::install_sound_player(
-        [](const std::string& name, ConfigManager* cfg) { gui::theme::sounds::play(name, cfg); });
 }
 
 void install_dialog_filters(QApplication& application) {

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/config_manager.h"
 #include "fakes/test_util.h"
+#include "fakes/ui_ports.h"
 #include "gui/calendar_clock/alarm_card/alarm_card.h"
 #include "oslayer/fake/fake_activation.h"
 #include "oslayer/fake/fake_os.h"
@@ -30,14 +31,16 @@ struct AlarmCardTest : ::testing::Test {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), json::object()};
     std::vector<Play> plays;
+    // The tones as they play, with the time each started.
+    struct Ports : test::FakeUiPorts {
+        AlarmCardTest& t;
+        explicit Ports(AlarmCardTest& test) : t(test) {}
+        void play_sound(const std::string& name, ConfigManager*) override { t.plays.push_back({name, t.clock.now()}); }
+    } ui{*this};
 
-    AlarmCardTest() {
-        install_sound_player([this](const std::string& name, ConfigManager*) { plays.push_back({name, clock.now()}); });
-    }
     ~AlarmCardTest() override {
         close_all();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        install_sound_player({});
     }
     static json alarm(const char* tone = "bell") {
         return json{{"id", "a1b2c3d4"}, {"label", "Stretch"}, {"hh", 19}, {"mm", 5}, {"tone", tone}};
@@ -53,7 +56,7 @@ struct AlarmCardTest : ::testing::Test {
 
 TEST_F(AlarmCardTest, TheToneRepeatsSeventeenTimesInAMinuteThenTheCardWaitsInSilence) {
     const double start = clock.now();
-    AlarmCard* card = show_alarm(alarm("chime"), 9, &config);
+    AlarmCard* card = show_alarm(ui, alarm("chime"), 9, &config);
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->ringing());
     ring_for(card, 70);
@@ -66,7 +69,7 @@ TEST_F(AlarmCardTest, TheToneRepeatsSeventeenTimesInAMinuteThenTheCardWaitsInSil
 }
 
 TEST_F(AlarmCardTest, SilentToneAndAlarmSoundsOff) {
-    AlarmCard* silent = show_alarm(alarm("silent"), 9, &config);
+    AlarmCard* silent = show_alarm(ui, alarm("silent"), 9, &config);
     EXPECT_FALSE(silent->ringing());
     ring_for(silent, 70);
     EXPECT_TRUE(plays.empty());
@@ -76,7 +79,7 @@ TEST_F(AlarmCardTest, SilentToneAndAlarmSoundsOff) {
     // Alarm sounds off: the ring runs its minute and nothing is heard.  The
     // interface clicks being off does not silence an alarm.
     config.set({"settings", "alarm_sounds_enabled"}, false);
-    AlarmCard* quiet = show_alarm(alarm(), 9, &config);
+    AlarmCard* quiet = show_alarm(ui, alarm(), 9, &config);
     EXPECT_TRUE(quiet->ringing());
     ring_for(quiet, 70);
     EXPECT_TRUE(plays.empty());
@@ -85,7 +88,7 @@ TEST_F(AlarmCardTest, SilentToneAndAlarmSoundsOff) {
 
     config.set({"settings", "alarm_sounds_enabled"}, true);
     config.set({"settings", "sounds_enabled"}, false);
-    AlarmCard* loud = show_alarm(alarm(), 9, &config);
+    AlarmCard* loud = show_alarm(ui, alarm(), 9, &config);
     EXPECT_EQ(plays.size(), 1u);
     loud->dismiss();
 }
@@ -93,7 +96,7 @@ TEST_F(AlarmCardTest, SilentToneAndAlarmSoundsOff) {
 TEST_F(AlarmCardTest, OneAnswerPerCardAndTheKeys) {
     QStringList snoozed, dismissed;
     AlarmCard* card = show_alarm(
-        alarm(), 9, &config, [&](const QString& id) { snoozed << id; }, [&](const QString& id) { dismissed << id; });
+        ui, alarm(), 9, &config, [&](const QString& id) { snoozed << id; }, [&](const QString& id) { dismissed << id; });
     QPointer<AlarmCard> guard(card);
     QTest::keyClick(card, Qt::Key_S);
     QTest::keyClick(card, Qt::Key_D);
@@ -114,7 +117,7 @@ TEST_F(AlarmCardTest, OneAnswerPerCardAndTheKeys) {
         snoozed.clear();
         dismissed.clear();
         AlarmCard* c2 = show_alarm(
-            alarm(), 9, &config, [&](const QString& id) { snoozed << id; }, [&](const QString& id) { dismissed << id; });
+            ui, alarm(), 9, &config, [&](const QString& id) { snoozed << id; }, [&](const QString& id) { dismissed << id; });
         QWidget* target = c.focus_dismiss ? static_cast<QWidget*>(c2->dismiss_button())
                                           : static_cast<QWidget*>(c2->snooze_button());
         if (c.key == Qt::Key_Escape || c.key == Qt::Key_D) target = c2;
@@ -127,7 +130,7 @@ TEST_F(AlarmCardTest, OneAnswerPerCardAndTheKeys) {
     snoozed.clear();
     dismissed.clear();
     AlarmCard* closed = show_alarm(
-        alarm(), 9, &config, [&](const QString& id) { snoozed << id; }, [&](const QString& id) { dismissed << id; });
+        ui, alarm(), 9, &config, [&](const QString& id) { snoozed << id; }, [&](const QString& id) { dismissed << id; });
     closed->close();
     EXPECT_TRUE(snoozed.isEmpty());
     EXPECT_TRUE(dismissed.isEmpty());
@@ -144,7 +147,7 @@ TEST_F(AlarmCardTest, TextsAndButtons) {
                           Case{7, 5, "7:05 AM"}, Case{24, 61, "12:01 AM"}})
         EXPECT_EQ(time_text(c.hh, c.mm), QString::fromLatin1(c.want)) << c.hh << ":" << c.mm;
 
-    AlarmCard one(json{{"id", "x"}, {"label", "Alarm"}, {"hh", 7}, {"mm", 0}}, 1);
+    AlarmCard one(ui, json{{"id", "x"}, {"label", "Alarm"}, {"hh", 7}, {"mm", 0}}, 1);
     EXPECT_EQ(one.snooze_button()->text(), "Snooze 1 min");
     EXPECT_EQ(one.snooze_button()->toolTip(), "Ring again in 1 minute.  (S)");
     EXPECT_EQ(one.snooze_button()->accessibleName(), "Snooze for 1 minute");
@@ -152,15 +155,15 @@ TEST_F(AlarmCardTest, TextsAndButtons) {
     EXPECT_EQ(one.tone(), "bell");
     EXPECT_EQ(one.accessibleName(), "An alarm is going off");
     EXPECT_EQ(one.width(), 400);
-    AlarmCard nine(alarm(), 0);
+    AlarmCard nine(ui, alarm(), 0);
     EXPECT_EQ(nine.snooze_button()->text(), "Snooze 1 min");
-    AlarmCard ten(alarm(), 10);
+    AlarmCard ten(ui, alarm(), 10);
     EXPECT_EQ(ten.snooze_button()->toolTip(), "Ring again in 10 minutes.  (S)");
 }
 
 TEST_F(AlarmCardTest, TwoCardsStackOneCardHeightAndTwelvePixelsApart) {
-    AlarmCard* first = show_alarm(alarm(), 9, &config);
-    AlarmCard* second = show_alarm(json{{"id", "b"}, {"label", "Tea"}, {"hh", 19}, {"mm", 5}}, 9, &config);
+    AlarmCard* first = show_alarm(ui, alarm(), 9, &config);
+    AlarmCard* second = show_alarm(ui, json{{"id", "b"}, {"label", "Tea"}, {"hh", 19}, {"mm", 5}}, 9, &config);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(live_cards().size(), 2);
     EXPECT_EQ(second->y() - first->y(), first->height() + 12);

@@ -14,6 +14,7 @@
 #include "fakes/private_home.h"
 #include "fakes/product_look.h"
 #include "fakes/screenshots.h"
+#include "fakes/ui_ports.h"
 #include "fakes/x11_session.h"
 #include "gui/calendar_clock/alarm_card/alarm_card.h"
 #include "gui/theme/typography.h"
@@ -46,7 +47,8 @@ json alarm(const char* id, const char* label, int hh, int mm) {
 
 TEST(AlarmCardX11, TheCardTakesTheKeyboardAndSSnoozesIt) {
     QStringList snoozed;
-    AlarmCard* card = show_alarm(alarm("a1", "Stand up and stretch", 7, 30), 9, nullptr,
+    test::FakeUiPorts ui;
+    AlarmCard* card = show_alarm(ui, alarm("a1", "Stand up and stretch", 7, 30), 9, nullptr,
                                  [&](const QString& id) { snoozed << id; });
     ASSERT_NE(card, nullptr);
     const std::string id = std::to_string(static_cast<unsigned long long>(card->winId()));
@@ -60,10 +62,11 @@ TEST(AlarmCardX11, TheCardTakesTheKeyboardAndSSnoozesIt) {
 
 void shots() {
     using namespace orvane::test::shots;
-    AlarmCard* one = show_alarm(alarm("a1", "Stand up and stretch", 7, 30), 9);
+    test::FakeUiPorts ui;
+    AlarmCard* one = show_alarm(ui, alarm("a1", "Stand up and stretch", 7, 30), 9);
     settle(600);
     save_area(one->geometry().adjusted(-24, -24, 24, 24), QStringLiteral("alarm-card"));
-    AlarmCard* two = show_alarm(alarm("a2", "Call the pharmacy before it closes", 7, 30), 5);
+    AlarmCard* two = show_alarm(ui, alarm("a2", "Call the pharmacy before it closes", 7, 30), 5);
     settle(600);
     save_area(one->geometry().united(two->geometry()).adjusted(-24, -24, 24, 24), QStringLiteral("alarm-cards-stacked"));
     close_all();

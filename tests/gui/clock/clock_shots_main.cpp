@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
     {  // The Clock tab's three pages.
         TimerStore store("");
         ClockEngine engine(&config);
-        gui::clock_panel::ClockPanel panel(&config, &engine, nullptr, &store);
+        test::FakeUiPorts ui;
+        gui::clock_panel::ClockPanel panel(ui, &config, &engine, nullptr, &store);
         panel.resize(820, 640);
         panel.move(40, 40);
         panel.show();

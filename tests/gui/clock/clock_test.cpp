@@ -55,16 +55,12 @@ struct ClockTest : ::testing::Test {
     test::TempDir dir;
     ConfigManager config{dir.file("config.json"), json::object()};
     TimerStore store{dir.file("data/timers.json")};
-    std::vector<std::string> played;
+    std::vector<std::string>& played = ui.sounds;
 
-    ClockTest() {
-        alarm_card::install_sound_player([this](const std::string& name, ConfigManager*) { played.push_back(name); });
-    }
     ~ClockTest() override {
         clock_capsule::close_all();
         for (auto* c : surfaces::capsule_stack()) c->dismiss();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        alarm_card::install_sound_player({});
     }
     Timer countdown(long long seconds, const std::string& label = {}) {
         return store.start({.mode = "countdown", .label = label, .length_sec = seconds});
@@ -90,7 +86,7 @@ struct ClockTab : ClockTest {
     ClockTab() {
         clock_panel::ClockWindow w;
         w.timer_changed_locally = [this] { ++local_changes; };
-        panel = std::make_unique<ClockPanel>(&config, &engine, nullptr, &store, w);
+        panel = std::make_unique<ClockPanel>(ui, &config, &engine, nullptr, &store, w);
         panel->show();
     }
     QString row_name(QWidget* row) { return row->findChild<QLabel*>(QStringLiteral("clockRowName"))->text(); }
@@ -192,7 +188,7 @@ TEST_F(ClockTab, PauseFreezesTheRowAndRemoveLeavesATombstone) {
 
 TEST_F(ClockTab, SnoozeMenuPagesAndTheSoundHint) {
     settings::alarm_snooze_minutes.set(config, 12);
-    ClockPanel fresh(&config, &engine, nullptr, &store);
+    ClockPanel fresh(ui, &config, &engine, nullptr, &store);
     QComboBox* box = fresh.snooze_box();
     EXPECT_EQ(box->count(), 8);
     EXPECT_EQ(box->itemText(7), "12 minutes");
@@ -205,7 +201,7 @@ TEST_F(ClockTab, SnoozeMenuPagesAndTheSoundHint) {
     EXPECT_FALSE(fresh.show_page("calendar"));
     EXPECT_EQ(fresh.current_page(), "alarms");
     auto* reminders = new QWidget;  // the tab takes it
-    ClockPanel with(&config, &engine, reminders, &store);
+    ClockPanel with(ui, &config, &engine, reminders, &store);
     EXPECT_EQ(with.tabs()->count(), 4);
     EXPECT_TRUE(with.show_page("Reminders"));
     EXPECT_EQ(with.tabs()->currentWidget(), reminders);
@@ -268,7 +264,7 @@ TEST_F(ClockTab, AlarmsRingWithACardOrElseTheBellAndACapsule) {
 }
 
 TEST_F(ClockTab, AStoreOfItsOwnWhenGivenNoneAndARepaintOnlyOnScreen) {
-    ClockPanel bare(&config, &engine, nullptr, nullptr);
+    ClockPanel bare(ui, &config, &engine, nullptr, nullptr);
     EXPECT_FALSE(bare.repaint_timer()->isActive());
     bare.show();
     EXPECT_TRUE(bare.repaint_timer()->isActive());
@@ -283,7 +279,7 @@ TEST_F(ClockTab, AStoreOfItsOwnWhenGivenNoneAndARepaintOnlyOnScreen) {
 // The alarm form proposes the time it opens at, not the program's start;
 // a time the person set stays.
 TEST_F(ClockTab, TheAlarmFormStartsFromTheTimeItOpens) {
-    ClockPanel later(&config, &engine, nullptr, &store);
+    ClockPanel later(ui, &config, &engine, nullptr, &store);
     const QTime built = later.alarm_time_field()->time();
     clock.advance(3 * 3600 + 17 * 60);
     later.show();
@@ -529,7 +525,7 @@ TEST_F(Capsule, PoppedFromTheTabComesBackOnItsPage) {
         asked = page;
         return true;
     };
-    ClockPanel panel(&config, &engine, nullptr, &store, w);
+    ClockPanel panel(ui, &config, &engine, nullptr, &store, w);
     panel.start_stopwatch();
     const Timer watch = *store.active();
     panel.pop_out(watch.id);
@@ -538,7 +534,7 @@ TEST_F(Capsule, PoppedFromTheTabComesBackOnItsPage) {
     c->pop_back_in();
     EXPECT_EQ(asked, "stopwatch");
     // Without the window's way the tab turns to the page itself.
-    ClockPanel alone(&config, &engine, nullptr, &store);
+    ClockPanel alone(ui, &config, &engine, nullptr, &store);
     alone.pop_out(watch.id);
     clock_capsule::popped_out(watch.id)->pop_back_in();
     EXPECT_EQ(alone.current_page(), "stopwatch");

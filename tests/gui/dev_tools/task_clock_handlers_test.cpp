@@ -562,7 +562,7 @@ TEST_F(DevContentRows, TheAlarmCardSnoozesByTheClockTabElseNineMinutes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.clock_tab) new gui::clock_panel::ClockPanel(&config, &engine, nullptr, &timers, {}, window.get());
+        if (c.clock_tab) new gui::clock_panel::ClockPanel(window->ui(), &config, &engine, nullptr, &timers, {}, window.get());
         ASSERT_TRUE(dev->run_handler("_dev_ring_alarm"));
         const auto cards = gui::alarm_card::live_cards();
         ASSERT_EQ(cards.size(), 1);

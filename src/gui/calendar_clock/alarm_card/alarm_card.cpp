@@ -7,14 +7,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <atomic>
-#include <mutex>
 
 #include "core/caught.h"
 #include "core/clock_settings.h"
 #include "core/log.h"
 #include "core/text.h"
 #include "data/clock_engine.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/screens.h"
 #include "gui/theme/palettes.h"
 #include "oslayer/window_activation.h"
@@ -29,28 +28,6 @@ constexpr int kStackGap = 12;
 QList<QPointer<AlarmCard>>& cards() {
     static QList<QPointer<AlarmCard>> list;
     return list;
-}
-
-std::mutex& player_mu() {
-    static std::mutex mu;
-    return mu;
-}
-SoundPlayer& player() {
-    static SoundPlayer p;
-    return p;
-}
-
-void play(const std::string& name, ConfigManager* config) {
-    SoundPlayer p;
-    {
-        std::lock_guard lock(player_mu());
-        p = player();
-    }
-    if (!p) {
-        if (log::first_time("alarm tone: no player")) log::info("alarm tone not played: no sound service in this build yet");
-        return;
-    }
-    p(name, config);
 }
 
 long long whole_or(const json& rec, const char* key, long long fallback) {
@@ -89,16 +66,11 @@ QString time_text(int hh, int mm) {
         .arg(h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
-void install_sound_player(SoundPlayer p) {
-    std::lock_guard lock(player_mu());
-    player() = std::move(p);
-}
-
-void play_sound(const std::string& name, ConfigManager* config) { play(name, config); }
-
-AlarmCard::AlarmCard(const json& alarm, int snooze_minutes, ConfigManager* config, QWidget* parent)
+AlarmCard::AlarmCard(controls::UiPorts& ui, const json& alarm, int snooze_minutes, ConfigManager* config,
+                     QWidget* parent)
     : QWidget(parent,
               Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::NoDropShadowWindowHint),
+      ui_(ui),
       alarm_(alarm.is_object() ? alarm : json::object()),
       snooze_minutes_(std::max(1, snooze_minutes)),
       config_(config) {
@@ -192,7 +164,7 @@ void AlarmCard::ring() {
     try {
         bool allowed = true;
         if (config_) allowed = settings::alarm_sounds_enabled.get(*config_);
-        if (allowed) play(name, config_);
+        if (allowed) ui_.play_sound(name, config_);
     } catch (...) {
         log_caught("alarm card: play the tone");
     }
@@ -247,11 +219,11 @@ void AlarmCard::answer(bool snoozing) {
     close();
 }
 
-AlarmCard* show_alarm(const json& alarm, int snooze_minutes, ConfigManager* config,
+AlarmCard* show_alarm(controls::UiPorts& ui, const json& alarm, int snooze_minutes, ConfigManager* config,
                       std::function<void(const QString&)> on_snooze, std::function<void(const QString&)> on_dismiss) {
     AlarmCard* card = nullptr;
     try {
-        card = new AlarmCard(alarm, snooze_minutes, config);
+        card = new AlarmCard(ui, alarm, snooze_minutes, config);
     } catch (...) {
         log_caught("alarm card: build");
         return nullptr;

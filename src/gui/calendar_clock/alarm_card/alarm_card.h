@@ -20,6 +20,9 @@ class QPushButton;
 namespace orvane {
 class ConfigManager;
 }
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::alarm_card {
 
@@ -31,19 +34,12 @@ QString snooze_label(int minutes);
 // "7:05 AM", "12:00 PM", "12:30 AM": hour mod 24, minute mod 60.
 QString time_text(int hh, int mm);
 
-// How a tone is played: (sound name, configuration).  Until the program's
-// sound service is installed nothing plays (logged once).
-using SoundPlayer = std::function<void(const std::string& name, ConfigManager* config)>;
-void install_sound_player(SoundPlayer player);
-// Plays a sound through the installed player (nothing, logged once, when
-// none is installed).  The Clock tab's previews and its bell use it too.
-void play_sound(const std::string& name, ConfigManager* config);
-
 class AlarmCard : public QWidget {
     Q_OBJECT
 public:
-    explicit AlarmCard(const json& alarm, int snooze_minutes = 9, ConfigManager* config = nullptr,
-                       QWidget* parent = nullptr);
+    // The tone plays through `ui` (the program's interface sounds).
+    AlarmCard(controls::UiPorts& ui, const json& alarm, int snooze_minutes = 9, ConfigManager* config = nullptr,
+              QWidget* parent = nullptr);
     ~AlarmCard() override;
 
     void snooze();
@@ -73,6 +69,7 @@ protected:
 private:
     void answer(bool snoozed);
 
+    controls::UiPorts& ui_;
     json alarm_;
     QString id_;
     int snooze_minutes_ = 9;
@@ -88,7 +85,7 @@ private:
 
 // Builds, places, shows, raises and activates a card; null when it cannot
 // be built (the caller then rings the bell and shows a capsule instead).
-AlarmCard* show_alarm(const json& alarm, int snooze_minutes = 9, ConfigManager* config = nullptr,
+AlarmCard* show_alarm(controls::UiPorts& ui, const json& alarm, int snooze_minutes = 9, ConfigManager* config = nullptr,
                       std::function<void(const QString&)> on_snooze = {},
                       std::function<void(const QString&)> on_dismiss = {});
 

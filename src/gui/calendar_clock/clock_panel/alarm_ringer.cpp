@@ -20,7 +20,7 @@ AlarmRinger::AlarmRinger(controls::UiPorts& ui, ClockEngine* engine, ConfigManag
     show_card = [this](const json& alarm, int snooze) -> QWidget* {
         QPointer<ClockEngine> e(engine_);
         return alarm_card::show_alarm(
-            alarm, snooze, config_,
+            ui_, alarm, snooze, config_,
             [e](const QString& id) {
                 if (e) e->snooze_alarm(id.toStdString());
             },
@@ -43,7 +43,7 @@ void AlarmRinger::ring(const json& alarm) {
     if (card) return;
     // No card: the bell and a capsule, so an alarm never rings unseen.
     try {
-        if (!config_ || settings::alarm_sounds_enabled.get(*config_)) alarm_card::play_sound("reminder_bell", config_);
+        if (!config_ || settings::alarm_sounds_enabled.get(*config_)) ui_.play_sound("reminder_bell", config_);
     } catch (...) {
         log_caught("alarm: bell");
     }

@@ -32,6 +32,7 @@
 #include "data/timers.h"
 #include "gui/calendar_clock/alarm_card/alarm_card.h"
 #include "gui/calendar_clock/clock_capsule/clock_capsule.h"
+#include "gui/toolkit/controls/ui_ports.h"
 #include "gui/toolkit/surfaces/capsule.h"
 #include "gui/toolkit/surfaces/plain_text.h"
 #include "gui/theme/palettes.h"
@@ -180,9 +181,9 @@ struct ClockPanel::Row {
     QLabel* laps = nullptr;
 };
 
-ClockPanel::ClockPanel(ConfigManager* config, ClockEngine* engine, QWidget* reminders_page, TimerStore* store,
-                       ClockWindow window, QWidget* parent)
-    : QWidget(parent), config_(config), engine_(engine), store_(store), window_(std::move(window)) {
+ClockPanel::ClockPanel(controls::UiPorts& ui, ConfigManager* config, ClockEngine* engine, QWidget* reminders_page,
+                       TimerStore* store, ClockWindow window, QWidget* parent)
+    : QWidget(parent), ui_(ui), config_(config), engine_(engine), store_(store), window_(std::move(window)) {
     setObjectName(QStringLiteral("clockPanel"));
     if (!store_) {
         own_store_ = std::make_unique<TimerStore>(std::string());
@@ -747,7 +748,7 @@ void ClockPanel::preview(const std::string& tone) {
     try {
         if (config_ && !settings::alarm_sounds_enabled.get(*config_)) return;
         const std::string name = tone_sound(tone);
-        if (!name.empty()) alarm_card::play_sound(name, config_);
+        if (!name.empty()) ui_.play_sound(name, config_);
     } catch (...) {
         log_caught("clock tab: preview");
     }

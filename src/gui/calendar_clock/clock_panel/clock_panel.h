@@ -37,6 +37,9 @@ class ConfigManager;
 class TimerStore;
 struct Timer;
 }  // namespace orvane
+namespace orvane::gui::controls {
+class UiPorts;
+}
 
 namespace orvane::gui::clock_panel {
 
@@ -63,7 +66,8 @@ class ClockPanel : public QWidget {
     Q_OBJECT
 public:
     // `store` null: a store of the tab's own that lives in memory only.
-    ClockPanel(ConfigManager* config, ClockEngine* engine, QWidget* reminders_page, TimerStore* store,
+    // The tones' previews play through `ui`.
+    ClockPanel(controls::UiPorts& ui, ConfigManager* config, ClockEngine* engine, QWidget* reminders_page, TimerStore* store,
                ClockWindow window = {}, QWidget* parent = nullptr);
     ~ClockPanel() override;
 
@@ -142,6 +146,7 @@ private:
     void preview(const std::string& tone);
     void fill_snooze_box();
 
+    controls::UiPorts& ui_;
     ConfigManager* config_;
     ClockEngine* engine_;
     std::unique_ptr<TimerStore> own_store_;

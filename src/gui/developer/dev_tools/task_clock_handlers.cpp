@@ -398,7 +398,7 @@ void ring_alarm(DevTools& dev) {
         int snooze = 9;
         if (w.findChild<clock_panel::ClockPanel*>() && w.clock_engine())
             snooze = w.clock_engine()->snooze_minutes(alarm);
-        alarm_card::AlarmCard* card = alarm_card::show_alarm(alarm, snooze, w.config());
+        alarm_card::AlarmCard* card = alarm_card::show_alarm(w.ui(), alarm, snooze, w.config());
         if (!card) return dev.dev_result(QStringLiteral("Alarms"), QStringLiteral("Could not build the card."), true);
         dev.dev_result(QStringLiteral("Alarms"),
                        QStringLiteral("That is the card a real alarm shows: Snooze and Dismiss at the top, S and D on "
