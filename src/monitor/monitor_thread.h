@@ -76,9 +76,6 @@ public:
     MonitorThread(ConfigManager& config, Options options, QObject* parent = nullptr);
     ~MonitorThread() override;
 
-    // The process's live monitor, or null.
-    static MonitorThread* active_monitor();
-
     // ---------------------------------------------------------- lifecycle
     // Ends the loop, wakes its wait and joins the thread; with `save` the
     // statistics are then saved and the mission store's pending changes

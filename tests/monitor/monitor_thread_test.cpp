@@ -519,13 +519,6 @@ TEST_F(Monitor, ThreadRunsStopsAndHonoursSave) {
     EXPECT_TRUE(std::filesystem::exists(stats_path()));
 }
 
-TEST_F(Monitor, ActiveMonitorIsTheLiveOne) {
-    make();
-    EXPECT_EQ(MonitorThread::active_monitor(), monitor.get());
-    monitor.reset();
-    EXPECT_EQ(MonitorThread::active_monitor(), nullptr);
-}
-
 TEST_F(Monitor, OwnRuleStepMatchesBlockedLimitedAndFullScreenOnly) {
     make_plain();
     std::vector<std::string> seen;
