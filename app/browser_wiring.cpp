@@ -67,7 +67,7 @@ gui::companion::BrowserPlan BrowserMessagesOnQueue::choose(const gui::companion:
 
 gui::companion::BrowserSent BrowserMessagesOnQueue::send(const gui::companion::BrowserPlan& plan) {
     agent::Plan& p = matching(plan);
-    last_sent_ = agent::send(queue_, &p);
+    last_sent_ = agent::send(queue_, gaps_, &p);
     return outward(last_sent_);
 }
 

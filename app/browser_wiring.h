@@ -54,6 +54,7 @@ private:
     std::function<void()> connect_by_code_;
     agent::Plan last_;
     agent::Sent last_sent_;
+    agent::SendGaps gaps_;
 };
 
 }  // namespace orvane::app

@@ -44,26 +44,6 @@ std::string first_chars(const std::string& s, std::size_t n) {
     return s;
 }
 
-struct SendTable {
-    std::recursive_mutex mu;
-    std::map<std::string, double> sent_at;
-};
-SendTable& send_table() {
-    static SendTable t;
-    return t;
-}
-
-void record_send(const std::string& source, double stamp) {
-    SendTable& t = send_table();
-    std::lock_guard lock(t.mu);
-    t.sent_at[source] = stamp;
-    if (t.sent_at.size() <= MAX_TRACKED) return;
-    std::vector<std::pair<double, std::string>> by_age;
-    for (const auto& [src, at] : t.sent_at) by_age.emplace_back(at, src);
-    std::sort(by_age.begin(), by_age.end());
-    for (std::size_t i = 0; i < 10 && i < by_age.size(); ++i) t.sent_at.erase(by_age[i].second);
-}
-
 std::string list_names(const std::vector<Browser>& browsers) {
     std::vector<std::string> names;
     for (const Browser& b : browsers)
@@ -213,17 +193,26 @@ Plan plan(std::string_view text, std::string_view requested, const std::vector<L
     return p;
 }
 
-bool may_send(std::string_view source, double now) {
+bool SendGaps::may_send(std::string_view source, double now) const {
     if (source.empty()) return false;
     const double stamp = now > 0 ? now : orvane::now();
-    SendTable& t = send_table();
-    std::lock_guard lock(t.mu);
-    const auto it = t.sent_at.find(std::string(source));
-    const double last = it == t.sent_at.end() ? 0.0 : it->second;
+    std::lock_guard lock(mu_);
+    const auto it = sent_at_.find(source);
+    const double last = it == sent_at_.end() ? 0.0 : it->second;
     return stamp - last >= MIN_GAP_SECONDS;
 }
 
-Sent send(BrowserNudgeStore* queue, const Plan* p, double now) {
+void SendGaps::record(const std::string& source, double stamp) {
+    std::lock_guard lock(mu_);
+    sent_at_[source] = stamp;
+    if (sent_at_.size() <= MAX_TRACKED) return;
+    std::vector<std::pair<double, std::string>> by_age;
+    for (const auto& [src, at] : sent_at_) by_age.emplace_back(at, src);
+    std::sort(by_age.begin(), by_age.end());
+    for (std::size_t i = 0; i < 10 && i < by_age.size(); ++i) sent_at_.erase(by_age[i].second);
+}
+
+Sent send(BrowserNudgeStore* queue, SendGaps& gaps, const Plan* p, double now) {
     Sent out;
     if (!p || p->status != plan_status::READY || !queue || !p->browser) {
         out.status = p ? p->status : std::string();
@@ -232,7 +221,7 @@ Sent send(BrowserNudgeStore* queue, const Plan* p, double now) {
     const double stamp = now > 0 ? now : orvane::now();
     out.label = p->label();
     out.source = p->source();
-    if (!may_send(out.source, stamp)) {
+    if (!gaps.may_send(out.source, stamp)) {
         out.status = plan_status::TOO_SOON;
         return out;
     }
@@ -241,7 +230,7 @@ Sent send(BrowserNudgeStore* queue, const Plan* p, double now) {
         out.status = plan_status::NO_TEXT;
         return out;
     }
-    record_send(out.source, stamp);
+    gaps.record(out.source, stamp);
     try {
         out.holding = queue->hold_reason("nudge", stamp);
     } catch (...) {
@@ -289,10 +278,5 @@ std::string ask_sentence(const Plan& p) {
            ".";
 }
 
-void reset() {
-    SendTable& t = send_table();
-    std::lock_guard lock(t.mu);
-    t.sent_at.clear();
-}
 
 }  // namespace orvane::agent

@@ -7,6 +7,8 @@
 // and the hold reason, never the text.
 #pragma once
 
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,19 +96,28 @@ std::pair<std::optional<Browser>, std::vector<Browser>> resolve(std::string_view
 Plan plan(std::string_view text, std::string_view requested, const std::vector<LocalClient>& clients,
           const json& routing = json());
 
-// Whether that browser had no nudge from here for MIN_GAP_SECONDS; `now` 0
-// is the current time.
-bool may_send(std::string_view source, double now = 0);
-// Queues at most one nudge for a ready plan.
-Sent send(BrowserNudgeStore* queue, const Plan* plan, double now = 0);
+// When each browser last had a nudge from one sender (the companion's
+// browser messages keep one).  Any thread.
+class SendGaps {
+public:
+    // Whether that browser had no nudge from here for MIN_GAP_SECONDS; `now`
+    // 0 is the current time.
+    bool may_send(std::string_view source, double now = 0) const;
+    void record(const std::string& source, double stamp);
+
+private:
+    mutable std::mutex mu_;
+    std::map<std::string, double, std::less<>> sent_at_;
+};
+
+// Queues at most one nudge for a ready plan, at least MIN_GAP_SECONDS after
+// the last one `gaps` saw go to that browser.
+Sent send(BrowserNudgeStore* queue, SendGaps& gaps, const Plan* plan, double now = 0);
 
 std::string sent_sentence(const Sent& sent);
 // Why nothing was queued; empty for a cancelled plan.  The sent's status
 // counts when one is given and it is not ok, else the plan's.
 std::string refusal_sentence(const Plan* plan, const Sent* sent = nullptr);
 std::string ask_sentence(const Plan& plan);
-
-// Forgets when each browser last had a nudge (tests).
-void reset();
 
 }  // namespace orvane::agent

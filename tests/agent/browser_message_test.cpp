@@ -23,7 +23,7 @@ using agent::ask_sentence;
 using agent::connected;
 using agent::plan;
 using agent::refusal_sentence;
-using agent::reset;
+using agent::SendGaps;
 using agent::send;
 using agent::sent_sentence;
 using agent::wants_current;
@@ -127,15 +127,13 @@ struct BrowserMessageSend : ::testing::Test {
     TempDir dir;
     BrowserNudgeStore queue{dir.file("browser_nudges.json")};
     std::vector<LocalClient> clients{browser_client("Chrome"), browser_client("Firefox")};
-
-    BrowserMessageSend() { reset(); }
-    ~BrowserMessageSend() override { reset(); }
+    SendGaps gaps;
 };
 
 TEST_F(BrowserMessageSend, QueuesOneNudgeThenWaitsThirtySecondsPerBrowser) {
     LogCapture logs;
     const Plan p = plan("Back to the report, you said.", "chrome", clients);
-    const Sent first = send(&queue, &p);
+    const Sent first = send(&queue, gaps, &p);
     ASSERT_TRUE(first.ok);
     EXPECT_EQ(first.source, "chrome");
     EXPECT_EQ(queue.pending_count("chrome"), 1u);
@@ -145,25 +143,25 @@ TEST_F(BrowserMessageSend, QueuesOneNudgeThenWaitsThirtySecondsPerBrowser) {
     EXPECT_FALSE(logs.mentions("Back to the report"));
 
     clock.advance(29);
-    const Sent soon = send(&queue, &p);
+    const Sent soon = send(&queue, gaps, &p);
     EXPECT_FALSE(soon.ok);
     EXPECT_EQ(soon.status, "too_soon");
     EXPECT_EQ(refusal_sentence(&p, &soon),
               "I sent Chrome one a few seconds ago. Give that one a moment to land before I send another.");
     // Another browser is not held by Chrome's gap.
     const Plan fx = plan("Back to it", "firefox", clients);
-    EXPECT_TRUE(send(&queue, &fx).ok);
+    EXPECT_TRUE(send(&queue, gaps, &fx).ok);
 
     clock.advance(1);
     const Plan later = plan("And the slides after that.", "chrome", clients);
-    EXPECT_TRUE(send(&queue, &later).ok);
+    EXPECT_TRUE(send(&queue, gaps, &later).ok);
     EXPECT_EQ(queue.pending_count("chrome"), 2u);
 
     // Nothing is queued without a ready plan or a queue.
     const Plan asking = plan("Back to it", "me", clients);
-    EXPECT_FALSE(send(&queue, &asking).ok);
-    EXPECT_FALSE(send(nullptr, &fx).ok);
-    EXPECT_EQ(send(&queue, nullptr).status, "");
+    EXPECT_FALSE(send(&queue, gaps, &asking).ok);
+    EXPECT_FALSE(send(nullptr, gaps, &fx).ok);
+    EXPECT_EQ(send(&queue, gaps, nullptr).status, "");
 }
 
 TEST(BrowserMessage, Sentences) {

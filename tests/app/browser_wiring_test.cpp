@@ -33,11 +33,9 @@ struct BrowserWiring : ::testing::Test {
 
     BrowserWiring() {
         agent::forget_token_memory();
-        agent::reset();
     }
     ~BrowserWiring() override {
         agent::forget_token_memory();
-        agent::reset();
     }
 
     // A browser whose extension has claimed its client.
