@@ -69,10 +69,7 @@ QString make_asset(const test::TempDir& dir) {
 class MarkTest : public ::testing::Test {
 protected:
     void SetUp() override { palettes::reset_for_tests(); }
-    void TearDown() override {
-        palettes::reset_for_tests();
-        icons::set_mark_asset_path_for_tests(QString());
-    }
+    void TearDown() override { palettes::reset_for_tests(); }
     void accent(const char* colour) {
         ConfigManager config(dir.file("config.json"), default_config());
         config.set({"settings", "ui_accent"}, colour);
@@ -130,20 +127,20 @@ TEST(Icons, StrikeFillAndFoldDirection) {
 
 TEST_F(MarkTest, AssetScaledUntintedWithTheDefaultAccent) {
     const QString asset = make_asset(dir);
-    icons::set_mark_asset_path_for_tests(asset);
     const QImage want = QImage(asset).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
     for (const char* teal : {"#18C8C8", "#FF0000"}) {
-        const QImage got = icons::pixmap_zuveve_mark_small(16, teal, "#00FF00").toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage got =
+            icons::pixmap_zuveve_mark_small(16, teal, "#00FF00", asset).toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_TRUE(same_picture(got, want)) << teal;
     }
 }
 
 TEST_F(MarkTest, ACustomAccentTakesHueAndSaturationKeepingBrightnessAndAlpha) {
     const QString asset = make_asset(dir);
-    icons::set_mark_asset_path_for_tests(asset);
     accent("#F0709A");
     const QImage source = QImage(asset).convertToFormat(QImage::Format_ARGB32);
-    const QImage got = icons::pixmap_zuveve_mark_small(32).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage got =
+        icons::pixmap_zuveve_mark_small(32, "#18C8C8", "#F2C230", asset).toImage().convertToFormat(QImage::Format_ARGB32);
     const QColor rose("#F0709A");
     for (QPoint p : {QPoint(10, 2), QPoint(12, 20), QPoint(20, 30)}) {
         const QColor in = source.pixelColor(p), out = got.pixelColor(p);
@@ -156,9 +153,10 @@ TEST_F(MarkTest, ACustomAccentTakesHueAndSaturationKeepingBrightnessAndAlpha) {
 }
 
 TEST_F(MarkTest, PaintedWithoutTheAssetAndForSizesRoundingToZero) {
-    icons::set_mark_asset_path_for_tests(QString::fromStdString(dir.file("missing.png")));
+    const QString missing = QString::fromStdString(dir.file("missing.png"));
     accent("#3B9EFF");
-    const QImage painted = icons::pixmap_zuveve_mark_small(64).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage painted =
+        icons::pixmap_zuveve_mark_small(64, "#18C8C8", "#F2C230", missing).toImage().convertToFormat(QImage::Format_ARGB32);
     bool amber = false, blue = false;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
@@ -171,11 +169,11 @@ TEST_F(MarkTest, PaintedWithoutTheAssetAndForSizesRoundingToZero) {
     EXPECT_TRUE(blue);   // the bubble takes the accent
 
     // With the asset present, a size that rounds to 0 is still painted.
-    icons::set_mark_asset_path_for_tests(make_asset(dir));
+    const QString asset = make_asset(dir);
     QImage tiny(4, 4, QImage::Format_ARGB32);
     tiny.fill(Qt::transparent);
     QPainter p(&tiny);
-    icons::paint_zuveve_mark(p, 0, 0, 0.4);
+    icons::paint_zuveve_mark(p, 0, 0, 0.4, "#18C8C8", "#F2C230", asset);
     p.end();
     EXPECT_GT(opaque_pixels(tiny), 0);
 

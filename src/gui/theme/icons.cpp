@@ -7,11 +7,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPolygonF>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "core/caught.h"
@@ -619,47 +620,41 @@ std::optional<QIcon> icon_by_name(const QString& name, const QString& color, int
 
 namespace {
 
-std::map<QString, QPixmap>& logo_cache() {
-    static std::map<QString, QPixmap> cache;
-    return cache;
+// The mark's pictures in Qt's pixmap cache, one family of keys per asset
+// file: the decoded file, then each size, then each size in a tint.
+QString logo_key(const QString& asset, const QString& what) {
+    return QStringLiteral("orvane-mark|") + asset + QLatin1Char('|') + what;
 }
 
-QString& asset_override() {
-    static QString path;
-    return path;
+// The decoded asset; null when the file is missing or unreadable.
+std::optional<QPixmap> load_logo_pixmap(const QString& asset) {
+    const QString key = logo_key(asset, QStringLiteral("source"));
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm)) return pm;
+    if (QFileInfo::exists(asset)) pm.load(asset);
+    if (pm.isNull()) return std::nullopt;
+    QPixmapCache::insert(key, pm);
+    return pm;
 }
 
-// The decoded asset, asked of the file system once a run.
-const QPixmap* load_logo_pixmap() {
-    auto& cache = logo_cache();
-    const QString key = QStringLiteral("source");
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        QPixmap pm;
-        const QString path = mark_asset_path();
-        if (QFileInfo::exists(path)) pm.load(path);
-        it = cache.emplace(key, pm).first;
-    }
-    return it->second.isNull() ? nullptr : &it->second;
+std::optional<QPixmap> scaled_logo(const QString& asset, int size) {
+    const QString key = logo_key(asset, QStringLiteral("scaled:%1").arg(size));
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm)) return pm;
+    const std::optional<QPixmap> source = load_logo_pixmap(asset);
+    if (!source) return std::nullopt;
+    pm = source->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmapCache::insert(key, pm);
+    return pm;
 }
 
-const QPixmap* scaled_logo(int size) {
-    const QPixmap* source = load_logo_pixmap();
-    if (!source) return nullptr;
-    auto& cache = logo_cache();
-    const QString key = QStringLiteral("scaled:%1").arg(size);
-    auto it = cache.find(key);
-    if (it == cache.end())
-        it = cache.emplace(key, source->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)).first;
-    return &it->second;
-}
-
-QPixmap tinted_logo(int size, const QPixmap& scaled, const QString& color) {
-    auto& cache = logo_cache();
-    const QString key = QStringLiteral("scaled:%1|%2").arg(size).arg(color);
-    auto it = cache.find(key);
-    if (it == cache.end()) it = cache.emplace(key, tint_pixmap(scaled, color)).first;
-    return it->second;
+QPixmap tinted_logo(const QString& asset, int size, const QPixmap& scaled, const QString& color) {
+    const QString key = logo_key(asset, QStringLiteral("scaled:%1|%2").arg(size).arg(color));
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm)) return pm;
+    pm = tint_pixmap(scaled, color);
+    QPixmapCache::insert(key, pm);
+    return pm;
 }
 
 void paint_fallback_mark(QPainter& p, double x, double y, double s, const QString& teal, const QString& amber) {
@@ -701,15 +696,7 @@ void paint_fallback_mark(QPainter& p, double x, double y, double s, const QStrin
 
 }  // namespace
 
-QString mark_asset_path() {
-    if (!asset_override().isEmpty()) return asset_override();
-    return assets_dir() + QStringLiteral("/zuveve_mark.png");
-}
-
-void set_mark_asset_path_for_tests(const QString& path) {
-    asset_override() = path;
-    logo_cache().clear();
-}
+QString mark_asset_path() { return assets_dir() + QStringLiteral("/zuveve_mark.png"); }
 
 QPixmap tint_pixmap(const QPixmap& pixmap, const QString& color) {
     try {
@@ -737,7 +724,8 @@ QPixmap tint_pixmap(const QPixmap& pixmap, const QString& color) {
     }
 }
 
-void paint_zuveve_mark(QPainter& painter, double x, double y, double size, const QString& teal_in, const QString& amber) {
+void paint_zuveve_mark(QPainter& painter, double x, double y, double size, const QString& teal_in, const QString& amber,
+                       const QString& asset) {
     QString teal = teal_in;
     QString tint;
     try {
@@ -752,8 +740,8 @@ void paint_zuveve_mark(QPainter& painter, double x, double y, double size, const
     }
     const int rounded = static_cast<int>(round_half_even(size));
     if (rounded > 0) {
-        if (const QPixmap* scaled = scaled_logo(rounded)) {
-            const QPixmap pm = tint.isEmpty() ? *scaled : tinted_logo(rounded, *scaled, tint);
+        if (const std::optional<QPixmap> scaled = scaled_logo(asset, rounded)) {
+            const QPixmap pm = tint.isEmpty() ? *scaled : tinted_logo(asset, rounded, *scaled, tint);
             painter.save();
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawPixmap(QPointF(round_half_even(x), round_half_even(y)), pm);
@@ -764,12 +752,12 @@ void paint_zuveve_mark(QPainter& painter, double x, double y, double size, const
     paint_fallback_mark(painter, x, y, size, teal, amber);
 }
 
-QPixmap pixmap_zuveve_mark_small(int size, const QString& teal, const QString& amber) {
+QPixmap pixmap_zuveve_mark_small(int size, const QString& teal, const QString& amber, const QString& asset) {
     QPixmap pm(std::max(1, size), std::max(1, size));
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    paint_zuveve_mark(p, 0, 0, size, teal, amber);
+    paint_zuveve_mark(p, 0, 0, size, teal, amber, asset);
     p.end();
     return pm;
 }
@@ -779,13 +767,13 @@ QIcon icon_zuveve(int size, const QString& teal, const QString& amber) {
 }
 
 QPixmap pixmap_zuveve_wordmark(int width, int height, const QString& teal, const QString& amber,
-                               const QString& text_color) {
+                               const QString& text_color, const QString& asset) {
     QPixmap pm(std::max(1, width), std::max(1, height));
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    paint_zuveve_mark(p, 0, 0, height, teal, amber);
+    paint_zuveve_mark(p, 0, 0, height, teal, amber, asset);
     QString family = QString::fromLatin1(typography::FALLBACK_FAMILY);
     try {
         family = typography::resolve_family();

@@ -85,19 +85,22 @@ bool has_variant(const QString& name);
 std::optional<QIcon> icon_by_name(const QString& name, const QString& color, int size = 0);
 
 // ---------------------------------------------------------- product mark
-// Paints the mark in a size-by-size square at (x, y).  With the asset the
-// asset is drawn (tinted to a custom accent), else the painted mark.
-void paint_zuveve_mark(QPainter& painter, double x, double y, double size, const QString& teal = "#18C8C8",
-                       const QString& amber = "#F2C230");
-QPixmap pixmap_zuveve_mark_small(int size = 16, const QString& teal = "#18C8C8", const QString& amber = "#F2C230");
-QIcon icon_zuveve(int size = 64, const QString& teal = "#18C8C8", const QString& amber = "#F2C230");
-QPixmap pixmap_zuveve_wordmark(int width = 220, int height = 56, const QString& teal = "#18C8C8",
-                               const QString& amber = "#F2C230", const QString& text_color = "#F5F7FA");
-
 // The mark's asset file (assets/zuveve_mark.png under the program's root).
 QString mark_asset_path();
-// Points the mark at another file and empties its cache (tests only).
-void set_mark_asset_path_for_tests(const QString& path);
+
+// Paints the mark in a size-by-size square at (x, y).  With the asset the
+// asset is drawn (tinted to a custom accent), else the painted mark.  The
+// asset is the program's own unless another file is named (tests, the
+// gallery's painted mark); its decoded and scaled copies stay in Qt's
+// pixmap cache.
+void paint_zuveve_mark(QPainter& painter, double x, double y, double size, const QString& teal = "#18C8C8",
+                       const QString& amber = "#F2C230", const QString& asset = mark_asset_path());
+QPixmap pixmap_zuveve_mark_small(int size = 16, const QString& teal = "#18C8C8", const QString& amber = "#F2C230",
+                                 const QString& asset = mark_asset_path());
+QIcon icon_zuveve(int size = 64, const QString& teal = "#18C8C8", const QString& amber = "#F2C230");
+QPixmap pixmap_zuveve_wordmark(int width = 220, int height = 56, const QString& teal = "#18C8C8",
+                               const QString& amber = "#F2C230", const QString& text_color = "#F5F7FA",
+                               const QString& asset = mark_asset_path());
 // A copy of `pixmap` whose opaque pixels take the colour's hue and
 // saturation, keeping their own brightness and alpha.
 QPixmap tint_pixmap(const QPixmap& pixmap, const QString& color);

@@ -72,14 +72,15 @@ void mark_page(ConfigManager& config, Shots& shots) {
     auto* row = new QHBoxLayout(page.get());
     row->setContentsMargins(24, 24, 24, 24);
     row->setSpacing(24);
-    auto add = [&](const QString& caption) {
+    const QString teal = QStringLiteral("#18C8C8"), amber = QStringLiteral("#F2C230");
+    auto add = [&](const QString& caption, const QString& asset = theme::icons::mark_asset_path()) {
         auto* col = new QVBoxLayout;
         auto* mark = new QLabel;
-        mark->setPixmap(theme::icons::pixmap_zuveve_mark_small(96));
+        mark->setPixmap(theme::icons::pixmap_zuveve_mark_small(96, teal, amber, asset));
         auto* word = new QLabel;
-        word->setPixmap(theme::icons::pixmap_zuveve_wordmark(170, 44));
+        word->setPixmap(theme::icons::pixmap_zuveve_wordmark(170, 44, teal, amber, QStringLiteral("#F5F7FA"), asset));
         auto* small = new QLabel;
-        small->setPixmap(theme::icons::pixmap_zuveve_mark_small(18));
+        small->setPixmap(theme::icons::pixmap_zuveve_mark_small(18, teal, amber, asset));
         col->addWidget(mark);
         col->addWidget(word);
         col->addWidget(small);
@@ -92,13 +93,11 @@ void mark_page(ConfigManager& config, Shots& shots) {
     add(QStringLiteral("teal (asset)"));
     use_accent(config, "rose");
     add(QStringLiteral("rose (asset, tinted)"));
-    const QString asset = theme::icons::mark_asset_path();
-    theme::icons::set_mark_asset_path_for_tests(QStringLiteral("/nonexistent/mark.png"));
+    const QString none = QStringLiteral("/nonexistent/mark.png");
     use_accent(config, "teal");
-    add(QStringLiteral("painted, teal"));
+    add(QStringLiteral("painted, teal"), none);
     use_accent(config, "rose");
-    add(QStringLiteral("painted, rose"));
-    theme::icons::set_mark_asset_path_for_tests(QString());
+    add(QStringLiteral("painted, rose"), none);
     use_accent(config, "teal");
     shots.window(page.get(), QStringLiteral("mark"));
 }
