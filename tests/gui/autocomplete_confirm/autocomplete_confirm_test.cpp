@@ -35,7 +35,7 @@ protected:
         ask(
             id, title, [this](const QString& t) { heard.push_back("yes:" + t.toStdString()); },
             [this](const QString& t) { heard.push_back("optout:" + t.toStdString()); },
-            [this](const QString& t) { heard.push_back("notyet:" + t.toStdString()); });
+            [this](const QString& t) { heard.push_back("notyet:" + t.toStdString()); }, &time_);
     }
     QString shown_id() const { return current_prompt() ? current_prompt()->task_id() : QString(); }
 
@@ -112,7 +112,7 @@ TEST_F(PillTest, TheQuestionCutsLongTitlesAndShowsThemAsPlainText) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(short_title(c.title), c.shown) << c.title.toStdString();
-        AutoCompleteConfirm pill(QStringLiteral("t"), c.title);
+        AutoCompleteConfirm pill(QStringLiteral("t"), c.title, &time_);
         EXPECT_EQ(pill.question_label()->textFormat(), Qt::PlainText);
         EXPECT_EQ(pill.question_label()->text(),
                   QStringLiteral("Looks like you finished \u201c") + c.shown + QStringLiteral("\u201d.  Mark it done?"));

@@ -18,9 +18,6 @@ namespace orvane::test {
 
 class ManualPillTime : public gui::autocomplete_confirm::PillTime {
 public:
-    ManualPillTime() { gui::autocomplete_confirm::install_pill_time(this); }
-    ~ManualPillTime() override { gui::autocomplete_confirm::install_pill_time(nullptr); }
-
     void after(QObject* owner, int ms, std::function<void()> fn) override {
         due_.push_back({now_ + ms, seq_++, QPointer<QObject>(owner), std::move(fn)});
     }

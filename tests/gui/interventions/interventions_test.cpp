@@ -683,9 +683,10 @@ TEST_F(InterventionsTest, ThePillsAnswersCompleteOrOptOutTheTaskWithTheirCapsule
     missions_.set_mission(m);
     test::ManualPillTime time;
     Inputs in = inputs();
-    in.shell.ask_autocomplete = [](const QString& id, const QString& title, std::function<void()> yes,
-                                   std::function<void()> no) {
-        autocomplete_confirm::ask(id, title, [yes](const QString&) { yes(); }, [no](const QString&) { no(); });
+    in.shell.ask_autocomplete = [&time](const QString& id, const QString& title, std::function<void()> yes,
+                                        std::function<void()> no) {
+        autocomplete_confirm::ask(
+            id, title, [yes](const QString&) { yes(); }, [no](const QString&) { no(); }, {}, &time);
     };
     Interventions iv(ui_, std::move(in));
     iv.on_confirm_autocomplete(json::array({json{{"task_id", "t1"}, {"title", a.title}},

@@ -50,7 +50,7 @@ public:
         if (with_wins) stores.wins_store = &wins_;
         dashboard::PageBuilders pb = orvane::test::placeholder_pages();
         pb.today = [this](dashboard::Dashboard& w) {
-            QWidget* tab = today::make_today_tab(w);
+            QWidget* tab = today::make_today_tab(w, {}, shared_delays_);
             page_ = static_cast<today::TodayPage*>(tab);
             day_page::DayPagesOptions dp = day_page::window_day_pages_options(w);
             dp.is_front = [] { return false; };
@@ -91,7 +91,8 @@ public:
     }
 
     orvane::test::FakeUiPorts ui_;
-    test::ManualDelays delays_;
+    std::shared_ptr<test::ManualDelays> shared_delays_ = std::make_shared<test::ManualDelays>();
+    test::ManualDelays& delays_ = *shared_delays_;
     ConfigManager config_;
     ai::ProfileStore profiles_;
     WinsStore wins_;

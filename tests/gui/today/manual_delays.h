@@ -12,8 +12,6 @@ namespace orvane::test {
 
 class ManualDelays : public gui::today::Delays {
 public:
-    ManualDelays() { gui::today::install_delays(this); }
-    ~ManualDelays() override { gui::today::install_delays(nullptr); }
     void after(int ms, std::function<void()> fn) override { due_.push_back({now_ + ms, seq_++, std::move(fn)}); }
     void advance_to(int t) {
         for (;;) {

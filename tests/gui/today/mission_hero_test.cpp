@@ -149,8 +149,9 @@ TEST_F(HeroCard, APreviewHoldsOffRealNumbersAndItsEndBringsTheLiveOnesBack) {
 }
 
 TEST_F(HeroCard, TheLiveTickAndTheGlowRunOnlyWhileShown) {
-    test::ManualDelays delays;
-    MissionHeroCard card;
+    const auto shared = std::make_shared<test::ManualDelays>();
+    test::ManualDelays& delays = *shared;
+    MissionHeroCard card(nullptr, shared);
     int calls = 0;
     card.set_live_source([&]() -> std::optional<std::pair<double, double>> {
         ++calls;
@@ -195,16 +196,17 @@ TEST_F(HeroCard, ActionsSitAtTheRightEndAndClearingKeepsThem) {
 
 class Completion : public HeroCard {
 protected:
-    test::ManualDelays delays;
+    std::shared_ptr<test::ManualDelays> shared = std::make_shared<test::ManualDelays>();
+    test::ManualDelays& delays = *shared;
 };
 
 TEST_F(Completion, FlashBurstCheckAndCallbackAtTheirTimesAndTheCheckIsGoneBy1900) {
     QWidget window;
     window.resize(900, 600);
-    auto* hero = new MissionHeroCard(&window);
+    auto* hero = new MissionHeroCard(&window, shared);
     window.show();
     int finished = 0;
-    celebrate_mission_complete(&window, hero, [&] { ++finished; });
+    celebrate_mission_complete(shared, &window, hero, [&] { ++finished; });
     const auto window_bursts = [&] { return window.findChildren<motion::ConfettiBurst*>(Qt::FindDirectChildrenOnly); };
     const auto checks = [&] { return window.findChildren<CompletionCheck*>(Qt::FindDirectChildrenOnly); };
 
@@ -241,7 +243,7 @@ TEST_F(Completion, ReducedMotionHasNoConfettiButTheCheckStillScalesIn) {
     QWidget window;
     window.resize(400, 300);
     window.show();
-    celebrate_mission_complete(&window);
+    celebrate_mission_complete(shared, &window);
     delays.advance_to(200);
     EXPECT_TRUE(window.findChildren<motion::ConfettiBurst*>().isEmpty());
     auto checks = window.findChildren<CompletionCheck*>();
@@ -253,7 +255,7 @@ TEST_F(Completion, ReducedMotionHasNoConfettiButTheCheckStillScalesIn) {
 }
 
 TEST_F(Completion, ACardDestroyedMidFlashStillCallsOnFinished) {
-    auto* card = new MissionHeroCard;
+    auto* card = new MissionHeroCard(nullptr, shared);
     int finished = 0;
     card->flash_completion([&] { ++finished; });
     delays.advance_to(400);
@@ -263,7 +265,7 @@ TEST_F(Completion, ACardDestroyedMidFlashStillCallsOnFinished) {
 }
 
 TEST_F(Completion, ACardNeverShownStartsItsGlowAfterTheFlash) {
-    MissionHeroCard card;
+    MissionHeroCard card(nullptr, shared);
     card.flash_completion();
     EXPECT_EQ(card.glow_pulse(), nullptr);
     delays.advance_to(800);
@@ -277,7 +279,7 @@ TEST_F(Completion, AWindowGoneBeforeTheBurstIsSkipped) {
     auto* window = new QWidget;
     window->resize(300, 200);
     int finished = 0;
-    celebrate_mission_complete(window, nullptr, [&] { ++finished; });
+    celebrate_mission_complete(shared, window, nullptr, [&] { ++finished; });
     delete window;
     delays.advance_to(2000);
     EXPECT_EQ(finished, 1);

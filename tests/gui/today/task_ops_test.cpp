@@ -54,6 +54,7 @@ public:
             w.tasks.track_usage = [this](const QString& event) { usage.push_back(event); };
             w.tasks.play_mission_complete = [this] { ++sounds; };
             w.tasks.offer_post_mission_choice = [this] { ++offers; };
+            w.delays = shared_delays;
             // The real Edit task dialog, filled in as a person would.
             ui.dialog_with = [this](QDialog& d) {
                 auto& dialog = dynamic_cast<EditTaskDialog&>(d);
@@ -101,6 +102,9 @@ public:
     std::vector<QString> usage;
     int sounds = 0;
     int offers = 0;
+    // The page's one-shot delays, on a clock the test moves.
+    std::shared_ptr<test::ManualDelays> shared_delays = std::make_shared<test::ManualDelays>();
+    test::ManualDelays& delays = *shared_delays;
     std::optional<TaskEdit> next_edit;
     std::function<void()> during_dialog;
     orvane::test::FakeUiPorts ui;
@@ -233,7 +237,6 @@ TEST_F(TaskOpsTest, ADoneToastEndsACutTitleWithAnEllipsis) {
 }
 
 TEST_F(TaskOpsTest, TheLastOpenTaskBesideASkippedOneIsNotAllDone) {
-    test::ManualDelays delays;
     store().set_mission(day({task("A"), task("S", "skipped")}));
     ops().complete_task_by_index(0);
     EXPECT_EQ(last_toast(), QStringLiteral("\u2713 A"));
@@ -244,7 +247,6 @@ TEST_F(TaskOpsTest, TheLastOpenTaskBesideASkippedOneIsNotAllDone) {
 }
 
 TEST_F(TaskOpsTest, TheLastTaskCelebratesAndOffersWhatIsNext2200MsLater) {
-    test::ManualDelays delays;
     store().set_mission(day({task("A", "completed"), task("B")}));
     page();
     ops().complete_now_task();

@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
     store.set_mission(day("Ship the quarterly report", {task("Outline", "completed"), task("Draft")}));
     page->refresh_today();
     settle(300);
-    td::celebrate_mission_complete(&window, hero);
+    td::celebrate_mission_complete(hero->delays(), &window, hero);
     settle(750);
     orvane::test::shots::save_window(&window, QStringLiteral("hero-check"));
     settle(1500);

@@ -52,20 +52,6 @@ std::optional<QRect> PillTime::work_area() {
     return std::nullopt;
 }
 
-namespace {
-
-PillTime* installed_time = nullptr;
-
-PillTime& real_time() {
-    static PillTime real;
-    return real;
-}
-
-}  // namespace
-
-PillTime& pill_time() { return installed_time ? *installed_time : real_time(); }
-void install_pill_time(PillTime* time) { installed_time = time; }
-
 // ------------------------------------------------------------ words
 
 QString short_title(const QString& title) {
@@ -82,8 +68,9 @@ QString question_text(const QString& title) {
 
 // ------------------------------------------------------------ the pill
 
-AutoCompleteConfirm::AutoCompleteConfirm(const QString& task_id, const QString& title, QWidget* parent)
-    : QWidget(parent), task_id_(task_id) {
+AutoCompleteConfirm::AutoCompleteConfirm(const QString& task_id, const QString& title, PillTime* time,
+                                         QWidget* parent)
+    : QWidget(parent), time_(time ? *time : real_time_), task_id_(task_id) {
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint |
                    Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -169,7 +156,7 @@ AutoCompleteConfirm::AutoCompleteConfirm(const QString& task_id, const QString& 
 }
 
 void AutoCompleteConfirm::present() {
-    const std::optional<QRect> area = pill_time().work_area();
+    const std::optional<QRect> area = time_.work_area();
     if (!area) {
         log::info("auto-complete prompt: no screen to show it on; dropped");
         answered_ = true;
@@ -193,7 +180,7 @@ void AutoCompleteConfirm::present() {
     if (!still) {
         QPointer<AutoCompleteConfirm> self(this);
         try {
-            pill_time().animate(
+            time_.animate(
                 this, kEnterMs,
                 [self, place](double p) {
                     if (!self || self->closing_) return;
@@ -210,7 +197,7 @@ void AutoCompleteConfirm::present() {
             setWindowOpacity(1.0);
         }
     }
-    pill_time().after(this, kTimeoutMs, [this] { answer(Answer::NotYet); });
+    time_.after(this, kTimeoutMs, [this] { answer(Answer::NotYet); });
 }
 
 void AutoCompleteConfirm::answer(Answer a) {
@@ -238,7 +225,7 @@ void AutoCompleteConfirm::dismiss() {
     const double from = windowOpacity() <= 0.0 ? 1.0 : windowOpacity();
     QPointer<AutoCompleteConfirm> self(this);
     try {
-        pill_time().animate(
+        time_.animate(
             this, kLeaveMs,
             [self, from](double p) {
                 if (self) self->setWindowOpacity(from * (1.0 - p));
@@ -266,6 +253,7 @@ struct Pending {
     QString id;
     QString title;
     std::function<void(const QString&)> on_confirmed, on_opted_out, on_not_yet;
+    PillTime* time = nullptr;
 };
 
 std::deque<Pending>& queue() {
@@ -292,7 +280,7 @@ void show_next() {
     if (on_screen() || queue().empty()) return;
     Pending p = std::move(queue().front());
     queue().pop_front();
-    auto* pill = new AutoCompleteConfirm(p.id, p.title);
+    auto* pill = new AutoCompleteConfirm(p.id, p.title, p.time);
     // A receiver that is gone is the caller's business: its callback guards
     // itself; one that throws is logged and the queue goes on.
     const auto hook = [pill](auto signal, std::function<void(const QString&)> fn) {
@@ -321,8 +309,9 @@ void show_next() {
 }  // namespace
 
 void ask(const QString& task_id, const QString& title, std::function<void(const QString&)> on_confirmed,
-         std::function<void(const QString&)> on_opted_out, std::function<void(const QString&)> on_not_yet) {
-    queue().push_back({task_id, title, std::move(on_confirmed), std::move(on_opted_out), std::move(on_not_yet)});
+         std::function<void(const QString&)> on_opted_out, std::function<void(const QString&)> on_not_yet,
+         PillTime* time) {
+    queue().push_back({task_id, title, std::move(on_confirmed), std::move(on_opted_out), std::move(on_not_yet), time});
     show_next();
 }
 

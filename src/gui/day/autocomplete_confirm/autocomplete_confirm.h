@@ -11,8 +11,9 @@
 // answers "Not yet".  The module knows a task only by its id and title; what
 // an answer does is the caller's callback.
 //
-// Timers, animations and the screen's work area go through PillTime, so
-// tests move a manual clock and take the screen away.
+// Timers, animations and the screen's work area go through the PillTime
+// the question is asked with, so tests move a manual clock and take the
+// screen away.
 #pragma once
 
 #include <QPointer>
@@ -63,14 +64,13 @@ public:
     // when no screen can be had.
     virtual std::optional<QRect> work_area();
 };
-PillTime& pill_time();
-// nullptr brings the real one back.  Not owned.
-void install_pill_time(PillTime* time);
 
 class AutoCompleteConfirm : public QWidget {
     Q_OBJECT
 public:
-    AutoCompleteConfirm(const QString& task_id, const QString& title, QWidget* parent = nullptr);
+    // `time` null: the real timers and screen; else it outlives the pill.
+    AutoCompleteConfirm(const QString& task_id, const QString& title, PillTime* time = nullptr,
+                        QWidget* parent = nullptr);
 
     // Places and shows the pill and starts the timeout; without a screen
     // area it closes at once, with no answer.
@@ -97,6 +97,8 @@ private:
     void dismiss();
     void finish();
 
+    PillTime real_time_;
+    PillTime& time_;
     QString task_id_;
     bool answered_ = false;
     bool closing_ = false;
@@ -108,10 +110,11 @@ private:
 };
 
 // Queues one question and shows it at once when no other is on screen.
-// Each callback given is called with the task id on its answer.
+// Each callback given is called with the task id on its answer.  `time`
+// (tests) stands in for the real timers and screen of its pill.
 void ask(const QString& task_id, const QString& title, std::function<void(const QString&)> on_confirmed = {},
          std::function<void(const QString&)> on_opted_out = {},
-         std::function<void(const QString&)> on_not_yet = {});
+         std::function<void(const QString&)> on_not_yet = {}, PillTime* time = nullptr);
 // The pill on screen, or nullptr; how many wait behind it.
 AutoCompleteConfirm* current_prompt();
 std::size_t queued_prompts();

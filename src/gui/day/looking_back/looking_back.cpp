@@ -105,6 +105,10 @@ LookingBack::LookingBack(dashboard::PageHost& window, today::TodayPage& today, L
 // its own copies, and the way out waits for it (a held thread).
 LookingBack::~LookingBack() = default;
 
+std::shared_ptr<today::Delays> LookingBack::delays() const {
+    return today::delays_or_real(page_ ? page_->delays() : nullptr);
+}
+
 int LookingBack::run_dialog(QDialog& dialog) { return ui_.run_dialog(dialog); }
 
 // ---------------------------------------------------------------- All done
@@ -202,7 +206,7 @@ void LookingBack::post_mission_done_for_day() {
     quietly("done for day: wins", [&] { none_today = wins->today().empty(); });
     if (!none_today) return;
     const QPointer<LookingBack> self(this);
-    today::delays().after(kWinsAfterDoneMs, [self] {
+    delays()->after(kWinsAfterDoneMs, [self] {
         if (self) self->open_wins(true);
     });
 }
@@ -274,7 +278,7 @@ void LookingBack::wrap_up_the_day() {
         wrapped_planned_tomorrow_ = false;
     }
     quietly("wrap up: celebrate", [&] {
-        if (page_) today::celebrate_mission_complete(window_, page_->mission_hero());
+        if (page_) today::celebrate_mission_complete(page_->delays(), window_, page_->mission_hero());
     });
     quietly("wrap up: sound", [&] { ui_.play_sound("mission_complete", window_->config()); });
     quietly("wrap up: toast", [&] {
@@ -288,7 +292,7 @@ void LookingBack::wrap_up_the_day() {
     });
     if (!planned) {
         const QPointer<LookingBack> self(this);
-        today::delays().after(kAllDoneAfterWrapUpMs, [self] {
+        delays()->after(kAllDoneAfterWrapUpMs, [self] {
             if (self) self->offer_post_mission_choice();
         });
     }

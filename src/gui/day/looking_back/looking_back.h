@@ -33,6 +33,7 @@ namespace orvane {
 class MissionStore;
 }
 namespace orvane::gui::today {
+class Delays;
 class TodayPage;
 }
 
@@ -93,6 +94,8 @@ public:
 
 private:
     int run_dialog(QDialog& dialog);
+    // The Today page's one-shot delays (the real timer once it is gone).
+    std::shared_ptr<today::Delays> delays() const;
     void start_reflection();
     void post_reflection(const std::string& text, const std::string& today);
 

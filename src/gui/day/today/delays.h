@@ -1,9 +1,10 @@
 // One-shot delays of the Today page's moments (the completion sequence and
-// the card's flash).  The real one is a single-shot timer; tests install a
-// manual one and move its time themselves.
+// the card's flash).  The real one is a single-shot timer; tests hand the
+// page a manual one and move its time themselves.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 namespace orvane::gui::today {
 
@@ -15,9 +16,9 @@ public:
     virtual void after(int ms, std::function<void()> fn);
 };
 
-// The installed delays (the real timer unless a test installed others).
-Delays& delays();
-// nullptr brings the real timer back.  Not owned.
-void install_delays(Delays* d);
+// `d`, else the real timer.
+inline std::shared_ptr<Delays> delays_or_real(std::shared_ptr<Delays> d) {
+    return d ? std::move(d) : std::make_shared<Delays>();
+}
 
 }  // namespace orvane::gui::today

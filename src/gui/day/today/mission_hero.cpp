@@ -74,7 +74,8 @@ QString breaks_text(const json& count) {
     return QStringLiteral("%1 %2 today").arg(n).arg(n == 1 ? QStringLiteral("break") : QStringLiteral("breaks"));
 }
 
-MissionHeroCard::MissionHeroCard(QWidget* parent) : QFrame(parent) {
+MissionHeroCard::MissionHeroCard(QWidget* parent, std::shared_ptr<Delays> delays)
+    : QFrame(parent), delays_(delays_or_real(std::move(delays))) {
     setObjectName(QStringLiteral("missionHero"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(tk::SPACE_6, tk::SPACE_6, tk::SPACE_6, tk::SPACE_6);
@@ -370,7 +371,7 @@ void MissionHeroCard::flash_completion(std::function<void()> on_finished) {
     flashing_ = true;
     setGraphicsEffect(motion::glow_effect(tk::GLOW_AMBER_STRONG));
     restyle();
-    delays().after(FLASH_MS, [card = QPointer<MissionHeroCard>(this), on_finished = std::move(on_finished)] {
+    delays_->after(FLASH_MS, [card = QPointer<MissionHeroCard>(this), on_finished = std::move(on_finished)] {
         if (card) {
             card->flashing_ = false;
             card->restyle();
@@ -443,7 +444,7 @@ void CompletionCheck::paintEvent(QPaintEvent*) {
 
 namespace {
 
-void show_check(QWidget* parent) {
+void show_check(QWidget* parent, Delays& delays) {
     auto* check = new CompletionCheck(parent);
     check->show();
     check->raise();
@@ -456,24 +457,26 @@ void show_check(QWidget* parent) {
     grow->setEndValue(1.0);
     grow->start(QAbstractAnimation::DeleteWhenStopped);
     const QPointer<CompletionCheck> guard(check);
-    delays().after(tk::MOTION_CINEMATIC + HOLD_MS, [guard] {
+    delays.after(tk::MOTION_CINEMATIC + HOLD_MS, [guard] {
         if (!guard) return;
         motion::fade_out(guard, FADE_MS, QString::fromLatin1(tk::EASE_ACCELERATE), true, [guard] {
             if (guard) guard->deleteLater();
         });
     });
     // However the fade went, the mark is gone once it should have ended.
-    delays().after(tk::MOTION_CINEMATIC + HOLD_MS + FADE_MS, [guard] {
+    delays.after(tk::MOTION_CINEMATIC + HOLD_MS + FADE_MS, [guard] {
         if (guard) guard->deleteLater();
     });
 }
 
 }  // namespace
 
-void celebrate_mission_complete(QWidget* parent, MissionHeroCard* hero_card, std::function<void()> on_finished) {
+void celebrate_mission_complete(std::shared_ptr<Delays> delays, QWidget* parent, MissionHeroCard* hero_card,
+                                std::function<void()> on_finished) {
+    delays = delays_or_real(std::move(delays));
     if (hero_card) hero_card->flash_completion();
     const QPointer<QWidget> where(parent);
-    delays().after(100, [where] {
+    delays->after(100, [where] {
         if (!where) return;
         try {
             motion::ConfettiBurst::fire(where, std::nullopt, WINDOW_BURST);
@@ -481,10 +484,10 @@ void celebrate_mission_complete(QWidget* parent, MissionHeroCard* hero_card, std
             log_caught("completion confetti");
         }
     });
-    delays().after(200, [where] {
-        if (where) show_check(where);
+    delays->after(200, [where, delays] {
+        if (where) show_check(where, *delays);
     });
-    if (on_finished) delays().after(300, std::move(on_finished));
+    if (on_finished) delays->after(300, std::move(on_finished));
 }
 
 }  // namespace orvane::gui::today

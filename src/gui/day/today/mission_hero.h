@@ -13,11 +13,13 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "core/json.h"
 #include "gui/theme/motion.h"
+#include "gui/day/today/delays.h"
 #include "gui/day/today/ring_breakdown.h"
 
 class QHBoxLayout;
@@ -56,7 +58,8 @@ class MissionHeroCard : public QFrame {
 public:
     enum class AllDone { Unknown, No, Yes };
 
-    explicit MissionHeroCard(QWidget* parent = nullptr);
+    // `delays` null: the real timers.
+    explicit MissionHeroCard(QWidget* parent = nullptr, std::shared_ptr<Delays> delays = nullptr);
     ~MissionHeroCard() override;
 
     void set_goal(const QString& goal);
@@ -101,6 +104,8 @@ public:
     AllDone all_done() const { return all_done_; }
     theme::motion::GlowPulse* glow_pulse() const { return pulse_; }
     bool flashing() const { return flashing_; }
+    // The one-shot delays its flash and the completion sequence run on.
+    const std::shared_ptr<Delays>& delays() const { return delays_; }
     QHBoxLayout* actions_row() const { return actions_; }
 
 signals:
@@ -135,6 +140,7 @@ private:
     QString kicker_color_;
     bool preview_ = false;
     bool flashing_ = false;
+    std::shared_ptr<Delays> delays_;
     AllDone all_done_ = AllDone::Unknown;
     QPointer<theme::motion::GlowPulse> pulse_;
 };
@@ -157,10 +163,11 @@ private:
     double scale_ = 0.3;
 };
 
-// The completion sequence over `parent` (the main window): the card's
-// flash at once, confetti at 100 ms, the check mark at 200 ms, on_finished
-// at 300 ms.  No sound, message or toast: the callers add their own.
-void celebrate_mission_complete(QWidget* parent, MissionHeroCard* hero_card = nullptr,
+// The completion sequence over `parent` (the main window), on `delays`:
+// the card's flash at once, confetti at 100 ms, the check mark at 200 ms,
+// on_finished at 300 ms.  No sound, message or toast: the callers add their
+// own.
+void celebrate_mission_complete(std::shared_ptr<Delays> delays, QWidget* parent, MissionHeroCard* hero_card = nullptr,
                                 std::function<void()> on_finished = {});
 
 }  // namespace orvane::gui::today

@@ -208,13 +208,13 @@ void TaskOps::complete_task_by_index(int index, const std::string& id) {
     if (!all_done) return;
     run_or_log("task celebration", [&] {
         QWidget* over = page_.window().window ? page_.window().window.data() : static_cast<QWidget*>(&page_);
-        celebrate_mission_complete(over, page_.mission_hero());
+        celebrate_mission_complete(page_.delays(), over, page_.mission_hero());
     });
     if (services.play_mission_complete) run_or_log("task completion sound", [&] { services.play_mission_complete(); });
     run_or_log("task post-mission timer", [&] {
         auto offer = services.offer_post_mission_choice;
         if (!offer) return;
-        delays().after(kPostMissionDelayMs, [offer, guard = QPointer<TaskOps>(this)] {
+        page_.delays()->after(kPostMissionDelayMs, [offer, guard = QPointer<TaskOps>(this)] {
             if (!guard) return;
             run_or_log("post-mission choice", offer);
         });

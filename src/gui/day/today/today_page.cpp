@@ -39,6 +39,7 @@
 #include "gui/theme/palettes.h"
 #include "gui/theme/tokens.h"
 #include "gui/day/today/activity_feed.h"
+#include "gui/day/today/delays.h"
 #include "gui/day/today/live_overview.h"
 #include "gui/day/today/mission_hero.h"
 #include "gui/day/today/task_ops.h"
@@ -103,6 +104,7 @@ bool RowsSignature::operator==(const RowsSignature& other) const {
 
 TodayPage::TodayPage(controls::UiPorts& ui, TodayWindow window, QWidget* parent)
     : QStackedWidget(parent), ui_(ui), window_(std::move(window)) {
+    window_.delays = delays_or_real(std::move(window_.delays));
     setObjectName(QStringLiteral("todayStack"));
     // The task operations serve the add field and Done unless another
     // handler was given.
@@ -199,7 +201,7 @@ void TodayPage::build() {
     column_->setSpacing(16);
 
     // 1. The hero card and its actions.
-    hero_ = new MissionHeroCard(content);
+    hero_ = new MissionHeroCard(content, window_.delays);
     hero_->set_breakdown_source(
         [this](const QString& key, stat_breakdown::StatDetails& details) { fill_stat_details(key, details); });
     hero_->set_live_source([this] { return today_ring_minutes(); });

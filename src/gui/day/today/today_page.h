@@ -189,6 +189,8 @@ public:
                                                      const QString& tooltip = {});
 
     TodayWindow& window() { return window_; }
+    // The one-shot delays of the page's moments.
+    const std::shared_ptr<Delays>& delays() const { return window_.delays; }
     controls::UiPorts& ui() const { return ui_; }
     TodayActions& actions() { return window_.actions; }
     // After handlers were given: shows the controls they serve.

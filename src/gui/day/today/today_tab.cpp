@@ -30,8 +30,9 @@ private:
 
 }  // namespace
 
-QWidget* make_today_tab(dashboard::PageHost& window, TodayActions actions) {
+QWidget* make_today_tab(dashboard::PageHost& window, TodayActions actions, std::shared_ptr<Delays> delays) {
     TodayWindow w;
+    w.delays = std::move(delays);
     w.config = window.config();
     w.missions = window.stores().mission_store;
     w.window = &window.widget();

@@ -17,7 +17,8 @@ namespace orvane::gui::today {
 class TodayPage;
 
 // The page builder the window's Today slot takes.
-QWidget* make_today_tab(dashboard::PageHost& window, TodayActions actions = {});
+// `delays` null: the page's moments run on real timers.
+QWidget* make_today_tab(dashboard::PageHost& window, TodayActions actions = {}, std::shared_ptr<Delays> delays = nullptr);
 
 // The window's Today page, when its tab was built by make_today_tab.
 TodayPage* today_page_of(dashboard::PageHost& window);

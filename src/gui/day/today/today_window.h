@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class MissionStore;
 
 namespace orvane::gui::today {
 
+class Delays;
 class TodayPage;
 
 using PageAction = std::function<void(TodayPage&)>;
@@ -128,6 +130,8 @@ struct TodayWindow {
     QPointer<QWidget> cowork_button;  // the header's Co-work pill, once it exists
     TodayActions actions;
     TaskServices tasks;
+    // The page's one-shot delays (tests: a manual clock); null: real timers.
+    std::shared_ptr<Delays> delays;
 
     template <class Census>
     void describe(Census& c) const {

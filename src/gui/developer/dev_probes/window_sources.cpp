@@ -193,7 +193,8 @@ PreviewSources preview_sources(dashboard::Dashboard& window) {
     };
     s.celebrate = [w] {
         if (!w) return;
-        today::celebrate_mission_complete(w, w->findChild<today::MissionHeroCard*>());
+        auto* hero = w->findChild<today::MissionHeroCard*>();
+        today::celebrate_mission_complete(hero ? hero->delays() : nullptr, w, hero);
     };
     s.missions = window.stores().mission_store;
     s.ask_autocomplete = [](const QString& id, const QString& title, std::function<void(const QString&)> yes,
