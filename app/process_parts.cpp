@@ -60,9 +60,11 @@ void optional_step(const char* skipped, F&& step) {
     }
 }
 
-// A polite stop saves and ends within five seconds, with a second left for
-// the flushes and the exit itself.
-constexpr std::chrono::milliseconds kQuitWaitLimit{4000};
+// A quit ends within two seconds at any moment: the way out's waits for
+// threads (a request in flight, a sync cycle, the day form's workers) share
+// this much, leaving the rest for the keyring's moment, the flushes and the
+// exit itself.  A thread still running past it ends with the process.
+constexpr std::chrono::milliseconds kQuitWaitLimit{1200};
 
 }  // namespace
 

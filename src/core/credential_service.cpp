@@ -81,6 +81,7 @@ struct CredentialWorker::Inner {
     std::deque<std::function<void()>> jobs;
     bool stopping = false;
     bool worker_done = false;
+    bool held_at_stop = false;  // a stop found the worker still in a call, and said so
     bool busy = false;
     std::thread::id worker;
     std::map<Key, Entry> mirror;
@@ -307,8 +308,11 @@ bool CredentialWorker::stop(std::chrono::milliseconds bound) {
     inner_->ended.notify_all();
     const bool ended = inner_->ended.wait_for(lock, bound, [&] { return inner_->worker_done; });
     if (!ended && (inner_->busy || !inner_->jobs.empty())) {
-        log::infof("credential store: %d call(s) still with the keyring at the way out; they end with the process",
-                   static_cast<int>(inner_->jobs.size()) + (inner_->busy ? 1 : 0));
+        // Said once: a later stop of the way out finds the same call.
+        if (!inner_->held_at_stop)
+            log::infof("credential store: %d call(s) still with the keyring at the way out; they end with the process",
+                       static_cast<int>(inner_->jobs.size()) + (inner_->busy ? 1 : 0));
+        inner_->held_at_stop = true;
         inner_->jobs.clear();
     }
     return ended;

@@ -27,7 +27,9 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <thread>
 
+#include "core/worker_threads.h"
 #include "e2e_driver.h"
 #include "fakes/screenshots.h"
 #include "gui/preferences/settings/account_about.h"
@@ -213,6 +215,11 @@ void poll() {
     if (QThread::currentThread()->loopLevel() >= 1 && w && w->isVisible() && g_painted_at) {
         QTimer::singleShot(300, qApp, [] {
             const bool ok = drive() && driver().failures.empty();
+            // Asked to: a request still in flight at the quit (a held
+            // thread that outlasts any bound of the way out), as an AI call
+            // or an update check on a slow network would be.
+            if (ok && !env("ORVANE_KEYRING_IN_FLIGHT").empty())
+                workers::start("a request in flight", [] { std::this_thread::sleep_for(std::chrono::seconds(30)); });
             say(ok ? "READY" : "FAILED");
             // Asked to: the tray menu's Quit, once the test has seen READY.
             if (ok && env("ORVANE_KEYRING_QUIT") == "tray")

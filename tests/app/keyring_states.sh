@@ -160,7 +160,7 @@ fresh_profile() { cp "$tmp/config.first.json" "$root/config.json"; }
 # the key typed in brings the prompt up, and the section waits for it.
 start_keyring ""
 fresh_profile
-run new first TERM sk-ant-e2e-new-0001
+ORVANE_KEYRING_IN_FLIGHT=1 run new first TERM sk-ant-e2e-new-0001
 refuse "a keyring prompt was up before the key was typed"
 expect "note: Optional, for advanced users."
 expect "A key given here is saved in your login keyring."
@@ -188,6 +188,11 @@ expect "Waiting for your keyring"
 refuse "could not be kept"
 # Again, quitting from the tray while the keyring asks to be unlocked.
 run locked again tray
+expect "Waiting for your keyring"
+# A key typed while the prompt is up (its write waits behind the read), and
+# a request still in flight at the quit: the way out waits for neither
+# beyond its bound.
+ORVANE_KEYRING_IN_FLIGHT=1 run locked typed TERM sk-ant-e2e-locked-0005
 expect "Waiting for your keyring"
 
 # --- none: nothing on the bus keeps secrets.
