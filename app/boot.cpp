@@ -181,7 +181,6 @@ std::optional<int> Program::start_the_process() {
     // A request made before the main loop runs (the start turns loops of
     // its own for the splash) is carried into it.
     quit_watch_ = app::watch_for_quit(*application_, [this] { quit_asked_ = true; });
-    credentials_ = app::start_the_credentials(*application_);
     gui::install_crash_dialog();
     app::install_app_filters(*application_);
     app::allow_system_changes_from_environment();
@@ -197,6 +196,10 @@ std::optional<int> Program::start_the_process() {
         if (const std::optional<int> rc = app::claim_one_copy(ui_, server)) return rc;
         if (server) instance_server_ = std::move(server);
     }
+    // The credential store only for the copy that runs: a second start that
+    // raised the first and stood down never calls it (on a bus that starts
+    // the keyring on demand, a call would wake it).
+    credentials_ = app::start_the_credentials(*application_);
     app::install_dialog_filters(*application_);
     splash_ = app::splash_if_chosen(raw_config_, start_, *application_);
     return std::nullopt;

@@ -349,8 +349,9 @@ private:
     bool quit_asked_ = false;
     Part<QSocketNotifier> quit_watch_{&options_.part_trace, "quit_watch"};
     // Every call of the credential store, on a thread of its own from the
-    // application's first moment, so no keyring prompt or slow bus holds
-    // the window; stopped (never waited for) at the way out.
+    // moment this copy knows it is the one that runs, so no keyring prompt
+    // or slow bus holds the window; stopped (never waited for) at the way
+    // out.
     Part<CredentialService> credentials_{&options_.part_trace, "credentials"};
     // What this start is: its launch, a self-test or not, and (once the
     // profile is read) whether the first-run setup is still to come.

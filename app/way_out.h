@@ -32,7 +32,7 @@ std::chrono::milliseconds bound_at_quit(std::chrono::milliseconds own);
 // running is left to the end of the process, never ended by force).
 void release_at_quit(QCoreApplication& application, HotkeyService& hotkeys);
 
-// The credential service, from the application's first moment; at a quit
+// The credential service, made once this copy is the one that runs; at a quit
 // what is queued for the keyring gets a moment, a keyring stuck in a
 // prompt is left, and every thread waiting on it is let go at once, so
 // none holds the way out.

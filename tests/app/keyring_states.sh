@@ -18,8 +18,11 @@
 # does not hold, and that a click on another page answers; then Ctrl+C,
 # SIGTERM or the tray's Quit must end the program within 2 s with exit
 # code 0 and an exit line that names it, with config.json whole and no key
-# in it.  A key
-# that could not be kept is named at the next start, in words, once.
+# in it; each run prints how long its quit took.  Twice a key is typed
+# while the keyring's prompt is up and a request is still in flight at the
+# quit, which the way out must not wait for beyond its bound.  A second start
+# beside a running copy stands down without calling the credential store.  A
+# key that could not be kept is named at the next start, in words, once.
 # Screenshots: keyring-<state>-<moment>.png under the folder given.
 # Skips (77) only where a tool it needs is missing.
 set -euo pipefail
@@ -117,6 +120,21 @@ run() {
     prompt_up || { echo "$state/$moment: no keyring prompt on screen"; xwininfo -root -tree; exit 1; }
     echo "$state/$moment: the keyring's prompt is on screen"
   fi
+  # Asked to: a second start beside this one raises it and stands down
+  # without a word to the keyring (on a bus that starts the keyring itself,
+  # any call would wake it).
+  if [ -n "${ORVANE_KEYRING_SECOND:-}" ]; then
+    local second="$tmp/$state-$moment.second.log"
+    timeout 60 "$program" >"$second" 2>&1 || { echo "$state/$moment: the second start failed"; cat "$second"; exit 1; }
+    grep -q "already running, so I raised that window and stood down" "$second" ||
+      { echo "$state/$moment: the second start did not stand down"; cat "$second"; exit 1; }
+    if grep -q "credential store" "$second"; then
+      echo "$state/$moment: the second start called the credential store:"
+      grep "credential store" "$second"
+      exit 1
+    fi
+    echo "$state/$moment: a second start stood down without touching the credential store"
+  fi
   local asked how="SIG$sig"
   if [ "$sig" = tray ]; then
     how="the tray's Quit"
@@ -182,7 +200,7 @@ printf '%s' sk-ant-e2e-locked-0002 | secret-tool store --label="Vardenne / anthr
   xdg:schema org.orvane.Credential service Vardenne user anthropic_api_key
 dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets \
   org.freedesktop.Secret.Service.Lock array:objpath:/org/freedesktop/secrets/collection/login >/dev/null
-run locked first INT
+ORVANE_KEYRING_SECOND=1 run locked first INT
 expect "note: Optional, for advanced users."
 expect "Waiting for your keyring"
 refuse "could not be kept"
