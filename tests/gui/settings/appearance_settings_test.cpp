@@ -23,6 +23,7 @@
 #include "core/launch_mode.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "fakes/event_wait.h"
 #include "fakes/frame_parts.h"
 #include "fakes/program_ports.h"
 #include "fakes/settings_services.h"
@@ -578,8 +579,38 @@ TEST(AppearanceSettings, SavingTheKeySaysWhereItIsAndWhatAnthropicSaid) {
     ASSERT_EQ(checks.size(), 1u);
     checks[0].second(static_cast<int>(ai::KeyVerdict::Unreachable));
     EXPECT_EQ(rig.warnings.last(),
-              QString::fromLatin1(kKeyUnreachableToast).arg(QString::fromLatin1(kKeyIsKeptForThisRun)));
+              QString::fromLatin1(kKeyUnreachableToast).arg(QString::fromLatin1(kKeyIsInMemoryOnly)));
     EXPECT_FALSE(rig.warnings.join(QLatin1Char('\n')).contains(QLatin1String("It is saved")));
+    store.set_mode(os::fake::FakeCredentialStore::Mode::Working);
+
+    // A keyring holding its prompt: the section waits, and the vendor's word
+    // says the key is saved once the keyring answers, never that it lasts
+    // for this run only.
+    {
+        CredentialService keyring;
+        ASSERT_TRUE(test::run_events_until([&] { return !keyring.worker().busy(); }, 5000));
+        store.hold();
+        rig.warnings.clear();
+        rig.infos.clear();
+        checks.clear();
+        field.setText(QStringLiteral("sk-ant-waiting"));
+        rig.appearance->autosave_api_key(*rig.page, &field);
+        EXPECT_EQ(rig.config->api_key_place(), SecretPlace::Waiting);
+        EXPECT_EQ(rig.infos, QStringList{QString::fromUtf8(kKeyWaitingToast).arg(saved_in)});
+        ASSERT_EQ(checks.size(), 1u);
+        checks[0].second(static_cast<int>(ai::KeyVerdict::Unreachable));
+        ASSERT_FALSE(rig.warnings.isEmpty());
+        const QString said = rig.warnings.last();
+        EXPECT_EQ(said, QString::fromLatin1(kKeyUnreachableToast)
+                            .arg(QString::fromLatin1(kKeyIsSavedOnceAnswered).arg(saved_in)));
+        EXPECT_TRUE(said.contains(QLatin1String("once your keyring answers")));
+        for (const char* word : {"for this run", "memory only", "until Orvane closes"})
+            EXPECT_FALSE(said.contains(QLatin1String(word))) << word;
+        store.release();
+        ASSERT_TRUE(test::run_events_until([&] { return !keyring.worker().busy(); }, 5000));
+        EXPECT_EQ(rig.config->api_key_place(), SecretPlace::Keyring);
+        keyring.stop(std::chrono::milliseconds(5000));
+    }
 
     // Removing the key says so, and asks nothing.
     checks.clear();
@@ -588,7 +619,6 @@ TEST(AppearanceSettings, SavingTheKeySaysWhereItIsAndWhatAnthropicSaid) {
     rig.appearance->autosave_api_key(*rig.page, &field);
     EXPECT_EQ(rig.infos, QStringList{QString::fromLatin1(kKeyRemovedToast)});
     EXPECT_TRUE(checks.empty());
-    store.set_mode(os::fake::FakeCredentialStore::Mode::Working);
 }
 
 // ------------------------------------------------------- keyboard shortcuts

@@ -684,6 +684,20 @@ void AppearanceSettings::autosave_api_key(SettingsPage& page, QLineEdit* field) 
     tell_key_outcome(*config, key);
 }
 
+namespace {
+
+// Where the key is, in the words the vendor's verdict goes with: the same
+// as the section and the toast before it say.
+QString key_place_words(SecretPlace place) {
+    switch (place) {
+        case SecretPlace::Keyring: return QString::fromLatin1(kKeyIsSaved);
+        case SecretPlace::Waiting: return QString::fromLatin1(kKeyIsSavedOnceAnswered).arg(credential_store_name());
+        default: return QString::fromLatin1(kKeyIsInMemoryOnly);
+    }
+}
+
+}  // namespace
+
 void AppearanceSettings::tell_key_outcome(ConfigManager& config, const std::string& key) {
     key_write_waiting_ = false;
     if (key.empty()) {
@@ -717,8 +731,7 @@ void AppearanceSettings::tell_key_outcome(ConfigManager& config, const std::stri
     try {
         w_.check_api_key(key, [self, cfg](int verdict) {
             if (!self) return;
-            const QString kept = QString::fromLatin1(cfg->api_key_place() == SecretPlace::Keyring ? kKeyIsSaved
-                                                                                                 : kKeyIsKeptForThisRun);
+            const QString kept = key_place_words(cfg->api_key_place());
             switch (static_cast<ai::KeyVerdict>(verdict)) {
                 case ai::KeyVerdict::Accepted: self->toast(SuccessToast, QString::fromLatin1(kKeyAcceptedToast)); break;
                 case ai::KeyVerdict::Refused: self->toast(WarningToast, QString::fromLatin1(kKeyRefusedToast)); break;

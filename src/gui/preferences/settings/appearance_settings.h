@@ -73,15 +73,17 @@ inline constexpr char kKeyAcceptedToast[] = "Anthropic accepted your API key: th
 inline constexpr char kKeyRefusedToast[] =
     "Anthropic did not accept this API key.  Check that you copied all of it, or make a new one in the Anthropic "
     "console.";
-// %1: where the key is ("It is saved", or "It is kept for this run" while it
-// is not in the store).
+// %1: where the key is, as the credential state has it (saved; saved once
+// the keyring answers; in memory only).
 inline constexpr char kKeyUnreachableToast[] =
     "Anthropic could not be reached to check your API key.  %1, and it is tried again at the next AI request.";
 inline constexpr char kKeyUnsureToast[] =
     "Anthropic did not say whether your API key works (it may be busy).  %1, and it is tried at the next AI "
     "request.";
 inline constexpr char kKeyIsSaved[] = "It is saved";
-inline constexpr char kKeyIsKeptForThisRun[] = "It is kept for this run";
+// %1: the store's name.
+inline constexpr char kKeyIsSavedOnceAnswered[] = "It works meanwhile and is saved in %1 once your keyring answers";
+inline constexpr char kKeyIsInMemoryOnly[] = "It is kept in memory only until Orvane closes";
 inline constexpr char kConflictPrefix[] = "Conflicting shortcuts: ";
 inline constexpr char kConflictSuffix[] = ".  Each combo should be unique.";
 // The anchor of the fullscreen switch's note.
