@@ -33,6 +33,8 @@ constexpr const char* kNotSetAside =
     "only for this run";
 constexpr const char* kReadOnly =
     "Config file is read-only; it is left as it is and settings changes are kept in memory only for this run";
+constexpr const char* kLevelMended =
+    "Config level %s held something other than a mapping; it now holds its defaults so the change can be saved";
 constexpr const char* kShowAsSkipped = "show_as migration skipped: %s";
 constexpr const char* kHotkeyMoved =
     "Dictation hotkey moved from %s to %s (the old default; a custom one would have been left alone)";
@@ -185,6 +187,8 @@ struct ConfigManager::Impl {
     mutable std::recursive_mutex mu;
     bool saves_off = false;
     bool hotkey_moved = false;
+    // What a level of another kind is mended to (see set).
+    json defaults;
 
     // The model key, when the credential store refused it or has not
     // answered yet: this run only.
@@ -224,6 +228,7 @@ ConfigManager::ConfigManager(std::optional<std::string> path, const json& defaul
     d_->life = std::make_shared<Handle::Life>();
     d_->life->self = this;
     d_->path = path ? *path : default_path();
+    d_->defaults = defaults;
     load(defaults, migrate);
 }
 
@@ -311,10 +316,9 @@ void ConfigManager::set(KeyPath path, json value) {
     {
         std::lock_guard lock(d_->mu);
         json* node = &d_->tree;
+        const json* defaults = &d_->defaults;
         std::size_t i = 0;
         for (std::string_view key : path) {
-            if (!node->is_object())
-                throw std::runtime_error("configuration level is not a mapping: " + std::string(key));
             if (++i == path.size()) {
                 (*node)[std::string(key)] = std::move(value);
                 note_change(this);
@@ -322,10 +326,31 @@ void ConfigManager::set(KeyPath path, json value) {
             }
             auto it = node->find(key);
             if (it == node->end()) it = node->emplace(std::string(key), json::object()).first;
+            const json* level_defaults = nullptr;
+            if (defaults) {
+                const auto d = defaults->find(key);
+                if (d != defaults->end() && d->is_object()) level_defaults = &*d;
+            }
+            if (!it->is_object()) mend_level(*it, key, level_defaults);
             node = &*it;
+            defaults = level_defaults;
         }
     }
     save();
+}
+
+// A level that must be a mapping and holds another kind is damage (a flipped
+// byte, a hand edit): every write under it would fail.  The file keeps what
+// it held in a copy, then the level holds its defaults and the write lands.
+// Runs under the lock.
+void ConfigManager::mend_level(json& level, std::string_view key, const json* defaults) {
+    if (!d_->path.empty() && !d_->saves_off && !keep_copy_of(d_->path).ok) {
+        // Never write over what could not be kept.
+        log::warning(kNotSetAside);
+        d_->saves_off = true;
+    }
+    log::warningf(kLevelMended, std::string(key));
+    level = defaults ? *defaults : json::object();
 }
 
 json ConfigManager::data() const {

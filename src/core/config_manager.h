@@ -53,8 +53,9 @@ public:
     json setting(std::string_view key, const json& def = nullptr) const;
 
     // Stores the value, creating missing intermediate mappings, then saves.
-    // Throws std::runtime_error (and saves nothing) when an intermediate
-    // level holds something that is not a mapping.
+    // An intermediate level that holds something other than a mapping is
+    // damage: the file is kept as it is in a numbered copy (logged), the
+    // level becomes a mapping of its defaults, and the value is stored.
     void set(KeyPath path, json value);
 
     // A copy of the whole tree.
@@ -112,6 +113,7 @@ private:
     Impl* d_;
 
     void load(const json& defaults, const ConfigDataMigration& migrate);
+    void mend_level(json& level, std::string_view key, const json* defaults);
     void migrate_api_key();
     void drop_api_fallback();
     void migrate_privacy_defaults(bool existing);

@@ -128,8 +128,8 @@ public:
     }
 
     T get(const ConfigManager& config) const { return normalise(stored(config)); }
-    // Stores v as a read would give it back, then saves.  Throws
-    // std::runtime_error when the section is not a mapping (nothing saved).
+    // Stores v as a read would give it back, then saves (a section of
+    // another kind is mended first: see ConfigManager::set).
     void set(ConfigManager& config, const T& v) const { store(config, to_json(normalise(to_json(v)))); }
 
     // The same over a whole tree, for code inside ConfigManager::update.

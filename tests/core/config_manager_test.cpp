@@ -70,7 +70,8 @@ TEST(ConfigManagerBasics, GetSetWalkKeyPathsAndHandBackCopies) {
     EXPECT_EQ(cfg.get({"clock", "alarms"}).size(), 1u);
     EXPECT_EQ(cfg.get({"nope", "x"}, 5), json(5));
     cfg.set({"flat"}, "text");
-    EXPECT_THROW(cfg.set({"flat", "deeper"}, 1), std::runtime_error);
+    cfg.set({"flat", "deeper"}, 1);  // a level of another kind becomes a mapping
+    EXPECT_EQ(cfg.get({"flat"}), json::parse(R"({"deeper": 1})"));
     cfg.update([](json& t) { t["clock"]["alarms"].push_back(3); });
     orvane::ConfigManager again(dir.file("config.json"));
     EXPECT_EQ(again.get({"clock", "alarms"}), json::array({1, 3}));
@@ -238,9 +239,63 @@ TEST_F(ConfigTest, ReadsAnswerStoredNullButDefaultThroughANonMapping) {
     auto cfg = load();
     EXPECT_EQ(cfg->setting("check_interval_seconds", 5), json(nullptr));
     EXPECT_EQ(cfg->get({"clock", "alarms"}, 5), json(5));
-    EXPECT_THROW(cfg->set({"clock", "alarms"}, 1), std::runtime_error);
     cfg->set({"alarmclock", "alarms"}, json::array());
     EXPECT_EQ(read_json(path)["alarmclock"], json::parse(R"({"alarms": []})"));
+}
+
+// A level on the way to a key that holds another kind than a mapping (a
+// flipped byte, a hand edit) made every write under it throw.  The write
+// lands now, over a level of its defaults, and the file as it was stays in
+// a damaged copy.
+TEST_F(ConfigTest, AWriteUnderALevelOfAnotherKindLandsAndKeepsTheFileInACopy) {
+    json defaults = test_defaults();
+    defaults["settings"]["window"] = json::parse(R"({"x": 10, "y": 20})");
+    struct Level {
+        const char* name;
+        std::vector<std::string> at;  // where the level of another kind sits
+        std::vector<std::string> key;  // the key written under it
+        json kept;                     // what the level holds afterwards besides the key
+    };
+    const Level levels[] = {
+        {"a section", {"settings"}, {"settings", "check_interval_seconds"}, defaults["settings"]},
+        {"a nested level", {"settings", "window"}, {"settings", "window", "x"}, defaults["settings"]["window"]},
+        {"a level with no defaults", {"state", "sync"}, {"state", "sync", "stamp"}, json::object()},
+    };
+    const std::pair<const char*, json> kinds[] = {
+        {"number", json(5)}, {"string", json("five")}, {"array", json::array({1, 2})}, {"null", json(nullptr)}};
+    for (const auto& level : levels) {
+        for (const auto& [kind, odd] : kinds) {
+            SCOPED_TRACE(std::string(level.name) + ", " + kind);
+            TempDir d;
+            const std::string p = d.file("config.json");
+            json tree = defaults;
+            tree["state"] = json::object();
+            json* node = &tree;
+            for (std::size_t i = 0; i + 1 < level.at.size(); ++i) node = &(*node)[level.at[i]];
+            (*node)[level.at.back()] = odd;
+            write_text(p, orvane::dump(tree, 2, true));
+            ConfigManager cfg(p, defaults);
+            const QByteArray before = orvane::test::read_bytes(p);
+            LogCapture logs;
+            auto write = [&](json v) {
+                if (level.key.size() == 2) cfg.set({level.key[0], level.key[1]}, std::move(v));
+                else cfg.set({level.key[0], level.key[1], level.key[2]}, std::move(v));
+            };
+            ASSERT_NO_THROW(write(7));
+            json expected = level.kept;
+            expected[level.key.back()] = 7;
+            json at_level = read_json(p);
+            for (const auto& k : level.at) at_level = at_level[k];
+            EXPECT_EQ(at_level, expected);
+            EXPECT_EQ(orvane::test::read_bytes(p + ".bad"), before);  // the file as it was
+            EXPECT_EQ(logs.warnings("Config level " + level.at.back() + " held"), 1);
+            EXPECT_EQ(logs.warnings(".bad"), 1);
+            // The level is a mapping now: the next write keeps no further copy.
+            ASSERT_NO_THROW(write(8));
+            EXPECT_FALSE(exists(p + ".bad.1"));
+            EXPECT_EQ(read_json(p), cfg.data());
+        }
+    }
 }
 
 TEST_F(ConfigTest, SaveWritesAsciiWithoutTrailingNewlineOwnerOnly) {
@@ -434,9 +489,6 @@ TEST(ConfigEvents, ListenersHearEachSavesOutcomeAndTheCountFollowsChanges) {
     config->update_if([](json&) { return false; });  // no change: nothing counted, nothing saved
     EXPECT_EQ(orvane::change_count(*config), start + 1);
     config->update([](json& t) { t["settings"]["check_interval_seconds"] = 8; });
-    EXPECT_EQ(orvane::change_count(*config), start + 2);
-    // A refused path changes nothing.
-    EXPECT_THROW(config->set({"settings", "check_interval_seconds", "deeper"}, 1), std::runtime_error);
     EXPECT_EQ(orvane::change_count(*config), start + 2);
 
     // The temporary file's name taken by a folder: the write fails.

@@ -142,7 +142,10 @@ TEST(SettingsRegistry, ReadsMissingAndWronglyKeptValuesAsTheirFallback) {
     EXPECT_TRUE(settings::cloud_screenshot_analysis_enabled.default_value());
     EXPECT_TRUE(settings::screenshot_analysis_enabled.get(cfg));
     EXPECT_EQ(settings::check_interval_seconds.get(cfg), 10.0);
-    EXPECT_THROW(settings::check_interval_seconds.set(cfg, 5), std::runtime_error);
+    // A write mends the section (over its defaults) and lands.
+    settings::check_interval_seconds.set(cfg, 5);
+    EXPECT_EQ(settings::check_interval_seconds.get(cfg), 5.0);
+    EXPECT_TRUE(cfg.get({"settings"}).is_object());
 }
 
 TEST(SettingsRegistry, WritesWhatAReadGivesBack) {

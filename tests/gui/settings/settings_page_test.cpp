@@ -418,12 +418,12 @@ TEST(SettingsPagePill, TwoSavesASecondApartThenTheFade) {
     EXPECT_EQ(st::check_interval_seconds.get(rig.config), 60);
 }
 
-TEST(SettingsPagePill, ARefusedPathShowsNothingAndPollsNoNotes) {
+TEST(SettingsPagePill, ASaveUnderAGroupOfAnotherKindLandsAndShows) {
     SettingsPageRig rig;
     rig.config.set({"settings"}, 5);  // a plain value where the group was
-    EXPECT_FALSE(rig.page->autosave(st::check_interval_seconds, 30));
-    EXPECT_TRUE(rig.page->settings_toast->isHidden());
-    EXPECT_EQ(rig.notes, 0);
+    EXPECT_TRUE(rig.page->autosave(st::check_interval_seconds, 30));
+    EXPECT_FALSE(rig.page->settings_toast->isHidden());
+    EXPECT_EQ(st::check_interval_seconds.get(rig.config), 30);
 }
 
 TEST(SettingsPagePill, ASaveThatMissedTheDiskIsNeverConfirmed) {
