@@ -24,51 +24,9 @@ doc.setdefault("chat_widget", {})["show_on_startup"] = False
 json.dump(doc, open(path, "w"), indent=2)
 PY
 
-log="$tmp/tray.log"
-"$orvane" >"$log" 2>&1 &
-app=$!
-pids+=($app)
-wait_for_log "$log" "$app" "Day begins" 40
-# No tray host yet: said once, and the program runs on.
-wait_for_log "$log" "$app" "Tray: no system tray on this desktop yet" 5
-# The main window, found before the icon (also called Orvane) can show.
-main="$(xdotool search --onlyvisible --name '^Orvane$' | head -n1)"
-[ -n "$main" ] || { echo "no main window"; exit 1; }
-trayer --edge top --align right --widthtype request --height 32 --SetDockType true >/dev/null 2>&1 &
-pids+=($!)
-
-# The icon's window: a child of trayer's panel.  On a loaded machine the
-# icon can be docked, remade and docked again while the host settles, so it
-# counts as found once the same window, with a readable place, is seen twice
-# in a row, and a click that opens nothing is tried again on the icon found
-# afresh.
-panel="" icon=""
-geometry() { xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{if (w) print x, y, w, h}'; }
-find_icon() {
-  local seen="" now="" _
-  for _ in $(seq 150); do
-    panel="$(xwininfo -root -tree 2>/dev/null | awk '/\("panel" "trayer"\)/ && !id {id = $1} END {print id}' || true)"
-    now=""
-    if [ -n "$panel" ]; then
-      now="$(xwininfo -tree -id "$panel" 2>/dev/null | grep -i 'orvane' | grep -o '0x[0-9a-f]*' | head -n1 || true)"
-      [ -n "$now" ] && [ -z "$(geometry "$now")" ] && now=""
-    fi
-    if [ -n "$now" ] && [ "$now" = "$seen" ]; then
-      icon="$now"
-      read -r ix iy iw ih <<<"$(geometry "$icon")"
-      cx=$((ix + iw / 2)) cy=$((iy + ih / 2))
-      return 0
-    fi
-    seen="$now"
-    sleep 0.1
-  done
-  return 1
-}
-find_icon || {
-  [ -n "$panel" ] || { echo "trayer's panel never appeared"; exit 1; }
-  echo "the icon never docked in trayer's panel"; xwininfo -root -tree | head -80; cat "$log"; exit 1
-}
-[ "$(grep -c 'Tray: no system tray on this desktop yet' "$log")" = 1 ] || { echo "the missing host was not said once"; exit 1; }
+# shellcheck source=tray_host.sh
+source "$(dirname "$0")/tray_host.sh"
+start_docked "$orvane"
 
 state() { xwininfo -id "$1" | awk '/Map State:/{m=$3} /Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2} END{print m, x, y, w, h}'; }
 before="$(state "$main")"
@@ -114,14 +72,6 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ "$back" = yes ] || { echo "a double click did not bring the main window back"; exit 1; }
-
-# menu KEYS...: opens the tray menu with a right click and types the keys.
-menu() {
-  xdotool mousemove "$cx" "$cy" click 3
-  sleep 0.8
-  xdotool key --delay 120 "$@"
-  sleep 0.8
-}
 
 # Do Not Disturb, Quiet for 30 minutes (the fifth entry, then its first).
 started="$(date +%s)"
