@@ -441,13 +441,14 @@ TEST(FeedbackWelcome, FailuresNeverStopAFirstLaunch) {
         EXPECT_FALSE(welcome::already_shown(rig.config));
         EXPECT_NE(log.line_with("feedback welcome failed (std::runtime_error)"), "");
     }
-    {  // The flag cannot be saved: shown all the same, and said so.
+    {  // A state section of another kind is mended by the write: shown once, and the flag kept.
         NoteRig rig;
         rig.config.update([](json& tree) { tree["state"] = "not a mapping"; });
         test::LogWatch log;
         EXPECT_TRUE(welcome::maybe_show(nullptr, &rig.config, true, false, rig.runner()));
-        EXPECT_NE(log.line_with("feedback welcome: could not save the shown flag (std::runtime_error)"), "");
-        EXPECT_FALSE(welcome::already_shown(rig.config));
+        EXPECT_EQ(log.line_with("feedback welcome: could not save the shown flag"), "");
+        EXPECT_TRUE(welcome::already_shown(rig.config));
+        EXPECT_FALSE(welcome::maybe_show(nullptr, &rig.config, true, false, rig.runner()));
     }
     {  // No configuration at all: not due, nothing raised.
         NoteRig rig;

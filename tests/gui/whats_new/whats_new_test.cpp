@@ -308,18 +308,20 @@ TEST(WhatsNew, TheWindowForAMarkerAndItsSize) {
     }
 }
 
-TEST(WhatsNew, AMarkerThatCannotBeWrittenBringsTheNotesAgain) {
+TEST(WhatsNew, AStateSectionOfAnotherKindStillKeepsTheMarker) {
     WhatsNewFrame f;
-    // A state section that is no mapping: nothing can be stored under it.
+    // A state section that is no mapping: the marker's write mends it, so the
+    // notes show once and not again at the next start.
     f.config.update([](json& tree) { tree["state"] = 5; });
     EXPECT_TRUE(maybe_show_changelog(&f.window, &f.config, QStringLiteral("0.5.1.3")));
     ASSERT_EQ(f.dialogs().size(), 1u);
     EXPECT_EQ(f.dialogs().front()->entries().size(), 7u);  // unreadable counts as empty
     f.dialogs().front()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f.marker(), "0.5.1.3");
     // The next start.
     QWidget next_window;
-    EXPECT_TRUE(maybe_show_changelog(&next_window, &f.config, QStringLiteral("0.5.1.3")));
+    EXPECT_FALSE(maybe_show_changelog(&next_window, &f.config, QStringLiteral("0.5.1.3")));
 }
 
 TEST(WhatsNew, TheWindowShowsEveryEntryAndGotItClosesIt) {
